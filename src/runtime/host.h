@@ -1,0 +1,43 @@
+// What the runtime needs from the program around it: event pumping, a tone timer, speech and sound.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace snd {
+class WaveList;
+}
+
+namespace vkl {
+
+// The runtime does no I/O of its own; everything outside it goes through the host it is given.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Handles every event that is waiting, then returns.
+    virtual void processEvents() = 0;
+    // Blocks until at least one event has been handled (used by waits that test a flag afterwards).
+    virtual void waitForEvents() = 0;
+    // A key read found nothing: block until an event arrives or a short wake-up passes, so that a
+    // program polling for a key uses next to no processor time; returns without waiting for a key.
+    virtual void idle() = 0;
+    // Blocks without handling events.
+    virtual void sleepMs(int ms) = 0;
+    // The main window's Timer: enabled with this interval; its event calls endtonewait().
+    virtual void startToneTimer(int ms) = 0;
+    virtual void stopToneTimer() = 0;
+    // Says a Windows-1250 text and returns when it has been said.
+    virtual void speak(const std::string& text) = 0;
+    virtual snd::WaveList& waves() = 0;
+    virtual std::tm localTime() = 0;
+    // Low 32 bits of a high-resolution counter, for seeding the random generator.
+    virtual std::uint32_t clockSeed() = 0;
+    // The screen's text has changed.
+    virtual void screenChanged() = 0;
+};
+
+void sethost(Host* h);
+Host& host();
+
+} // namespace vkl

@@ -1,0 +1,88 @@
+// The wave bank interface: a sound device, the named waves of a bank, and a PCM stream for speech audio.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snd {
+
+// One wave as a bank file holds it: PCM samples, little-endian, interleaved.
+struct WaveData {
+    std::string name;
+    int sampleRate = 0;   // samples per second the wave was recorded at
+    int channels = 1;     // 1 or 2
+    int bitsPerSample = 16; // 8 (unsigned) or 16 (signed)
+    std::vector<std::uint8_t> pcm;
+};
+
+class WaveNotFound : public std::runtime_error {
+public:
+    explicit WaveNotFound(std::string_view name) : std::runtime_error("Wave '" + std::string(name) + "' not found") {}
+};
+
+// Volumes are hundredths of a decibel: 0 is full volume, -10000 silence.
+constexpr int kSilence = -10000;
+
+class Wave {
+public:
+    virtual ~Wave() = default;
+    virtual const std::string& name() const = 0;
+    // Changing the loop flag stops the wave.
+    virtual void setLooped(bool looped) = 0;
+    virtual bool looped() const = 0;
+    // Playback rate in samples per second, 128 to 262144 at least.
+    virtual void setFrequency(int samplesPerSecond) = 0;
+    virtual int frequency() const = 0;
+    virtual void setVolume(int hundredthsOfDb) = 0;
+    virtual int volume() const = 0;
+    // A looped wave restarts from its beginning and returns at once; a wave that is not looped sounds once,
+    // and with wait the call returns when it has finished (without handling any events).
+    virtual void play(bool wait) = 0;
+    // Silences every sounding copy of the wave.
+    virtual void stop() = 0;
+};
+
+class WaveList {
+public:
+    virtual ~WaveList() = default;
+    // The given waves replace the whole collection.
+    virtual void load(std::vector<WaveData> waves) = 0;
+    // Names match without regard to letter case; nullptr when the bank lacks the name.
+    virtual Wave* findOrNull(std::string_view name) = 0;
+    virtual std::size_t count() const = 0;
+
+    // As findOrNull, but a missing name raises WaveNotFound ("Wave '%s' not found").
+    Wave& find(std::string_view name) {
+        if (Wave* w = findOrNull(name)) return *w;
+        throw WaveNotFound(name);
+    }
+};
+
+// A queue of 16-bit mono PCM buffers played on the shared sound device: the speech audio.
+class PcmStream {
+public:
+    virtual ~PcmStream() = default;
+    // Appends samples to what is queued; playback starts by itself.
+    virtual void queue(const std::int16_t* samples, std::size_t count, int sampleRate) = 0;
+    // Drops everything queued and silences what plays.
+    virtual void stop() = 0;
+    // True from the first queued buffer until its last sample has played (or stop()).
+    virtual bool playing() = 0;
+    // Volume like Wave::setVolume.
+    virtual void setVolume(int hundredthsOfDb) = 0;
+};
+
+// The sound device that every wave and the speech audio play through.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    virtual std::unique_ptr<WaveList> createWaveList() = 0;
+    virtual std::unique_ptr<PcmStream> createStream() = 0;
+};
+
+} // namespace snd

@@ -1,0 +1,99 @@
+// A runtime host with a simulated clock, scripted keys and recorded output: no display, sound or speech.
+#pragma once
+
+#include "host.h"
+#include "recording_wavebank.h"
+#include "vklcommands.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Thrown by idle() when the script has no key left for a program that keeps polling.
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("the key script has ended") {}
+};
+
+class FakeHost : public vkl::Host {
+public:
+    FakeHost() {
+        waves_.load(snd::RecordingWaveList::standardNames());
+        std::tm t{};
+        t.tm_hour = 10;
+        time_ = t;
+        vkl::sethost(this);
+    }
+    ~FakeHost() override { vkl::sethost(nullptr); }
+
+    // --- script and clock
+    std::deque<std::string> keys;   // delivered one per idle(): the player presses a key while polled
+    long long now = 0;              // simulated milliseconds
+    std::tm time_{};
+    std::uint32_t seed = 12345;
+    // Actions run at a simulated time while the runtime waits (a key pressed during a tone, say).
+    std::vector<std::pair<long long, std::function<void()>>> scheduled;
+
+    // --- records
+    std::vector<std::string> spoken;
+    std::vector<int> sleeps;
+    int idles = 0;
+    int screenChanges = 0;
+    snd::RecordingWaveList& recorder() { return waves_; }
+
+    void processEvents() override { runDue(); }
+    void waitForEvents() override {
+        long long next = timerDeadline_ ? *timerDeadline_ : -1;
+        for (auto& s : scheduled)
+            if (next < 0 || s.first < next) next = s.first;
+        if (next < 0) throw std::logic_error("waiting for an event that never comes");
+        if (next > now) now = next;
+        runDue();
+        if (timerDeadline_ && *timerDeadline_ <= now) {
+            timerDeadline_.reset();
+            vkl::endtonewait();
+        }
+    }
+    void idle() override {
+        ++idles;
+        runDue();
+        if (!vkl::keybuffer.empty()) return;
+        if (keys.empty()) throw ScriptEnded();
+        vkl::keybuffer = keys.front();
+        keys.pop_front();
+    }
+    void sleepMs(int ms) override {
+        sleeps.push_back(ms);
+        now += ms;
+    }
+    void startToneTimer(int ms) override { timerDeadline_ = now + ms; }
+    void stopToneTimer() override { timerDeadline_.reset(); }
+    void speak(const std::string& text) override { spoken.push_back(text); }
+    snd::WaveList& waves() override { return waves_; }
+    std::tm localTime() override { return time_; }
+    std::uint32_t clockSeed() override { return seed; }
+    void screenChanged() override { ++screenChanges; }
+
+    bool timerRunning() const { return timerDeadline_.has_value(); }
+
+private:
+    void runDue() {
+        for (std::size_t i = 0; i < scheduled.size();) {
+            if (scheduled[i].first <= now) {
+                auto f = std::move(scheduled[i].second);
+                scheduled.erase(scheduled.begin() + static_cast<long>(i));
+                f();
+            } else {
+                ++i;
+            }
+        }
+    }
+    snd::RecordingWaveList waves_;
+    std::optional<long long> timerDeadline_;
+};
+
+} // namespace testing_support
