@@ -1,2 +1,11 @@
 // The entry: the application object, the windows in their order, the message loop.
-int main() { return 0; }
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TForm1 form1;
+    form1.show();
+    return application.exec();
+}

@@ -38,6 +38,9 @@ private:
     int volume_ = 0;
 };
 
+RecordingWaveList::RecordingWaveList() = default;
+RecordingWaveList::~RecordingWaveList() = default;
+
 std::vector<WaveData> RecordingWaveList::standardNames() {
     std::vector<WaveData> out;
     for (int ch = 1; ch <= 4; ++ch)

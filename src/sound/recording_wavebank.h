@@ -21,6 +21,9 @@ public:
     // A bank holding the waves that the system names: snd11..snd49, beep, click2/6/16/19.
     static std::vector<WaveData> standardNames();
 
+    RecordingWaveList();
+    ~RecordingWaveList() override;
+
     void load(std::vector<WaveData> waves) override;
     Wave* findOrNull(std::string_view name) override;
     std::size_t count() const override { return waves_.size(); }

@@ -31,7 +31,8 @@ public:
     ~FakeHost() override { vkl::sethost(nullptr); }
 
     // --- script and clock
-    std::deque<std::string> keys;   // delivered one per idle(): the player presses a key while polled
+    // Delivered one per idle(): the player presses a key while polled; "" stands for a poll that finds none.
+    std::deque<std::string> keys;
     long long now = 0;              // simulated milliseconds
     std::tm time_{};
     std::uint32_t seed = 12345;

@@ -1,0 +1,58 @@
+// The runtime's host on Qt: waits block on the event queue instead of spinning.
+#include "QtHost.h"
+
+#include "Speech.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace app {
+
+QtHost::QtHost(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
+    wakeUp_.setSingleShot(true);
+    wakeUp_.setTimerType(Qt::PreciseTimer);
+}
+
+void QtHost::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtHost::waitForEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+void QtHost::idle() {
+    // The wake-up timer is an event of its own, so the wait ends after it at the latest.
+    wakeUp_.start(kIdleWakeUp);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wakeUp_.stop();
+}
+
+void QtHost::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void QtHost::startToneTimer(int ms) {
+    parts_.toneTimer->setInterval(ms);
+    parts_.toneTimer->start();
+}
+
+void QtHost::stopToneTimer() { parts_.toneTimer->stop(); }
+
+void QtHost::speak(const std::string& text) { speech::speak(text); }
+
+snd::WaveList& QtHost::waves() { return parts_.waves(); }
+
+std::tm QtHost::localTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::uint32_t QtHost::clockSeed() {
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(ticks);
+}
+
+void QtHost::screenChanged() {
+    if (parts_.screenChanged) parts_.screenChanged();
+}
+
+} // namespace app

@@ -1,0 +1,42 @@
+// The runtime's host in the real program: Qt's event loop, the main window's Timer, speech and waves.
+#pragma once
+
+#include "host.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace app {
+
+class QtHost : public QObject, public vkl::Host {
+    Q_OBJECT
+public:
+    struct Parts {
+        QTimer* toneTimer = nullptr;              // the main window's Timer
+        std::function<snd::WaveList&()> waves;    // the main window's wave list
+        std::function<void()> screenChanged;      // refresh the screen memo
+    };
+    explicit QtHost(Parts parts, QObject* parent = nullptr);
+
+    void processEvents() override;
+    void waitForEvents() override;
+    void idle() override;
+    void sleepMs(int ms) override;
+    void startToneTimer(int ms) override;
+    void stopToneTimer() override;
+    void speak(const std::string& text) override;
+    snd::WaveList& waves() override;
+    std::tm localTime() override;
+    std::uint32_t clockSeed() override;
+    void screenChanged() override;
+
+    // How long a key read that found nothing may block before it returns (milliseconds).
+    static constexpr int kIdleWakeUp = 10;
+
+private:
+    Parts parts_;
+    QTimer wakeUp_;
+};
+
+} // namespace app

@@ -1,0 +1,41 @@
+// Errors escaping a handler: shown, never passed into Qt's event loop.
+#include "guard.h"
+
+#include "cp1250.h"
+#include "vklcommands.h"
+
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+std::function<void()> endProcess = [] {
+    std::fflush(nullptr);
+    std::_Exit(0);
+};
+
+namespace {
+void show(QWidget* parent, const QString& text) {
+    QWidget* owner = parent ? parent->window() : nullptr;
+    QMessageBox::critical(owner, owner ? owner->windowTitle() : QString(), text);
+}
+} // namespace
+
+bool guarded(QWidget* parent, const std::function<void()>& f) {
+    try {
+        f();
+        return true;
+    } catch (const vkl::RuntimeError& e) {
+        // Runtime errors quote the program's own texts, which are Windows-1250.
+        show(parent, QString::fromStdString(loc::fromCp1250(e.what())));
+    } catch (const std::exception& e) {
+        show(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        show(parent, QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace app

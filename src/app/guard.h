@@ -1,0 +1,17 @@
+// The one guard around every entry point that Qt calls: an error ends that handler with a message box.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+// Runs f; an exception that escapes it is shown in a message box (the error's text) and goes no further.
+// Returns false when f ended with an error.
+bool guarded(QWidget* parent, const std::function<void()>& f);
+
+// Ends the process at once with exit code 0 (replaced in tests).
+extern std::function<void()> endProcess;
+
+} // namespace app

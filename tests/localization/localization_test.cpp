@@ -1,0 +1,64 @@
+// The string table: every entry of each language, the look-ups' edge cases, and the code-page conversion.
+#include "ResourceLocalizer.h"
+#include "cp1250.h"
+
+#include <gtest/gtest.h>
+
+using loc::TResourceLocalizer;
+
+TEST(StringTable, EveryLanguageHasAllFortySevenTexts) {
+    for (int base : {loc::kCzech, loc::kEnglish, loc::kSlovak})
+        for (int n = 0; n <= 46; ++n) EXPECT_FALSE(TResourceLocalizer::GetString(base, n).empty()) << base + n;
+}
+
+TEST(StringTable, SpotChecksAreWindows1250) {
+    struct Case {
+        int base, n;
+        const char* utf8;
+    } cases[] = {
+        {1000, 44, "Prosím přepiš"},
+        {3000, 14, "&Rýchlosť"},
+        {1000, 1, "Překladač Vokala Basicu"},
+        {2000, 43, "Can't find the voice specified in the ini file:"},
+        {2000, 6, "Your changes will be applied after you restart the program."},
+        {1000, 25, "hotovo"},
+        {3000, 32, "stĺpec"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TResourceLocalizer::GetString(c.base, c.n), loc::toCp1250(c.utf8));
+    EXPECT_EQ(TResourceLocalizer::GetString(3000, 14), "&R\xFD" "chlos\x9D");
+}
+
+TEST(StringTable, MissingEntriesAreEmpty) {
+    EXPECT_EQ(TResourceLocalizer::GetString(2000, 47), "");
+    EXPECT_EQ(TResourceLocalizer::GetString(4000, 1), "");
+    EXPECT_EQ(TResourceLocalizer::GetString(2000, -1), "");
+}
+
+TEST(StringTable, GetLanguagesClearsAndListsThreeInOrder) {
+    std::vector<std::pair<std::string, int>> list{{"stale", 7}};
+    TResourceLocalizer::GetLanguages(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], std::make_pair(loc::toCp1250("Čeština"), 1000));
+    EXPECT_EQ(list[1], std::make_pair(std::string("English"), 2000));
+    EXPECT_EQ(list[2], std::make_pair(loc::toCp1250("Slovenčina"), 3000));
+}
+
+TEST(StringTable, CurrentLanguageLookUp) {
+    int saved = loc::language;
+    loc::language = 2000;
+    EXPECT_EQ(loc::GetString(25), "ready");
+    loc::language = 4000;
+    EXPECT_EQ(loc::GetString(25), "");
+    loc::language = saved;
+}
+
+TEST(CodePage, RoundTripOfEveryByte) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    EXPECT_EQ(loc::toCp1250(loc::fromCp1250(all)), all);
+}
+
+TEST(CodePage, UnknownCharactersBecomeQuestionMarks) {
+    EXPECT_EQ(loc::toCp1250("a\u4e2dz"), "a?z");
+    EXPECT_EQ(loc::toCp1250("\xC3"), "?"); // truncated sequence
+}

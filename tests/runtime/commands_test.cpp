@@ -1,0 +1,220 @@
+// The runtime commands: tones with their substitutions, beep and click, key reads, and the functions.
+#include "fake_host.h"
+#include "vklcommands.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using snd::WaveEvent;
+using testing_support::FakeHost;
+
+namespace {
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vkl::vokalasounds = true;
+        vkl::sndvolume = 0;
+        vkl::keybuffer.clear();
+        vkl::runreset();
+    }
+    void TearDown() override { vkl::vokalasounds = true; }
+    std::vector<WaveEvent>& events() { return host.recorder().events; }
+    FakeHost host;
+};
+
+TEST_F(Commands, ChordPlaysOneLoopedWavePerPlaceAndStopsThemAfterTheDuration) {
+    vkl::sndvolume = -300;
+    vkl::playtones({300, 355.9, 0}, 150, 8);
+    ASSERT_EQ(events().size(), 6u);
+    const char* names[] = {"snd18", "snd28", "snd38"};
+    int rates[] = {300 * 64, 355 * 64, 2 * 64};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events()[static_cast<std::size_t>(i)].kind, WaveEvent::Play);
+        EXPECT_EQ(events()[static_cast<std::size_t>(i)].name, names[i]);
+        EXPECT_EQ(events()[static_cast<std::size_t>(i)].frequency, rates[i]);
+        EXPECT_TRUE(events()[static_cast<std::size_t>(i)].looped);
+        EXPECT_EQ(events()[static_cast<std::size_t>(i)].volume, -300);
+        EXPECT_EQ(events()[static_cast<std::size_t>(i + 3)].kind, WaveEvent::Stop);
+        EXPECT_EQ(events()[static_cast<std::size_t>(i + 3)].name, names[i]);
+    }
+    EXPECT_EQ(host.now, 150);
+    EXPECT_FALSE(vkl::tonewait);
+    EXPECT_FALSE(host.timerRunning());
+}
+
+TEST_F(Commands, WaveAboveNineAndNegativeDurationTakeTheLastOnes) {
+    struct Step {
+        double wave, duration;
+        const char* name;
+        long long lasted;
+    } steps[] = {
+        {10, -1, "snd11", 1}, // right after a reset: wave 1 for 1 ms
+        {3, 150, "snd13", 150},
+        {10, -1, "snd13", 150},
+        {12.5, 40.9, "snd13", 40},
+        {4.7, -5, "snd14", 40},
+    };
+    for (const auto& s : steps) {
+        events().clear();
+        long long before = host.now;
+        vkl::playtones({440}, s.duration, s.wave);
+        ASSERT_FALSE(events().empty());
+        EXPECT_EQ(events().front().name, s.name);
+        EXPECT_EQ(host.now - before, s.lasted) << s.name;
+    }
+}
+
+TEST_F(Commands, SoundsOffSilencesTonesBeepsAndClicksAndKeepsTheLastValues) {
+    vkl::playtones({440}, 150, 3);
+    vkl::vokalasounds = false;
+    events().clear();
+    long long before = host.now;
+    vkl::playtones({440}, 3000, 5);
+    vkl::beep();
+    vkl::click(6);
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(host.now, before);
+    EXPECT_EQ(vkl::lastwave, 3);
+    EXPECT_EQ(vkl::lastduration, 150);
+}
+
+TEST_F(Commands, AKeyDuringALongChordEndsItAtOnce) {
+    host.scheduled.push_back({200, [] {
+                                  vkl::keybuffer = "a";
+                                  vkl::endtonewait(); // what every key press does
+                              }});
+    vkl::playtones({300, 400, 500}, 3000, 8);
+    EXPECT_EQ(host.now, 200);
+    EXPECT_EQ(events().back().kind, WaveEvent::Stop);
+    EXPECT_EQ(vkl::keybuffer, "a");
+}
+
+TEST_F(Commands, BeepAndClickPlayOnceAndWaitAtTheSoundVolume) {
+    vkl::sndvolume = -2000;
+    vkl::beep();
+    vkl::click(16.8);
+    ASSERT_EQ(events().size(), 2u);
+    EXPECT_EQ(events()[0].name, "beep");
+    EXPECT_EQ(events()[1].name, "click16");
+    for (const auto& e : events()) {
+        EXPECT_TRUE(e.wait);
+        EXPECT_EQ(e.volume, -2000);
+    }
+}
+
+TEST_F(Commands, MissingWaveRaisesItsName) {
+    host.recorder().load({});
+    try {
+        vkl::click(7);
+        FAIL();
+    } catch (const snd::WaveNotFound& e) {
+        EXPECT_STREQ(e.what(), "Wave 'click7' not found");
+    }
+}
+
+TEST_F(Commands, InkeyTakesTheKeyAndReturnsEmptyWhenNoneIsPending) {
+    vkl::keybuffer = "x";
+    EXPECT_EQ(vkl::inkey(), "x");
+    EXPECT_EQ(vkl::keybuffer, "");
+    host.keys = {"", "q"};
+    vkl::lastwave = 4;
+    EXPECT_EQ(vkl::inkey(), "");
+    EXPECT_EQ(vkl::lastwave, 4);
+    EXPECT_EQ(vkl::inkey(), "q");
+}
+
+TEST_F(Commands, RunResetKeepsTheRowAndTheKey) {
+    vkl::cursor.setrow(7);
+    vkl::cursor.setcolumn(33);
+    vkl::keybuffer = "k";
+    vkl::lastwave = 5;
+    vkl::runreset();
+    EXPECT_EQ(vkl::cursor.getrow(), 7);
+    EXPECT_EQ(vkl::cursor.getcolumn(), 0);
+    EXPECT_EQ(vkl::keybuffer, "k");
+    EXPECT_EQ(vkl::lastwave, 1);
+    EXPECT_EQ(vkl::lastduration, 1);
+}
+
+TEST_F(Commands, PeekReadsTheMemoryImage) {
+    vkl::ram[50730] = 1;
+    vkl::ram[65535] = 9;
+    EXPECT_EQ(vkl::peek(50730.7), 1);
+    EXPECT_EQ(vkl::peek(65535), 9);
+    vkl::ram[50730] = 0;
+    vkl::ram[65535] = 0;
+}
+
+TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
+    vkl::rndseed = 0;
+    vkl::lastrnd = 0;
+    EXPECT_EQ(vkl::rnd(0), 0.0);
+    double first = vkl::rnd(1);
+    EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0);                 // seed 0 → 1
+    EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0); // the second draw, kept
+    EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0);
+    host.seed = 77;
+    vkl::rnd(-1);
+    EXPECT_EQ(vkl::rndseed, 77u);
+}
+
+TEST_F(Commands, TimeString) {
+    host.time_.tm_hour = 9;
+    host.time_.tm_min = 5;
+    host.time_.tm_sec = 7;
+    EXPECT_EQ(vkl::timestr(), "09 05 07 ");
+}
+
+TEST_F(Commands, LeftString) {
+    EXPECT_EQ(vkl::leftstr("abcd", 2.9), "ab");
+    EXPECT_EQ(vkl::leftstr("abcd", -1), "");
+    EXPECT_EQ(vkl::leftstr("abcd", 0), "");
+    EXPECT_EQ(vkl::leftstr("abcd", 10), "abcd");
+}
+
+TEST(Val, Table) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"%FF", 255}, {"%10", 16},  {"12.5", 12.5}, {" 7", 7},    {"7 ", 0},     {"1,5", 0},  {"", 0},
+        {"-3", -3},   {"+2e3", 2000}, {"1.5E-1", 0.15}, {"-", 0}, {"e5", 0},   {"09", 9},   {"abc", 0},
+        {"%ffffffff", -1}, {"-%10", -16}, {".5", 0.5}, {"3.", 3},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(vkl::val(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Val, MalformedHexadecimalRaisesTheConversionError) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"%G", "'$G' is not a valid integer value"},
+        {"%", "'$' is not a valid integer value"},
+        {"1%", "'1$' is not a valid integer value"},
+        {"%1FFFFFFFF", "'$1FFFFFFFF' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            vkl::val(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const vkl::RuntimeError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(Val, DecimalsIgnoreTheLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    // ./test generates this locale, whose decimal point is a comma.
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8")) << "the cs_CZ.UTF-8 locale is missing";
+    EXPECT_DOUBLE_EQ(vkl::val("12.5"), 12.5);
+    EXPECT_DOUBLE_EQ(vkl::val("12,5"), 0);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(vkl::val("0.25"), 0.25);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The text screen: wrapping, scrolling, print modes and the pause marks of PRINT.
+#include "fake_host.h"
+#include "vklcommands.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeHost;
+
+namespace {
+
+class Screen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vkl::clearscreen();
+        vkl::cursor.setcolumn(0);
+        vkl::cursor.setrow(0);
+    }
+    void at(int col, int row) {
+        vkl::cursor.setcolumn(static_cast<std::uint8_t>(col));
+        vkl::cursor.setrow(static_cast<std::uint8_t>(row));
+    }
+    static std::string line(int r) { return vkl::screenlines()[static_cast<std::size_t>(r)]; }
+    FakeHost host;
+};
+
+TEST_F(Screen, WrappingTable) {
+    struct Case {
+        int col, row, length, mode;
+        std::vector<std::size_t> pieces; // characters of the text on each row from `row` on
+        int endCol, endRow;
+    } cases[] = {
+        {0, 0, 80, 0, {80}, 0, 1},
+        {0, 0, 81, 0, {80, 1}, 0, 2},
+        {10, 0, 200, 0, {70, 80, 50}, 0, 3},
+        {0, 0, 80, 1, {80}, 80, 0},
+        {5, 2, 3, 1, {3}, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        at(c.col, c.row);
+        vkl::printmode = static_cast<std::uint8_t>(c.mode);
+        vkl::scrwrite(std::string(static_cast<std::size_t>(c.length), 'x'));
+        int r = c.row;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i, ++r) {
+            std::string l = line(r);
+            ASSERT_EQ(l.size(), 80u) << "row " << r;
+            int start = i == 0 ? c.col : 0;
+            EXPECT_EQ(l.substr(static_cast<std::size_t>(start), c.pieces[i]), std::string(c.pieces[i], 'x'));
+            EXPECT_EQ(l.find_first_not_of(' ', static_cast<std::size_t>(start) + c.pieces[i]), std::string::npos);
+        }
+        EXPECT_EQ(vkl::cursor.getcolumn(), c.endCol) << c.length;
+        EXPECT_EQ(vkl::cursor.getrow(), c.endRow) << c.length;
+    }
+}
+
+TEST_F(Screen, OverwriteKeepsTheRestOfTheRow) {
+    at(0, 0);
+    vkl::printmode = 1;
+    vkl::scrwrite("abcdef");
+    at(2, 0);
+    vkl::scrwrite("XY");
+    EXPECT_EQ(line(0).substr(0, 7), "abXYef ");
+    EXPECT_EQ(line(0).size(), 80u);
+}
+
+TEST_F(Screen, ScrollingOnTheLastRow) {
+    at(0, 23);
+    vkl::printtext("top", 0);
+    EXPECT_EQ(vkl::cursor.getrow(), 23);
+    EXPECT_EQ(vkl::cursor.getcolumn(), 0);
+    EXPECT_EQ(line(22).substr(0, 3), "top");
+    EXPECT_EQ(line(23), "");
+    ASSERT_EQ(vkl::screenlines().size(), 24u);
+
+    // A text that wraps on row 23 scrolls once for each new row.
+    SetUp();
+    at(0, 0);
+    vkl::printtext("first", 0);
+    at(0, 23);
+    vkl::printmode = 1;
+    vkl::scrwrite(std::string(170, 'y')); // 80 + 80 + 10: two scrolls
+    for (int r = 0; r < 24; ++r) EXPECT_NE(line(r).substr(0, 5), "first") << r; // scrolled off the top
+    EXPECT_EQ(line(21), std::string(80, 'y'));
+    EXPECT_EQ(line(22), std::string(80, 'y'));
+    EXPECT_EQ(line(23).substr(0, 11), std::string(10, 'y') + " ");
+}
+
+TEST_F(Screen, FullRowInModeOneThenNextTextStartsOnTheNextRow) {
+    at(0, 0);
+    vkl::printtext(std::string(80, 'a'), 1);
+    EXPECT_EQ(vkl::cursor.getcolumn(), 80);
+    vkl::printtext("b", 1);
+    EXPECT_EQ(line(1).substr(0, 1), "b");
+    EXPECT_EQ(vkl::cursor.getrow(), 1);
+    EXPECT_EQ(vkl::cursor.getcolumn(), 1);
+}
+
+TEST_F(Screen, EmptyTextPadsTheRowAndSaysNothing) {
+    at(0, 4);
+    vkl::printtext("", 0);
+    EXPECT_EQ(line(4), std::string(80, ' '));
+    EXPECT_EQ(vkl::cursor.getrow(), 5);
+    EXPECT_TRUE(host.spoken.empty());
+}
+
+TEST_F(Screen, ModeTwoZones) {
+    struct Case {
+        int start, expected, row;
+    } cases[] = {
+        {13, 16, 0}, {16, 16, 0}, {74, 0, 1}, {73, 0, 1}, {72, 72, 0}, {0, 0, 0},
+        {1, 8, 0},   {9, 16, 0},  {65, 72, 0}, // remainder 1 moves to the next zone like every other column
+        {7, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        at(c.start, 0);
+        vkl::printtext("", 2);
+        EXPECT_EQ(vkl::cursor.getcolumn(), c.expected) << c.start;
+        EXPECT_EQ(vkl::cursor.getrow(), c.row) << c.start;
+    }
+}
+
+TEST_F(Screen, PauseMarks) {
+    struct Case {
+        const char* text;
+        std::vector<int> sleeps;
+        std::vector<std::string> spoken;
+    } cases[] = {
+        {",hra zvuky.", {300}, {"hra zvuky."}},
+        {" ..slovo", {300, 300}, {"slovo"}},
+        {". ,slovo", {300}, {" ,slovo"}},
+        {"...", {300, 300, 300}, {""}},
+        {"ahoj.", {}, {"ahoj."}},
+        {"  ahoj", {}, {"  ahoj"}},
+        {";", {300}, {""}},
+        {"?a,b", {300}, {"a,b"}},
+    };
+    for (const auto& c : cases) {
+        host.sleeps.clear();
+        host.spoken.clear();
+        vkl::printtext(c.text, 0);
+        EXPECT_EQ(host.sleeps, c.sleeps) << c.text;
+        EXPECT_EQ(host.spoken, c.spoken) << c.text;
+    }
+}
+
+TEST_F(Screen, PauseMarksStayOnTheScreen) {
+    at(0, 0);
+    vkl::printtext(",hra zvuky.", 0);
+    EXPECT_EQ(line(0).substr(0, 11), ",hra zvuky.");
+}
+
+} // namespace
