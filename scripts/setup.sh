@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need (Debian 12, as root), and configures and builds.
+# Quick when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  libespeak-ng-dev espeak-ng-data
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  libopenal-dev
+  libgtest-dev libgmock-dev
+  clang-14 libclang-rt-14-dev
+  pulseaudio xvfb xauth locales
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Some packages are missing (${missing[*]}); run this as root so that they can be installed." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A locale whose decimal point is a comma, for the test that numbers ignore the locale.
+if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+  if [ "$(id -u)" -eq 0 ]; then localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8 || true; fi
+fi
+
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+ninja -C "$BUILD_DIR" -j"$(nproc)"
