@@ -1,6 +1,7 @@
 // The four speech operations through which everything the system says goes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,7 +27,13 @@ struct SpeechHooks {
     // The capital-letter mark: one 2000 Hz tone of 20 ms on wave 1 through the runtime's tones.
     std::function<void()> capitalTone;
 };
+// A hook left empty uses Qt's event loop directly (no tone for capitalTone).
 void setHooks(SpeechHooks hooks);
+
+// The clock that bounds a wait for the system voice, in milliseconds (tests inject one).
+void setClock(std::function<std::int64_t()> nowMs);
+// How long speak waits at most for the system voice to end a text: 2 s plus 150 ms per character.
+std::int64_t systemVoiceWaitLimitMs(const std::string& text);
 
 // Test seam: while a recorder is set, the four operations report to it and reach no engine.
 class SpeechRecorder {

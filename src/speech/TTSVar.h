@@ -1,8 +1,16 @@
-// Speech state shared across the system: interface choice, readiness, and the key-name table.
+// Speech state shared across the system: interface choice, readiness, the key-name table, and the voice
+// engine's set-up and voice selection.
 #pragma once
+
+#include "EspeakEngine.h"
+#include "SystemVoice.h"
+#include "VoiceEngine.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,5 +31,44 @@ extern std::array<echokeytype, 256> echokeys;
 
 // Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
 extern std::set<char> worddelimiters;
+
+// --- the voice engine (espeak-ng, or a scripted engine in tests)
+extern std::unique_ptr<TtsEnum> ttsenum;        // null: the voice engine is not available
+extern std::unique_ptr<TtsEngine> ttscentral;   // the selected engine (its attributes are its own)
+extern std::optional<TtsModeInfo> ttsmode;      // the mode last chosen in the voice list
+extern std::uint32_t sinkkey;
+extern std::uint32_t curspeed, minspeed, maxspeed;
+extern std::uint16_t curpitch, minpitch, maxpitch;
+extern std::uint32_t curvolume, minvolume, maxvolume;
+
+// --- the system voice (Speech Dispatcher, or a recording double in tests); null until connected
+extern std::unique_ptr<SystemVoice> voice5;
+
+// The one notification sink: AudioStart sets sapi4speaking, AudioStop clears it.
+TtsNotifySink& notifysink();
+
+// Forgets every engine object, then creates the espeak-ng enumerator; a failure leaves ttsenum null and
+// is not reported. Call once at start-up, before the settings are read.
+void speechinit();
+// As speechinit, with the enumerator made by the given function (tests pass a ScriptedEnum).
+void speechinit(const std::function<std::unique_ptr<TtsEnum>()>& createEnumerator);
+// True exactly when the voice engine started and lists at least one voice.
+bool olderInterfaceAvailable();
+// Where the engine's speech audio plays: asked once per selectvoice. Set it when the sound device exists.
+void setSpeechAudio(PcmStreamFactory makeStream);
+
+// Selects ttsmode as the engine, probes its speed, pitch and volume into the voice dialog's track bars and
+// registers the sink. Does nothing without ttsenum or ttsmode; a failed engine call raises SpeechError.
+void selectvoice();
+
+// The check mark of the system-voice menu item: usesapi5 and voiceready take it. Switching on connects to
+// Speech Dispatcher once; when it cannot be reached the answer is the message to show (empty: fine), and
+// the speech operations then stay silent with the system voice instead of waiting.
+std::string setSystemVoiceInUse(bool checked);
+// Makes the system voice with the given function instead of Speech Dispatcher (tests).
+void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::string& error)> factory);
+
+// Releases both engines (the voice engine's audio stream first). Call before the sound device is freed.
+void speechshutdown();
 
 } // namespace speech

@@ -1,0 +1,24 @@
+// The data files of the working folder: the memory image "ram.dat" and the optional data file "data.dta".
+#pragma once
+
+#include <QString>
+
+namespace datafiles {
+
+// Zeroes vkl::ram, then fills it from the first bytes of "ram.dat" (at most 65,536; the rest stays zero).
+// No file is no error. Returns an empty text on success, else a message naming the file and the reason;
+// ram then holds zeros only.
+QString loadram();
+
+// Writes exactly the 65,536 bytes of vkl::ram to "ram.dat", replacing it atomically. Returns an empty text
+// on success, else a message naming the file and the reason; the old file is then untouched.
+QString saveram();
+
+// When "data.dta" exists, opens it for reading for a run and returns true; throws std::runtime_error with
+// a message naming the file when it exists but cannot be opened.
+bool opendatafile();
+// Closes the data file of the run; closing one that is not open is no error.
+void closedatafile();
+bool datafileopen();
+
+} // namespace datafiles

@@ -1,0 +1,44 @@
+// The settings operations: the ini file beside the executable and the six reads and writes of the settings.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+
+namespace settings {
+
+// The ini file: the executable's real path (symbolic links resolved) with ".ini" in place of its extension,
+// whatever the working folder is. A path set here replaces it (tests); an empty one restores it.
+QString inifilepath();
+void setinifilepath(const QString& path);
+
+// Ends the process at once, for a saved voice that is not installed. The default leaves without saving
+// anything (so ram.dat is not written); tests replace it to observe the ending.
+void setexithook(std::function<void()> hook);
+
+// environment/language <-> loc::language.
+void loadlanguage();
+void savelanguage();
+
+// Reads voiceallowed, vokalasounds, sndvolume, braillekeys and the two check marks. On the first start
+// (no ini file) voiceallowed becomes whether the older speech interface has voices, and writing it
+// creates the file. Either action may be null.
+void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem);
+// voiceallowed, vokalasounds, sndvolume, braillekeys, in this order.
+void savesettings();
+
+// The chosen voice and its pitch, speed and volume, applied to and taken from the voice dialog (Form4).
+void loadvoicesettings();
+void savevoicesettings();
+
+// The check mark of the SAPI 5 menu item, written as Voice/SAPI5.
+void savesapi5(bool checked);
+// voice/voiceallowed as the voice dialog reads it when it is created (default true).
+bool readvoiceallowed();
+
+// Every operation above lets IniError through: an unreadable file, or a write that could not replace it
+// (the file then holds what it held before that write).
+
+} // namespace settings

@@ -1,0 +1,173 @@
+// The virtual screen dialog and showvirtualscreen: opening signal, review keys, edge clicks, closing signal.
+#include "Unit6.h"
+
+#include "ResourceLocalizer.h"
+#include "Speech.h"
+#include "TTSVar.h"
+#include "cp1250.h"
+#include "vklcommands.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+TForm6* Form6 = nullptr;
+bool reviewatedge = false;
+
+namespace {
+
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+
+// A review signal: two tones together, 100 ms, wave 5 — heard at the opening and at every close.
+void reviewsignal() { vkl::playtones({300, 450}, 100, 5); }
+
+constexpr int kReviewFlagAddress = 50730;
+
+} // namespace
+
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+    resize(511, 381);
+    virtualscrmemo = new QPlainTextEdit(this);
+    virtualscrmemo->setReadOnly(true);
+    // Read-only alone would leave the caret unmovable by keys, and the review is all about moving it.
+    virtualscrmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // One memo line per screen line: the line and column rules depend on it.
+    virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    virtualscrmemo->setMinimumSize(500, 304);
+    virtualscrmemo->installEventFilter(this);
+
+    closebitbtn = new QPushButton(this);
+    closebitbtn->setDefault(true);
+    closebitbtn->setAutoDefault(true);
+    closebitbtn->setFocusPolicy(Qt::NoFocus);
+    closebitbtn->setFixedSize(75, 25);
+    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(closebitbtn);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(virtualscrmemo, 1);
+    layout->addLayout(buttons);
+
+    FormCreate();
+}
+
+void TForm6::FormCreate() {
+    setWindowTitle(QString::fromStdString(loc::GetStringUtf8(26)));
+    closebitbtn->setText(QString::fromStdString(loc::GetStringUtf8(17)));
+}
+
+void TForm6::settext(const std::string& cp1250) {
+    virtualscrmemo->setPlainText(qs(cp1250));
+    virtualscrmemo->moveCursor(QTextCursor::Start);
+}
+
+int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
+
+// The memo separates lines by one character where the screen's original layout had two (CR LF), so the
+// column is taken within the line itself; it equals the position minus the line's start, plus 1.
+int TForm6::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
+
+int TForm6::linecount() const {
+    const QTextDocument* doc = virtualscrmemo->document();
+    int n = doc->blockCount();
+    if (doc->lastBlock().text().isEmpty()) --n;
+    return n;
+}
+
+char TForm6::charat(int position) const {
+    const QString text = virtualscrmemo->toPlainText();
+    if (position < 0 || position >= text.size()) return '\0';
+    const QChar c = text.at(position);
+    if (c == QLatin1Char('\n')) return '\r';
+    const std::string b = loc::toCp1250(QString(c).toStdString());
+    return b.empty() ? '\0' : b[0];
+}
+
+void TForm6::edgerule(bool atend) {
+    if (!atend) {
+        reviewatedge = false;
+    } else if (!reviewatedge) {
+        reviewatedge = true;
+    } else {
+        vkl::click(16);
+    }
+}
+
+bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
+    if (speech::voiceready) {
+        speech::stopspeech();
+        if (event->key() == Qt::Key_F2) {
+            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " + loc::GetString(32) + " " +
+                          std::to_string(caretcolumn()));
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return false;
+}
+
+void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
+    if (!speech::voiceready) return;
+    const int key = event->key();
+    const int line = caretline();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        edgerule(line == 0 || line >= linecount());
+        const QString text = virtualscrmemo->document()->findBlockByNumber(line).text();
+        speech::speak(text.isEmpty() ? loc::GetString(29) : loc::toCp1250(text.toStdString()));
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End) return;
+
+    const int p = virtualscrmemo->textCursor().position();
+    const int length = static_cast<int>(virtualscrmemo->toPlainText().size());
+    edgerule(p == 0 || p == length);
+    if (length == 0) return;
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        // Past the last character there is nothing to name (the original reads a zero character, which is silent).
+        if (p < length) speech::speakchar(std::string(1, charat(p)));
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return;
+    std::string reviewword;
+    for (int i = p; i < length; ++i) {
+        const char c = charat(i);
+        if (speech::worddelimiters.count(c)) break;
+        reviewword += c;
+    }
+    if (!reviewword.empty()) speech::speak(reviewword);
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == virtualscrmemo) {
+        if (event->type() == QEvent::KeyPress) return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
+        // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));
+            return false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void showvirtualscreen() {
+    if (vkl::peek(kReviewFlagAddress) == 1) return;
+    vkl::keybuffer.clear();
+    if (!Form6) Form6 = new TForm6;
+    Form6->settext(vkl::screentext() + "\n");
+    Form6->virtualscrmemo->setFocus();
+    reviewsignal();
+    speech::speakasync(loc::GetString(26));
+    Form6->exec();
+    reviewsignal();
+    speech::speak(loc::GetString(30));
+}

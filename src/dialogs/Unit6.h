@@ -1,0 +1,49 @@
+// The virtual screen: a modal, read-only review copy of the text screen that speaks lines, characters and words.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QKeyEvent;
+class QPlainTextEdit;
+class QPushButton;
+
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget* parent = nullptr);
+
+    QPlainTextEdit* virtualscrmemo = nullptr;
+    QPushButton* closebitbtn = nullptr;
+
+    // Replaces the review text and puts the caret at its start.
+    void settext(const std::string& cp1250);
+
+    // The memo's key handlers; key-down runs before the memo moves the caret, key-up after.
+    // KeyDown returns true when it consumed the key (Escape).
+    bool virtualscrmemoKeyDown(QKeyEvent* event);
+    void virtualscrmemoKeyUp(QKeyEvent* event);
+
+    // Line (from 0) and column (from 1) of the caret.
+    int caretline() const;
+    int caretcolumn() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    // Lines as the memo counts them: the empty line after the last line break is not one.
+    int linecount() const;
+    // The memo's character at a position as a Windows-1250 byte; the line break reads as carriage return.
+    char charat(int position) const;
+    void edgerule(bool atend);
+};
+
+extern TForm6* Form6;
+// Set when a caret move has reached an end of the review text; lives for the process.
+extern bool reviewatedge;
+
+// Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has closed.
+void showvirtualscreen();

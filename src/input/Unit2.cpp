@@ -1,0 +1,303 @@
+// The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
+#include "Unit2.h"
+
+#include "ResourceLocalizer.h"
+#include "Speech.h"
+#include "TTSVar.h"
+#include "braille.h"
+#include "cp1250.h"
+#include "keyboard.h"
+#include "vklcommands.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+TForm2* Form2 = nullptr;
+
+namespace input {
+
+std::string brlpending;
+std::string savedprefix;
+bool atedge = false;
+bool speakonenter = false;
+
+namespace {
+InputDialogHooks hooks;
+
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+std::string cp(const QString& text) { return loc::toCp1250(text.toStdString()); }
+
+// A button's caption as a listener should hear it: without the accelerator marks ("&&" is a literal "&").
+std::string spokencaption(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        out += caption.at(i);
+    }
+    return cp(out);
+}
+
+// A word reading that starts on a delimiter finds no word and says nothing.
+void speakword(const std::string& word) {
+    if (!word.empty()) speech::speak(word);
+}
+
+void speakfield(const std::string& text) { speech::speak(text.empty() ? loc::GetString(29) : text); }
+
+// A speakchar that never hands over the empty text (keys that type nothing are silent).
+void speakcharof(const std::string& text) {
+    if (!text.empty()) speech::speakchar(text);
+}
+} // namespace
+
+void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
+
+} // namespace input
+
+using namespace input;
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    inputedit = new QLineEdit(this);
+    Enterbitbtn = new QPushButton(this);
+    exitprogrambtn = new QPushButton(this);
+    Enterbitbtn->setDefault(true);
+    Enterbitbtn->setAutoDefault(true);
+    exitprogrambtn->setAutoDefault(false);
+    setTabOrder(inputedit, Enterbitbtn);
+    setTabOrder(Enterbitbtn, exitprogrambtn);
+    connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exitprogrambtn, &QPushButton::clicked, this, [this] {
+        try {
+            exitprogrambtnClick();
+        } catch (const std::exception& e) {
+            if (onError) onError(e);
+            else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+    for (QWidget* w : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
+                       static_cast<QWidget*>(exitprogrambtn)})
+        w->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Enterbitbtn);
+    buttons->addWidget(exitprogrambtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(inputedit);
+    layout->addLayout(buttons);
+    inputedit->setFocus();
+
+    FormCreate();
+}
+
+void TForm2::FormCreate() {
+    setWindowTitle(QString::fromStdString(loc::GetStringUtf8(23)));
+    Enterbitbtn->setText(QString::fromStdString(loc::GetStringUtf8(7)));
+    exitprogrambtn->setText(QString::fromStdString(loc::GetStringUtf8(45)));
+    savedprefix.clear();
+}
+
+void TForm2::FormClose() {
+    speakonenter = false;
+    currentprefix.clear();
+}
+
+void TForm2::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+std::string TForm2::fieldtext() const { return cp(inputedit->text()); }
+
+int TForm2::caret() const { return inputedit->cursorPosition(); }
+
+std::string TForm2::charat(int position) const {
+    const QString text = inputedit->text();
+    if (position < 0 || position >= text.size()) return {};
+    return cp(QString(text.at(position)));
+}
+
+std::string TForm2::wordat(int position) const {
+    std::string word;
+    const QString text = inputedit->text();
+    for (int i = position; i >= 0 && i < text.size(); ++i) {
+        const std::string c = cp(QString(text.at(i)));
+        if (c.empty() || speech::worddelimiters.count(c[0])) break;
+        word += c;
+    }
+    return word;
+}
+
+void TForm2::saveandend() {
+    if (hooks.saveram) hooks.saveram();
+    if (hooks.endprocess) hooks.endprocess();
+    else std::exit(0);
+}
+
+void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
+    speech::stopspeech();
+    const int length = static_cast<int>(inputedit->text().size());
+    if (key == vk::Back) {
+        vkl::click(2);
+        if (caret() > 0) speakcharof(charat(caret() - 1));
+        else vkl::beep();
+    } else if (key == vk::Delete) {
+        vkl::click(2);
+        if (caret() < length) speakcharof(charat(caret()));
+        else vkl::beep();
+    } else if (key == vk::Up && alt) {
+        speakfield(fieldtext());
+    } else if (!braillekeys) {
+        speakcharof(typed);
+    }
+    if ((key == vk::Up || key == vk::Down) && !alt) {
+        if (hooks.showvirtualscreen) hooks.showvirtualscreen();
+    } else if (key == vk::F4 && alt) {
+        saveandend();
+    }
+}
+
+char TForm2::inputeditKeyPress(char key) {
+    if (!braillekeys) return key;
+    brlpending.clear();
+    chord.clear();
+    // The dot keys type letters of their own; in Braille mode only control characters reach the field.
+    if (static_cast<unsigned char>(key) >= 32) key = '\0';
+    chordstep();
+    currentprefix = savedprefix;
+    brlpending = translatechord(chord);
+    if (!brlpending.empty()) speech::speakchar(brlpending.substr(0, 1));
+    return key;
+}
+
+void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
+    if (braillekeys) {
+        // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
+        currentprefix = savedprefix;
+        brlpending = translatechord(chord);
+        savedprefix = currentprefix;
+        chord.clear();
+        if (!brlpending.empty()) {
+            QString text = inputedit->text();
+            const QString piece = qs(brlpending);
+            const int at = caret();
+            if (at >= text.size()) {
+                inputedit->setText(text + piece);
+                inputedit->setCursorPosition(static_cast<int>(inputedit->text().size()));
+            } else {
+                inputedit->setText(text.insert(at, piece));
+                inputedit->setCursorPosition(at + 1);
+            }
+            brlpending.clear();
+        }
+    }
+    const int length = static_cast<int>(inputedit->text().size());
+    const int at = caret();
+    if (key == vk::Left) {
+        if (length == 0) atedge = true;
+        else if (ctrl) speakword(wordat(at));
+        else speakcharof(charat(at));
+        if (at > 0) atedge = false;
+        else if (!atedge) atedge = true;
+        else vkl::beep();
+    } else if (key == vk::Right) {
+        if (at < length) {
+            if (ctrl) {
+                speakword(wordat(at));
+            } else {
+                atedge = false;
+                speakcharof(charat(at));
+            }
+        } else if (!atedge) {
+            atedge = true;
+            vkl::click(2);
+        } else {
+            vkl::click(2);
+            vkl::beep();
+        }
+    } else if (key == vk::Home) {
+        speakcharof(charat(at));
+    } else if (key == vk::End) {
+        vkl::click(2);
+        vkl::beep();
+    }
+}
+
+void TForm2::inputeditEnter() {
+    currentprefix.clear();
+    if (speakonenter) {
+        speech::stopspeech();
+        speakfield(fieldtext());
+    } else {
+        speakonenter = true;
+    }
+}
+
+void TForm2::buttonEnter(QPushButton* button) {
+    speech::stopspeech();
+    speakonenter = true;
+    speech::speak(spokencaption(button->text()));
+}
+
+void TForm2::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
+void TForm2::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
+void TForm2::exitprogrambtnClick() { saveandend(); }
+
+bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
+    Q_UNUSED(watched);
+    // Tab and Enter are the dialog's keys (focus to the next control, the default button): the field's
+    // handlers never see them.
+    const int qtkey = event->key();
+    if (qtkey == Qt::Key_Return || qtkey == Qt::Key_Enter ||
+        ((qtkey == Qt::Key_Tab || qtkey == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)))
+        return false;
+    const std::uint16_t key = virtualKey(*event);
+    const Modifiers mods = modifiersOf(event->modifiers());
+    if (event->type() == QEvent::KeyPress) {
+        inputeditKeyDown(key, mods.alt, keytochar(*event));
+        // Alt with a key is a menu key and types nothing; AltGr (Ctrl+Alt) types.
+        const std::string typed = mods.alt && !mods.ctrl ? std::string() : typedText(*event);
+        if (typed.empty()) return false;
+        // The field inserts the character only when the character event lets it through.
+        return inputeditKeyPress(typed[0]) == '\0';
+    }
+    // A held key's repeated releases are not releases: its caret stops are spoken once it is let go.
+    if (!event->isAutoRepeat()) inputeditKeyUp(key, mods.ctrl);
+    return false;
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    try {
+        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+            return guardedKey(watched, static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn) {
+            // The focus coming back with the window (after the review, say) is no entry into a control.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                if (watched == inputedit) inputeditEnter();
+                else if (watched == Enterbitbtn) EnterbitbtnEnter();
+                else if (watched == exitprogrambtn) exitprogrambtnEnter();
+            }
+        }
+    } catch (const std::exception& e) {
+        if (onError) onError(e);
+        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::string inputline() {
+    if (!Form2) Form2 = new TForm2;
+    Form2->inputedit->clear();
+    Form2->inputedit->setFocus();
+    const int result = Form2->exec();
+    return result == QDialog::Accepted ? cp(Form2->inputedit->text()) : std::string();
+}

@@ -1,0 +1,77 @@
+// The talking input dialog: a line of data typed (or Braille-chorded) into a field that speaks every key.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+
+namespace input {
+
+// What the dialog needs from the application around it.
+struct InputDialogHooks {
+    std::function<void()> showvirtualscreen; // Up or Down without Alt in the field
+    std::function<void()> saveram;           // the exit button and Alt+F4 save the memory image first
+    std::function<void()> endprocess;        // then end the process at once; default: exit code 0
+};
+void setInputDialogHooks(InputDialogHooks hooks);
+
+// The dialog's unit state; it outlives each opening.
+extern std::string brlpending; // translation of the chord being typed, until spoken or inserted
+extern std::string savedprefix; // Braille prefix in force as of the last key release in the field
+extern bool atedge;             // the caret was found at an end of the text by the last move
+extern bool speakonenter;       // the field speaks when the focus comes back to it
+
+} // namespace input
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    QLineEdit* inputedit = nullptr;
+    QPushButton* Enterbitbtn = nullptr;
+    QPushButton* exitprogrambtn = nullptr;
+
+    // Errors of the handlers end the handler here (default: a message box); they never reach Qt.
+    std::function<void(const std::exception&)> onError;
+
+    // The handlers, with virtual-key codes; the key-down runs before the field edits or moves the caret,
+    // the key release after. KeyPress returns the character the field is to insert (0: none).
+    void inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed);
+    char inputeditKeyPress(char key);
+    void inputeditKeyUp(std::uint16_t key, bool ctrl);
+    void inputeditEnter();
+    void EnterbitbtnEnter();
+    void exitprogrambtnEnter();
+    void exitprogrambtnClick();
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void buttonEnter(QPushButton* button);
+    // Field text and caret as the handlers see them: Windows-1250 bytes and a byte index.
+    std::string fieldtext() const;
+    int caret() const;
+    std::string charat(int position) const;
+    std::string wordat(int position) const;
+    void saveandend();
+    bool guardedKey(QObject* watched, QKeyEvent* event);
+};
+
+extern TForm2* Form2;
+
+// Shows the input dialog modally with an empty field; returns the typed line (Windows-1250) when the
+// dialog closes with OK, and the empty text on any other close.
+std::string inputline();

@@ -1,0 +1,353 @@
+// Virtual-key codes of Qt key events, the held-key tracker, the main window's key handlers and filter.
+#include "keyboard.h"
+
+#include "Speech.h"
+#include "braille.h"
+#include "cp1250.h"
+#include "vklcommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <unordered_map>
+
+namespace input {
+
+std::string lastchar;
+bool programstarted = false;
+
+namespace {
+
+// ---------------------------------------------------------------- the key table
+
+struct KeyCode {
+    int qtKey;
+    std::uint16_t code;
+    std::uint16_t keypadCode; // with the keypad modifier; 0: the same as code
+};
+
+constexpr KeyCode kNamedKeys[] = {
+    {Qt::Key_Backspace, 0x08, 0},   {Qt::Key_Tab, 0x09, 0},         {Qt::Key_Backtab, 0x09, 0},
+    {Qt::Key_Clear, 0x0C, 0},       {Qt::Key_Return, 0x0D, 0},      {Qt::Key_Enter, 0x0D, 0},
+    {Qt::Key_Shift, 0x10, 0},       {Qt::Key_Control, 0x11, 0},     {Qt::Key_Alt, 0x12, 0},
+    {Qt::Key_AltGr, 0x12, 0},       {Qt::Key_Pause, 0x13, 0},       {Qt::Key_CapsLock, 0x14, 0},
+    {Qt::Key_Escape, 0x1B, 0},      {Qt::Key_Space, 0x20, 0},       {Qt::Key_PageUp, 0x21, 0},
+    {Qt::Key_PageDown, 0x22, 0},    {Qt::Key_End, 0x23, 0},         {Qt::Key_Home, 0x24, 0},
+    {Qt::Key_Left, 0x25, 0},        {Qt::Key_Up, 0x26, 0},          {Qt::Key_Right, 0x27, 0},
+    {Qt::Key_Down, 0x28, 0},        {Qt::Key_Print, 0x2C, 0},       {Qt::Key_Insert, 0x2D, 0},
+    {Qt::Key_Delete, 0x2E, 0x6E},   {Qt::Key_Help, 0x2F, 0},        {Qt::Key_Meta, 0x5B, 0},
+    {Qt::Key_Super_L, 0x5B, 0},     {Qt::Key_Super_R, 0x5C, 0},     {Qt::Key_Menu, 0x5D, 0},
+    {Qt::Key_NumLock, 0x90, 0},     {Qt::Key_ScrollLock, 0x91, 0},
+    // Shifted symbols of the digit row carry the code of their key (US positions).
+    {Qt::Key_ParenRight, 0x30, 0},  {Qt::Key_Exclam, 0x31, 0},      {Qt::Key_At, 0x32, 0},
+    {Qt::Key_NumberSign, 0x33, 0},  {Qt::Key_Dollar, 0x34, 0},      {Qt::Key_Percent, 0x35, 0},
+    {Qt::Key_AsciiCircum, 0x36, 0}, {Qt::Key_Ampersand, 0x37, 0},   {Qt::Key_Asterisk, 0x38, 0x6A},
+    {Qt::Key_ParenLeft, 0x39, 0},
+    {Qt::Key_Plus, 0xBB, 0x6B},     {Qt::Key_Equal, 0xBB, 0},       {Qt::Key_Minus, 0xBD, 0x6D},
+    {Qt::Key_Underscore, 0xBD, 0},  {Qt::Key_Semicolon, 0xBA, 0},   {Qt::Key_Colon, 0xBA, 0},
+    {Qt::Key_Comma, 0xBC, 0x6C},    {Qt::Key_Less, 0xBC, 0},        {Qt::Key_Period, 0xBE, 0x6E},
+    {Qt::Key_Greater, 0xBE, 0},     {Qt::Key_Slash, 0xBF, 0x6F},    {Qt::Key_Question, 0xBF, 0},
+    {Qt::Key_QuoteLeft, 0xC0, 0},   {Qt::Key_AsciiTilde, 0xC0, 0},  {Qt::Key_BracketLeft, 0xDB, 0},
+    {Qt::Key_BraceLeft, 0xDB, 0},   {Qt::Key_Backslash, 0xDC, 0},   {Qt::Key_Bar, 0xDC, 0},
+    {Qt::Key_BracketRight, 0xDD, 0}, {Qt::Key_BraceRight, 0xDD, 0}, {Qt::Key_Apostrophe, 0xDE, 0},
+    {Qt::Key_QuoteDbl, 0xDE, 0},
+};
+
+constexpr std::size_t kNamedCount = std::size(kNamedKeys);
+constexpr std::size_t kTableSize = kNamedCount + 10 + 26 + 24;
+
+// The one table from Qt keys to virtual-key codes: the named keys, then the digits, letters and F1..F24,
+// whose codes run in step with Qt's.
+constexpr std::array<KeyCode, kTableSize> makeKeyTable() {
+    std::array<KeyCode, kTableSize> t{};
+    std::size_t n = 0;
+    for (const KeyCode& k : kNamedKeys) t[n++] = k;
+    for (int i = 0; i < 10; ++i)
+        t[n++] = {Qt::Key_0 + i, static_cast<std::uint16_t>(0x30 + i), static_cast<std::uint16_t>(0x60 + i)};
+    for (int i = 0; i < 26; ++i) t[n++] = {Qt::Key_A + i, static_cast<std::uint16_t>(0x41 + i), 0};
+    for (int i = 0; i < 24; ++i) t[n++] = {Qt::Key_F1 + i, static_cast<std::uint16_t>(0x70 + i), 0};
+    return t;
+}
+
+constexpr std::array<KeyCode, kTableSize> kKeyTable = makeKeyTable();
+
+// ---------------------------------------------------------------- held keys
+
+struct KeyState {
+    std::array<bool, 256> down{};
+    // What each key typed at its latest press, for keytochar.
+    std::array<std::string, 256> typed{};
+    // The code given to a physical key at its press, so that its release finds the same code.
+    std::unordered_map<quint32, std::uint16_t> codeOfScan;
+};
+
+KeyState& state() {
+    static KeyState s;
+    return s;
+}
+
+class KeyStateTracker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // A key event that travels from a child to its parents passes here once per step: the
+            // updates below are idempotent.
+            auto* e = static_cast<QKeyEvent*>(event);
+            std::uint16_t code = virtualKey(e->key(), e->modifiers());
+            if (e->nativeScanCode() != 0) state().codeOfScan[e->nativeScanCode()] = code;
+            if (code < 256) {
+                state().typed[code] = keytochar(*e);
+                state().down[code] = true;
+            }
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            // X11 releases a held key before each repeat
+            std::uint16_t code = virtualKey(*e);
+            if (code < 256) state().down[code] = false;
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            // Releases made in another application never reach us.
+            releaseAllKeys();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QPointer<KeyStateTracker> tracker;
+
+KeyHooks hooks;
+
+constexpr std::array<std::uint16_t, 6> kDotKeys = {0x46, 0x44, 0x53, 0x4A, 0x4B, 0x4C}; // F D S J K L
+
+} // namespace
+
+// ---------------------------------------------------------------- codes
+
+Modifiers modifiersOf(Qt::KeyboardModifiers m) {
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ControlModifier)};
+}
+
+std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m) {
+    for (const KeyCode& k : kKeyTable)
+        if (k.qtKey == qtKey) return m.testFlag(Qt::KeypadModifier) && k.keypadCode ? k.keypadCode : k.code;
+    // Letters of other alphabets come as their Unicode code points; Qt's own keys lie above them.
+    if (qtKey >= 0x20 && qtKey < Qt::Key_Escape) return vk::Unassigned;
+    return 0;
+}
+
+std::uint16_t virtualKey(const QKeyEvent& e) {
+    if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0) {
+        auto it = state().codeOfScan.find(e.nativeScanCode());
+        if (it != state().codeOfScan.end()) return it->second;
+    }
+    return virtualKey(e.key(), e.modifiers());
+}
+
+std::string typedText(const QKeyEvent& e) {
+    QString text = e.text();
+    text.remove(QChar(0x7F));
+    return loc::toCp1250(text.toStdString());
+}
+
+std::string keytochar(const QKeyEvent& e) {
+    if (virtualKey(e) == vk::Oem2) return {};
+    return typedText(e);
+}
+
+std::string keytochar(int code) {
+    if (code == vk::Oem2 || code < 0 || code > 255) return {};
+    return state().typed[static_cast<std::size_t>(code)];
+}
+
+// ---------------------------------------------------------------- held keys
+
+void installKeyStateTracker(QApplication& app) {
+    if (tracker) return;
+    tracker = new KeyStateTracker(&app);
+    app.installEventFilter(tracker);
+}
+
+bool isKeyDown(int code) { return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)]; }
+
+void setKeyDown(int code, bool down) {
+    if (code >= 0 && code < 256) state().down[static_cast<std::size_t>(code)] = down;
+}
+
+void releaseAllKeys() { state().down.fill(false); }
+
+// ---------------------------------------------------------------- Braille steps
+
+std::string heldDots() {
+    std::string dots;
+    for (std::size_t i = 0; i < kDotKeys.size(); ++i)
+        if (isKeyDown(kDotKeys[i])) dots += static_cast<char>('1' + i);
+    return dots;
+}
+
+void keydownstep() { chord.clear(); }
+
+void chordstep() {
+    chord = heldDots();
+    if (!chord.empty()) return;
+    if (isKeyDown(vk::Space)) chord = " ";
+    currentprefix.clear();
+}
+
+void releasestep() {
+    lastchar = translatechord(chord);
+    chord.clear();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void setKeyHooks(KeyHooks h) { hooks = std::move(h); }
+
+namespace {
+
+// 0x80 plus 1, 2, 4, 8 for Up, Down, Left, Right held; the key of the event counts as held.
+int arrowChord(std::uint16_t key) {
+    int code = 0;
+    auto held = [key](std::uint16_t k) { return key == k || isKeyDown(k); };
+    if (held(vk::Up)) code |= 1;
+    if (held(vk::Down)) code |= 2;
+    if (held(vk::Left)) code |= 4;
+    if (held(vk::Right)) code |= 8;
+    return code;
+}
+
+std::string byte(int code) { return std::string(1, static_cast<char>(code)); }
+
+} // namespace
+
+void FormKeyDown(std::uint16_t key, Modifiers shift) {
+    if (braillekeys) keydownstep();
+    speech::stopspeech();
+    if (vkl::tonewait) vkl::endtonewait();
+    switch (key) {
+    case vk::Back:
+    case vk::F6:
+        vkl::keybuffer = byte(shift.shift ? 0x19 : 0x08);
+        break;
+    case vk::Return:
+    case vk::F8:
+        vkl::keybuffer = byte(0x0D);
+        break;
+    case vk::F7:
+        vkl::keybuffer = byte(0x07);
+        break;
+    case vk::Escape:
+        vkl::keybuffer = byte(0x1B);
+        break;
+    case vk::Shift:
+    case vk::Control:
+    case vk::Menu:
+        vkl::keybuffer.clear();
+        break;
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down: {
+        int arrows = arrowChord(key);
+        bool space = isKeyDown(vk::Space);
+        int code = 0x80 + arrows;
+        if (shift.shift) code += 16;
+        if (space) code += 32;
+        vkl::keybuffer = byte(code);
+        // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
+        // when the screen declines.
+        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted && hooks.showvirtualscreen)
+            hooks.showvirtualscreen();
+        break;
+    }
+    case vk::F4:
+        if (shift.alt && hooks.saveAndExit) hooks.saveAndExit();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormKeyPress(char key) {
+    lastchar = std::string(1, key);
+    if (braillekeys) chordstep();
+}
+
+void FormKeyUp(std::uint16_t key, Modifiers) {
+    if (braillekeys) releasestep();
+    // Control keys below 32 keep their key-down code; every other release delivers the typed text.
+    if (key >= 0x20) vkl::keybuffer = lastchar;
+    lastchar.clear();
+}
+
+void braillekeyboarditemClick(QAction& item) {
+    if (item.isChecked()) {
+        item.setChecked(false);
+        vkl::playtones({600}, 50, 3);
+        vkl::playtones({400}, 50, 3);
+    } else {
+        vkl::playtones({400}, 50, 3);
+        vkl::playtones({600}, 50, 3);
+        item.setChecked(true);
+    }
+    braillekeys = item.isChecked();
+    if (hooks.savesettings) hooks.savesettings();
+}
+
+// ---------------------------------------------------------------- key preview filter
+
+MainWindowKeyFilter::MainWindowKeyFilter(QObject* parent) : QObject(parent) {}
+
+bool MainWindowKeyFilter::seenBefore(QObject* watched, const QKeyEvent& e) {
+    // An event that a child ignores is passed, the same object, to its parent: it arrives here again
+    // while it is still alive, so its address, type, key and time identify it.
+    bool again = &e == lastEvent_ && watched != lastWatched_ && e.type() == lastType_ && e.key() == lastKey_ &&
+                 e.timestamp() == lastTimestamp_;
+    auto* child = qobject_cast<QWidget*>(lastWatched_);
+    auto* parent = qobject_cast<QWidget*>(watched);
+    again = again && child && parent && parent->isAncestorOf(child);
+    lastEvent_ = &e;
+    lastWatched_ = watched;
+    lastType_ = e.type();
+    lastKey_ = e.key();
+    lastTimestamp_ = e.timestamp();
+    return again;
+}
+
+bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto& e = *static_cast<QKeyEvent*>(event);
+    (void)seenBefore(watched, e);
+    try {
+        std::uint16_t code = virtualKey(e);
+        Modifiers mods = modifiersOf(e.modifiers());
+        if (event->type() == QEvent::KeyPress) {
+            FormKeyDown(code, mods);
+            // Alt with a key is a menu key on the original platform and types nothing; AltGr types.
+            if (!(mods.alt && !mods.ctrl))
+                for (char c : typedText(e)) FormKeyPress(c);
+        } else if (!e.isAutoRepeat()) {
+            FormKeyUp(code, mods);
+        }
+    } catch (const std::exception& ex) {
+        if (onError) onError(ex);
+        else QMessageBox::critical(qobject_cast<QWidget*>(watched), QString(), QString::fromUtf8(ex.what()));
+    }
+    return false;
+}
+
+} // namespace input

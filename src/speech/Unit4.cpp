@@ -1,0 +1,263 @@
+// The voice settings dialog and the Voice menu command.
+#include "Unit4.h"
+
+#include "ResourceLocalizer.h"
+#include "Speech.h"
+#include "TTSVar.h"
+#include "cp1250.h"
+#include "eventlog.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+#include <exception>
+
+TForm4* Form4 = nullptr;
+
+namespace {
+
+using namespace speech;
+
+// Handlers run from Qt's event loop: an engine error ends the handler with the error box, never the loop.
+template <typename F>
+void guarded(QWidget* parent, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(parent, QString(), QString::fromStdString(e.what()));
+    }
+}
+
+QString caption(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
+std::string cp1250(const QString& s) { return loc::toCp1250(s.toStdString()); }
+
+// A list whose click (mouse, or a key that moves the selection) reaches voicelistClick, while a selection
+// made by the program does not, as the ini file's loading sets it and then runs the click itself.
+class VoiceListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> onClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        int before = currentRow();
+        QListWidget::keyPressEvent(e);
+        if (currentRow() != before && onClick) onClick();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QListWidget::mouseReleaseEvent(e);
+        if (itemAt(e->position().toPoint()) && onClick) onClick();
+    }
+};
+
+QSlider* makeTrackBar(QWidget* parent, int x, int y) {
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setGeometry(x, y, 150, 45);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setEnabled(false);
+    return bar;
+}
+
+QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, bool enabled) {
+    auto* label = new QLabel(caption(n), parent);
+    label->setGeometry(x, y, w, 17);
+    label->setBuddy(buddy);
+    label->setEnabled(enabled);
+    return label;
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    if (!Form4) Form4 = this;
+    setWindowTitle(caption(11));
+    resize(521, 388);
+
+    auto* list = new VoiceListBox(this);
+    list->setGeometry(80, 64, 121, 97);
+    list->onClick = [this] { guarded(this, [this] { voicelistClick(); }); };
+    voicelist = list;
+    pitchtb = makeTrackBar(this, 256, 64);
+    speedtb = makeTrackBar(this, 256, 121);
+    volumetb = makeTrackBar(this, 256, 184);
+    // The voices label names the list, so its accelerator reaches the list.
+    voicestatic = makeLabel(this, 12, 80, 48, 60, voicelist, true);
+    pitchstatic = makeLabel(this, 13, 256, 48, 60, pitchtb, false);
+    speedstatic = makeLabel(this, 14, 256, 104, 60, speedtb, false);
+    volumestatic = makeLabel(this, 15, 256, 168, 60, volumetb, false);
+    vyberhlasbitbtn = new QPushButton(caption(16), this);
+    vyberhlasbitbtn->setGeometry(80, 256, 105, 25);
+    vyberhlasbitbtn->setDefault(true);
+    closebitbtn = new QPushButton(caption(17), this);
+    closebitbtn->setGeometry(264, 256, 75, 25);
+    for (QPushButton* b : {vyberhlasbitbtn, closebitbtn}) b->setFocusPolicy(Qt::StrongFocus);
+    voicelist->setFocusPolicy(Qt::StrongFocus);
+
+    QWidget::setTabOrder(voicelist, pitchtb);
+    QWidget::setTabOrder(pitchtb, speedtb);
+    QWidget::setTabOrder(speedtb, volumetb);
+    QWidget::setTabOrder(volumetb, vyberhlasbitbtn);
+    QWidget::setTabOrder(vyberhlasbitbtn, closebitbtn);
+
+    connect(vyberhlasbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pitchtb, &QSlider::valueChanged, this, [this] { trackChange(pitchtb, "Pit", 1); });
+    connect(speedtb, &QSlider::valueChanged, this, [this] { trackChange(speedtb, "Spd", 1); });
+    connect(volumetb, &QSlider::valueChanged, this, [this] { trackChange(volumetb, "Vol", 256); });
+    for (QWidget* w : std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
+        w->installEventFilter(this);
+
+    // voiceallowed has been read from the ini file by the main window's start-up just before.
+    if (voiceallowed) guarded(this, [this] { fillvoicelist(); });
+    worddelimiters = {'\r', ' ', ','};
+}
+
+TForm4::~TForm4() {
+    if (Form4 == this) Form4 = nullptr;
+}
+
+void TForm4::fillvoicelist() {
+    if (!ttsenum) return;
+    voicelist->clear();
+    check(ttsenum->Reset(), "Reset");
+    TtsModeInfo mode;
+    while (ttsenum->Next(mode)) voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    if (voicelist->count() == 0) return;
+    const auto jakub = voicelist->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    voicelist->setCurrentRow(jakub.isEmpty() ? 0 : voicelist->row(jakub.first()));
+    voicelistClick();
+}
+
+void TForm4::voicelistClick() {
+    if (!ttsenum) return;
+    if (isActiveWindow() && ttscentral) {
+        obs::speechLog("stop", "voice list");
+        check(ttscentral->AudioReset(), "AudioReset");
+    }
+    const int row = voicelist->currentRow();
+    if (row < 0) return;
+    check(ttsenum->Reset(), "Reset");
+    TtsModeInfo mode;
+    for (int i = 0; i <= row; ++i)
+        if (!ttsenum->Next(mode)) return; // the engine lists fewer modes than the list shows
+    ttsmode = mode;
+    if (isActiveWindow()) speak(cp1250(voicelist->currentItem()->text()));
+}
+
+void TForm4::enableTrackBars() {
+    for (QWidget* w : std::initializer_list<QWidget*>{speedtb, pitchtb, volumetb, speedstatic, pitchstatic, volumestatic})
+        w->setEnabled(true);
+}
+
+void TForm4::silenceIfActive() {
+    if (isActiveWindow() && ttscentral) {
+        obs::speechLog("stop", "voice dialog");
+        check(ttscentral->AudioReset(), "AudioReset");
+    }
+}
+
+void TForm4::trackChange(QSlider* bar, const char* tag, int factor) {
+    guarded(this, [&] {
+        const int p = bar->value();
+        if (ttscentral) {
+            check(ttscentral->AudioReset(), "AudioReset");
+            check(ttscentral->Inject("\\" + std::string(tag) + "=" + std::to_string(p * factor) + "\\"), "Inject");
+        }
+        if (isActiveWindow()) speak(std::to_string(p));
+    });
+}
+
+std::string TForm4::selectedVoiceText() const {
+    std::string text = cp1250(voicestatic->text());
+    if (QListWidgetItem* item = voicelist->currentItem()) text += " " + cp1250(item->text());
+    return text;
+}
+
+void TForm4::trackEnter(QLabel* label, QSlider* bar) {
+    silenceIfActive();
+    speak(cp1250(label->text()) + " " + std::to_string(bar->value()));
+}
+
+void TForm4::voicelistEnter() {
+    if (!voiceformactive_) return;
+    silenceIfActive();
+    speak(selectedVoiceText());
+}
+
+void TForm4::buttonEnter(QPushButton* button) {
+    silenceIfActive();
+    speak(cp1250(button->text()));
+}
+
+void TForm4::FormActivate() {
+    speak(loc::GetString(11));
+    speak(selectedVoiceText());
+    voiceformactive_ = true;
+}
+
+void TForm4::FormClose() { voiceformactive_ = false; }
+
+bool TForm4::event(QEvent* e) {
+    // Once per opening: the speech of the activation pumps events, and a later return of the focus from
+    // another window of the desktop should not repeat the title.
+    if (e->type() == QEvent::WindowActivate && !voiceformactive_ && !activating_ && isVisible()) {
+        activating_ = true;
+        guarded(this, [this] { FormActivate(); });
+        activating_ = false;
+    }
+    return QDialog::event(e);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        guarded(this, [&] {
+            if (watched == voicelist)
+                voicelistEnter();
+            else if (watched == pitchtb)
+                trackEnter(pitchstatic, pitchtb);
+            else if (watched == speedtb)
+                trackEnter(speedstatic, speedtb);
+            else if (watched == volumetb)
+                trackEnter(volumestatic, volumetb);
+            else if (watched == vyberhlasbitbtn || watched == closebitbtn)
+                buttonEnter(static_cast<QPushButton*>(watched));
+        });
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TForm4::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
+                       const std::string& mainWindowCaption) {
+    if (!Form4) return;
+    if (!voiceallowed) {
+        QMessageBox::information(Form4->parentWidget(), QString::fromStdString(mainWindowCaption),
+                                 QString::fromStdString(loc::GetStringUtf8(18)));
+        return;
+    }
+    loadvoicesettings();
+    if (!voiceready) {
+        selectvoice();
+        savevoicesettings();
+        loadvoicesettings();
+    }
+    Form4->voicelist->setFocus();
+    if (Form4->exec() == QDialog::Accepted) {
+        savevoicesettings();
+        loadvoicesettings();
+        speak(loc::GetString(19));
+    } else {
+        speak(loc::toCp1250(mainWindowCaption));
+    }
+}

@@ -1,0 +1,64 @@
+// The voice settings dialog: the voice list, pitch, speed and volume track bars, all speaking as they change.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    // The creation: captions, the word delimiters, and the voice list when the voice is allowed.
+    // The first dialog created becomes Form4.
+    explicit TForm4(QWidget* parent = nullptr);
+    ~TForm4() override;
+
+    QListWidget* voicelist;
+    QSlider* pitchtb;
+    QSlider* speedtb;
+    QSlider* volumetb;
+    QLabel *voicestatic, *pitchstatic, *speedstatic, *volumestatic;
+    QPushButton *vyberhlasbitbtn, *closebitbtn;
+
+    // Fills the list with the engine's modes and picks "Jakub" or else the first, recording it as the mode.
+    void fillvoicelist();
+    // Records the selected item's mode for the next selectvoice; speaks its name when the dialog is active.
+    void voicelistClick();
+    // The track bars and their labels, disabled until the first selectvoice.
+    void enableTrackBars();
+
+    bool voiceformactive() const { return voiceformactive_; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int result) override;
+
+private:
+    void FormActivate();
+    void FormClose();
+    void trackChange(QSlider* bar, const char* tag, int factor);
+    void trackEnter(QLabel* label, QSlider* bar);
+    void voicelistEnter();
+    void buttonEnter(QPushButton* button);
+    // Silences the engine when the dialog is active, so the newest text wins.
+    void silenceIfActive();
+    std::string selectedVoiceText() const;
+
+    bool voiceformactive_ = false;
+    bool activating_ = false;
+};
+
+extern TForm4* Form4;
+
+// The click of the Voice menu item: message 18 when the voice is not allowed; otherwise prepare the engine
+// as the Start command does, show the dialog modally, and save and apply (OK) or say the main window's
+// caption (UTF-8) (Cancel). The two ini operations belong to the application.
+void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
+                       const std::string& mainWindowCaption);

@@ -1,0 +1,137 @@
+// The environment dialog: language items, captions that follow a click, OK with and without a change, Cancel.
+#include "Unit3.h"
+
+#include "ResourceLocalizer.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Acts on each modal window as it comes up: the dialog under test gets `ondialog` once it is active, a
+// message box is recorded and closed.
+class ModalDriver {
+public:
+    ModalDriver(QDialog* dialog, std::function<void()> ondialog) : dialog_(dialog), ondialog_(std::move(ondialog)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(0);
+    }
+    std::vector<std::string> messages;
+
+private:
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == dialog_ && dialog_->isActiveWindow() && ondialog_) {
+            auto f = std::move(ondialog_);
+            ondialog_ = nullptr;
+            f();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            messages.push_back(box->text().toStdString());
+            box->accept();
+        }
+    }
+    QDialog* dialog_;
+    std::function<void()> ondialog_;
+    QTimer timer_;
+};
+
+// The language as the settings file holds it, and the saves the dialog makes.
+class EnvironmentDialogTest : public ::testing::Test {
+protected:
+    TForm3::Hooks hooks() {
+        return {[this] { loc::language = saved; }, [this] { saves.push_back(loc::language); }};
+    }
+    struct Captions {
+        std::string title, group, ok, cancel;
+        bool operator==(const Captions&) const = default;
+    };
+    static Captions captions(const TForm3& f) {
+        return {f.windowTitle().toStdString(), f.languagergroup->title().toStdString(), f.okbitbtn->text().toStdString(),
+                f.cancelbitbtn->text().toStdString()};
+    }
+
+    int saved = loc::kEnglish;
+    std::vector<int> saves;
+};
+
+} // namespace
+
+TEST_F(EnvironmentDialogTest, CreationListsTheLanguagesAndUsesTheSavedOne) {
+    loc::language = loc::kCzech;
+    TForm3 form(hooks());
+    ASSERT_EQ(form.languagebuttons.size(), 3u);
+    EXPECT_EQ(form.languagebuttons[0]->text().toStdString(), "Čeština");
+    EXPECT_EQ(form.languagebuttons[1]->text().toStdString(), "English");
+    EXPECT_EQ(form.languagebuttons[2]->text().toStdString(), "Slovenčina");
+    EXPECT_EQ(loc::language, loc::kEnglish);
+    EXPECT_EQ(captions(form), (Captions{"environment settings", "&Language", "&OK", "Cancel"}));
+    EXPECT_TRUE(saves.empty());
+}
+
+TEST_F(EnvironmentDialogTest, AClickSwitchesTheDialogsOwnCaptionsAtOnce) {
+    loc::language = loc::kEnglish;
+    TForm3 form(hooks());
+    form.languagebuttons[2]->click();
+    EXPECT_EQ(loc::language, loc::kSlovak);
+    EXPECT_EQ(captions(form), (Captions{"Nastavenie prostredia", "&jazyk", "&Ok", "Zrušiť"}));
+    form.languagebuttons[0]->click();
+    EXPECT_EQ(captions(form).title, "Nastavení prostředí");
+}
+
+TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
+    struct Case {
+        const char* name;
+        int before;
+        int click; // item to click, or -1
+        bool ok;
+        std::vector<int> saves;
+        int after;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"OK after a change tells in the new language", 2000, 2, true, {3000}, 3000,
+         {"Vykonané zmeny sa prejavia až po najbližšom spustení programu."}},
+        {"OK without a change saves again, silently", 2000, -1, true, {2000}, 2000, {}},
+        {"clicking the selected item is no change", 1000, 0, true, {1000}, 1000, {}},
+        {"Cancel writes nothing but the click stays in force", 2000, 0, false, {}, 1000, {}},
+        {"a language between the bases selects its item", 2500, -1, true, {2000}, 2000, {}},
+        {"a base past the table selects the last item", 4000, -1, true, {3000}, 3000, {}},
+    };
+    for (const auto& c : cases) {
+        saved = c.before;
+        saves.clear();
+        loc::language = c.before;
+        TForm3 form(hooks());
+        ModalDriver driver(&form, [&] {
+            if (c.click >= 0) form.languagebuttons[static_cast<std::size_t>(c.click)]->click();
+            (c.ok ? form.okbitbtn : form.cancelbitbtn)->click();
+        });
+        form.environmentsubmenuClick();
+        EXPECT_EQ(saves, c.saves) << c.name;
+        EXPECT_EQ(loc::language, c.after) << c.name;
+        EXPECT_EQ(driver.messages, c.messages) << c.name;
+    }
+}
+
+TEST_F(EnvironmentDialogTest, ALanguageBelowTheFirstBaseSelectsNothing) {
+    saved = 500;
+    loc::language = 500;
+    TForm3 form(hooks());
+    ModalDriver driver(&form, [&] {
+        EXPECT_EQ(form.itemindex(), -1);
+        form.languagebuttons[1]->click();
+        form.okbitbtn->click();
+    });
+    form.environmentsubmenuClick();
+    EXPECT_EQ(saves, std::vector<int>{2000});
+    EXPECT_EQ(driver.messages, std::vector<std::string>{"Your changes will be applied after you restart the program."});
+}

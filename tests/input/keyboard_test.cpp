@@ -1,0 +1,455 @@
+// Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
+#include "Speech.h"
+#include "braille.h"
+#include "cp1250.h"
+#include "fake_host.h"
+#include "keyboard.h"
+#include "vklcommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+using input::Modifiers;
+
+struct CountingSpeech : speech::SpeechRecorder {
+    int stops = 0;
+    void onSpeak(const std::string&, bool) override {}
+    void onSpeakChar(const std::string&) override {}
+    void onStop() override { ++stops; }
+};
+
+std::string b(int code) { return std::string(1, static_cast<char>(code)); }
+
+// A main window with its read-only screen memo, the filter installed on both.
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        input::releaseAllKeys();
+        vkl::keybuffer.clear();
+        vkl::tonewait = false;
+        input::lastchar.clear();
+        input::braillekeys = false;
+        input::chord.clear();
+        input::currentprefix.clear();
+        input::programstarted = false;
+        input::setKeyHooks({[this] { ++screens; }, [this] { ++exits; }, [this] { ++saves; }});
+        speech::setRecorder(&speechRec);
+
+        auto* layout = new QVBoxLayout(&window);
+        memo = new QPlainTextEdit(&window);
+        memo->setReadOnly(true);
+        layout->addWidget(memo);
+        window.installEventFilter(&filter);
+        memo->installEventFilter(&filter);
+        filter.onError = [this](const std::exception& e) { errors.push_back(e.what()); };
+    }
+    void TearDown() override {
+        speech::setRecorder(nullptr);
+        input::setKeyHooks({});
+        input::releaseAllKeys();
+        input::braillekeys = false;
+        input::prefixcount = 0;
+        input::charcount = 0;
+    }
+
+    void press(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::Press, memo, key, text, m);
+    }
+    void release(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::Release, memo, key, text, m);
+    }
+    void autoRepeat(Qt::Key key, const QString& text) {
+        // X11 reports each repeat of a held key as a release and a press, both marked.
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+        QApplication::sendEvent(memo, &up);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+        QApplication::sendEvent(memo, &down);
+    }
+
+    QWidget window;
+    QPlainTextEdit* memo = nullptr;
+    input::MainWindowKeyFilter filter;
+    CountingSpeech speechRec;
+    int screens = 0, exits = 0, saves = 0;
+    std::vector<std::string> errors;
+};
+
+// ---------------------------------------------------------------- control keys through Qt events
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers mods;
+    std::string afterPress;   // keybuffer held "z" before the press
+    std::string afterRelease; // after the key and its modifiers are released
+};
+
+TEST_F(KeyboardTest, ControlKeysAndTypedCharacters) {
+    const KeyCase cases[] = {
+        {"Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, b(0x08), b(0x08)},
+        {"Shift+Backspace", Qt::Key_Backspace, "\b", Qt::ShiftModifier, b(0x19), b(0x19)},
+        {"Ctrl+Backspace", Qt::Key_Backspace, "\b", Qt::ControlModifier, b(0x08), b(0x08)},
+        {"F6", Qt::Key_F6, "", Qt::NoModifier, b(0x08), ""},
+        {"Shift+F6", Qt::Key_F6, "", Qt::ShiftModifier, b(0x19), ""},
+        {"Enter", Qt::Key_Return, "\r", Qt::NoModifier, b(0x0D), b(0x0D)},
+        {"Ctrl+Enter", Qt::Key_Return, "\r", Qt::ControlModifier, b(0x0D), b(0x0D)},
+        {"F8", Qt::Key_F8, "", Qt::NoModifier, b(0x0D), ""},
+        {"F7", Qt::Key_F7, "", Qt::NoModifier, b(0x07), ""},
+        {"Alt+F7", Qt::Key_F7, "", Qt::AltModifier, b(0x07), ""},
+        {"Esc", Qt::Key_Escape, "\x1b", Qt::NoModifier, b(0x1B), b(0x1B)},
+        {"a", Qt::Key_A, "a", Qt::NoModifier, "z", "a"},
+        {"Shift+a", Qt::Key_A, "A", Qt::ShiftModifier, "", "A"},
+        {"Ctrl+a", Qt::Key_A, "\x01", Qt::ControlModifier, "", b(0x01)},
+        {"Alt+a types nothing", Qt::Key_A, "a", Qt::AltModifier, "", ""},
+        {"c with caron", static_cast<Qt::Key>(0x10C), "\xc4\x8d", Qt::NoModifier, "z", b(0xE8)},
+        {"F4", Qt::Key_F4, "", Qt::NoModifier, "z", ""},
+        {"Ctrl+F4", Qt::Key_F4, "", Qt::ControlModifier, "", ""},
+        {"Delete types nothing", Qt::Key_Delete, "\x7f", Qt::NoModifier, "z", ""},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        vkl::keybuffer = "z";
+        press(c.key, QString::fromUtf8(c.text), c.mods);
+        EXPECT_EQ(vkl::keybuffer, c.afterPress);
+        release(c.key, QString::fromUtf8(c.text), c.mods);
+        EXPECT_EQ(vkl::keybuffer, c.afterRelease);
+        EXPECT_FALSE(input::isKeyDown(input::virtualKey(c.key)));
+    }
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(screens, 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(KeyboardTest, AltF4SavesAndExits) {
+    press(Qt::Key_F4, {}, Qt::AltModifier);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(KeyboardTest, OverlappingLettersDeliverAtTheirReleases) {
+    press(Qt::Key_A, "a");
+    press(Qt::Key_B, "b");
+    EXPECT_EQ(vkl::keybuffer, "");
+    release(Qt::Key_A, "a");
+    EXPECT_EQ(vkl::keybuffer, "b");
+    release(Qt::Key_B, "b");
+    EXPECT_EQ(vkl::keybuffer, "");
+}
+
+TEST_F(KeyboardTest, ShiftReleasedBeforeTheLetterDeliversNothing) {
+    press(Qt::Key_Shift);
+    press(Qt::Key_A, "A", Qt::ShiftModifier);
+    release(Qt::Key_Shift, {}, Qt::ShiftModifier);
+    release(Qt::Key_A, "a");
+    EXPECT_EQ(vkl::keybuffer, "");
+}
+
+TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
+    // The memo ignores letters, which then travel on to the window: one key-down each all the same.
+    press(Qt::Key_A, "a");
+    release(Qt::Key_A, "a");
+    press(Qt::Key_Left);
+    release(Qt::Key_Left);
+    EXPECT_EQ(speechRec.stops, 2);
+    // A key sent to the window itself (nothing focused inside it) is handled too.
+    QTest::sendKeyEvent(QTest::Press, &window, Qt::Key_Return, QString("\r"), Qt::NoModifier);
+    EXPECT_EQ(speechRec.stops, 3);
+    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+}
+
+TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
+    press(Qt::Key_A, "a");
+    for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
+    EXPECT_TRUE(input::isKeyDown(0x41));
+    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
+    release(Qt::Key_A, "a");
+    EXPECT_EQ(vkl::keybuffer, "a");
+    EXPECT_FALSE(input::isKeyDown(0x41));
+
+    // A held arrow repeats its code, as a held key does on the original platform.
+    press(Qt::Key_Left);
+    vkl::keybuffer.clear();
+    autoRepeat(Qt::Key_Left, {});
+    EXPECT_EQ(vkl::keybuffer, b(0x84));
+}
+
+// ---------------------------------------------------------------- arrow chords
+
+struct ArrowCase {
+    std::initializer_list<int> held; // the event's key is the last
+    bool shift;
+    bool space;
+    int code;
+};
+
+TEST_F(KeyboardTest, ArrowChordCodes) {
+    using namespace input::vk;
+    const ArrowCase cases[] = {
+        {{Up}, false, false, 0x81},          {{Down}, false, false, 0x82},
+        {{Left}, false, false, 0x84},        {{Left, Up}, false, false, 0x85},
+        {{Right, Up}, false, false, 0x89},   {{Right, Up, Down}, false, false, 0x8B},
+        {{Right, Left, Down}, false, false, 0x8E}, {{Up, Down, Left, Right}, false, false, 0x8F},
+        {{Up}, true, false, 0x91},           {{Up}, false, true, 0xA1},
+        {{Up}, true, true, 0xB1},            {{Up, Down, Left, Right}, true, true, 0xBF},
+    };
+    for (const ArrowCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        input::releaseAllKeys();
+        for (int k : c.held) input::setKeyDown(k, true);
+        input::setKeyDown(Space, c.space);
+        input::FormKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
+        EXPECT_EQ(vkl::keybuffer, b(c.code));
+    }
+}
+
+TEST_F(KeyboardTest, ArrowChordThroughEvents) {
+    press(Qt::Key_Left);
+    EXPECT_EQ(vkl::keybuffer, b(0x84));
+    press(Qt::Key_Up);
+    EXPECT_EQ(vkl::keybuffer, b(0x85));
+    release(Qt::Key_Up);
+    EXPECT_EQ(vkl::keybuffer, "");
+    release(Qt::Key_Left);
+
+    press(Qt::Key_Space, " ");
+    press(Qt::Key_Up, {}, Qt::ShiftModifier);
+    EXPECT_EQ(vkl::keybuffer, b(0xB1));
+}
+
+TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
+    input::FormKeyDown(input::vk::Up, {});
+    EXPECT_EQ(vkl::keybuffer, b(0x81));
+    EXPECT_EQ(screens, 0);
+
+    input::programstarted = true;
+    // The virtual screen empties keybuffer when it opens.
+    input::setKeyHooks({[this] { ++screens; vkl::keybuffer.clear(); }, {}, {}});
+    input::FormKeyDown(input::vk::Down, {});
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(vkl::keybuffer, "");
+
+    input::FormKeyDown(input::vk::Up, Modifiers{.shift = true});
+    input::setKeyDown(input::vk::Space, true);
+    input::FormKeyDown(input::vk::Up, {});
+    input::setKeyDown(input::vk::Space, false);
+    input::setKeyDown(input::vk::Left, true);
+    input::FormKeyDown(input::vk::Up, {});
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(vkl::keybuffer, b(0x85));
+
+    // Declining leaves the code for the program.
+    input::setKeyHooks({[this] { ++screens; }, {}, {}});
+    input::releaseAllKeys();
+    input::FormKeyDown(input::vk::Up, {});
+    EXPECT_EQ(screens, 2);
+    EXPECT_EQ(vkl::keybuffer, b(0x81));
+}
+
+TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
+    testing_support::FakeHost host;
+    host.scheduled.push_back({100, [] { input::FormKeyDown(0x41, {}); }});
+    vkl::playtones({440}, 3000, 1);
+    EXPECT_EQ(host.now, 100);
+    EXPECT_FALSE(vkl::tonewait);
+    EXPECT_FALSE(host.timerRunning());
+    ASSERT_EQ(host.recorder().events.size(), 2u);
+    EXPECT_EQ(host.recorder().events[1].kind, snd::WaveEvent::Stop);
+}
+
+TEST_F(KeyboardTest, HandlerErrorsStayInsideTheFilter) {
+    input::setKeyHooks({{}, [] { throw std::runtime_error("disk full"); }, {}});
+    press(Qt::Key_F4, {}, Qt::AltModifier);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "disk full");
+}
+
+// ---------------------------------------------------------------- codes and typed text
+
+TEST(VirtualKeyTest, TableCodes) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int code;
+    } const cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41},      {Qt::Key_Z, Qt::NoModifier, 0x5A},
+        {Qt::Key_0, Qt::NoModifier, 0x30},      {Qt::Key_9, Qt::KeypadModifier, 0x69},
+        {Qt::Key_Exclam, Qt::NoModifier, 0x31}, {Qt::Key_F1, Qt::NoModifier, 0x70},
+        {Qt::Key_F24, Qt::NoModifier, 0x87},    {Qt::Key_Space, Qt::NoModifier, 0x20},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D}, {Qt::Key_Left, Qt::KeypadModifier, 0x25},
+        {Qt::Key_Question, Qt::NoModifier, 0xBF}, {Qt::Key_Slash, Qt::NoModifier, 0xBF},
+        {0x11A, Qt::NoModifier, 0xFF},          {Qt::Key_VolumeUp, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(input::virtualKey(c.key, c.mods), c.code) << std::hex << c.key;
+}
+
+TEST(KeyToCharTest, TextTypedByTheKey) {
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        std::string expected;
+    } const cases[] = {
+        {Qt::Key_A, "a", "a"},
+        {Qt::Key_Slash, "/", ""}, // 0xBF types nothing here
+        {Qt::Key_Left, "", ""},
+        {Qt::Key_Delete, "\x7f", ""},
+        {Qt::Key_Backspace, "\b", "\b"},
+        {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
+    };
+    input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget w;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QKeyEvent e(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+        EXPECT_EQ(input::keytochar(e), c.expected);
+        // The tracker remembers it for the code-based form, inside the handlers of that key.
+        QApplication::sendEvent(&w, &e);
+        EXPECT_EQ(input::keytochar(input::virtualKey(e)), c.expected);
+    }
+    input::releaseAllKeys();
+}
+
+// ---------------------------------------------------------------- Braille keyboard
+
+class BrailleKeysTest : public KeyboardTest {
+protected:
+    void SetUp() override {
+        KeyboardTest::SetUp();
+        input::prefixcount = 0;
+        input::parsebrailletable("[prefixes]\n#cap=46\n#num=3456\n"
+                                 "[characters]\na=1\nb=12\nc=14\nx=13\nall=123456\n"
+                                 "[#cap]\nA=1\nB=12\n"
+                                 "[#num]\n1=1\n2=12\n",
+                                 "test.vbt");
+        input::braillekeys = true;
+    }
+    void pressDot(Qt::Key key) { press(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
+    void releaseDot(Qt::Key key) { release(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
+};
+
+struct ChordCase {
+    std::initializer_list<Qt::Key> keys;
+    std::string chord;
+    std::string delivered;
+};
+
+TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
+    const ChordCase cases[] = {
+        {{Qt::Key_F}, "1", "a"},
+        {{Qt::Key_S, Qt::Key_F}, "13", "x"},
+        {{Qt::Key_L, Qt::Key_F, Qt::Key_K, Qt::Key_D, Qt::Key_J, Qt::Key_S}, "123456", "all"},
+        {{Qt::Key_Space, Qt::Key_F}, "1", "a"},
+        {{Qt::Key_Space}, " ", " "},
+        {{Qt::Key_Q}, "", ""}, // no dot key: types nothing
+    };
+    for (const ChordCase& c : cases) {
+        SCOPED_TRACE(c.chord);
+        for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
+        EXPECT_EQ(input::chord, c.chord);
+        vkl::keybuffer = "z";
+        // The first release translates the whole chord; the others deliver nothing.
+        Qt::Key first = *c.keys.begin();
+        first == Qt::Key_Space ? release(first, " ") : releaseDot(first);
+        EXPECT_EQ(vkl::keybuffer, c.delivered);
+        for (auto it = c.keys.begin() + 1; it != c.keys.end(); ++it) {
+            *it == Qt::Key_Space ? release(*it, " ") : releaseDot(*it);
+            EXPECT_EQ(vkl::keybuffer, "");
+        }
+    }
+}
+
+TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
+    pressDot(Qt::Key_F);
+    pressDot(Qt::Key_D);
+    autoRepeat(Qt::Key_D, "d");
+    EXPECT_EQ(input::chord, "12");
+    releaseDot(Qt::Key_D);
+    EXPECT_EQ(vkl::keybuffer, "b");
+}
+
+TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
+    auto chord = [this](std::initializer_list<Qt::Key> keys) {
+        for (Qt::Key k : keys) pressDot(k);
+        for (Qt::Key k : keys) releaseDot(k);
+    };
+    auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
+        for (Qt::Key k : keys) pressDot(k);
+        releaseDot(*keys.begin());
+        std::string got = vkl::keybuffer;
+        for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
+        return got;
+    };
+    // #cap applies to one character.
+    EXPECT_EQ(chordFirstRelease({Qt::Key_K, Qt::Key_J}), ""); // 45 -> no entry; 46 is cap
+    EXPECT_EQ(chordFirstRelease({Qt::Key_J, Qt::Key_L}), "");
+    EXPECT_EQ(input::currentprefix, "#cap");
+    EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "A");
+    EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "a");
+    // Another prefix stays in force; a chord without an entry under it types nothing and keeps it.
+    chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
+    EXPECT_EQ(input::currentprefix, "#num");
+    EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "1");
+    EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_J}), "");
+    EXPECT_EQ(input::currentprefix, "#num");
+    EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_D}), "2");
+    // Enter delivers its code and ends the prefix.
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    EXPECT_EQ(input::currentprefix, "");
+    release(Qt::Key_Return, "\r");
+    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    // A letter that is no dot key ends the prefix and delivers nothing; so does Space, typing a space.
+    chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
+    press(Qt::Key_Q, "q");
+    release(Qt::Key_Q, "q");
+    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(input::currentprefix, "");
+    chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
+    press(Qt::Key_Space, " ");
+    release(Qt::Key_Space, " ");
+    EXPECT_EQ(vkl::keybuffer, " ");
+    EXPECT_EQ(input::currentprefix, "");
+}
+
+TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
+    testing_support::FakeHost host;
+    input::braillekeys = false;
+    QAction item;
+    item.setCheckable(true);
+    auto freqs = [&] {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& e : host.recorder().events)
+            if (e.kind == snd::WaveEvent::Play) out.push_back({e.name, e.frequency});
+        return out;
+    };
+    using Played = std::vector<std::pair<std::string, int>>;
+
+    input::braillekeyboarditemClick(item);
+    EXPECT_EQ(freqs(), (Played{{"snd13", 400 * 64}, {"snd13", 600 * 64}}));
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_TRUE(input::braillekeys);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(host.now, 100); // each tone waited its 50 ms
+
+    host.recorder().events.clear();
+    input::currentprefix = "#num";
+    input::braillekeyboarditemClick(item);
+    EXPECT_EQ(freqs(), (Played{{"snd13", 600 * 64}, {"snd13", 400 * 64}}));
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_FALSE(input::braillekeys);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(input::currentprefix, "#num");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Shared set-up of the speech tests: a clean speech state, a scripted engine and pump hooks that count.
+#pragma once
+
+#include "ResourceLocalizer.h"
+#include "ScriptedEngine.h"
+#include "Speech.h"
+#include "SystemVoice.h"
+#include "TTSVar.h"
+#include "cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace speechtest {
+
+// Every text the recorder seam hears, as "speak:<utf8>", "async:<utf8>", "char:<utf8>" or "stop".
+struct Transcript : speech::SpeechRecorder {
+    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+    void onSpeak(const std::string& t, bool wait) override {
+        log->push_back((wait ? "speak:" : "async:") + loc::fromCp1250(t));
+    }
+    void onSpeakChar(const std::string& t) override { log->push_back("char:" + loc::fromCp1250(t)); }
+    void onStop() override { log->push_back("stop"); }
+};
+
+inline std::vector<speech::TtsModeInfo> modes(std::initializer_list<const char*> names) {
+    std::vector<speech::TtsModeInfo> out;
+    for (const char* n : names) out.push_back({std::string("id-") + n, loc::toCp1250(n)});
+    return out;
+}
+
+class SpeechFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loc::language = loc::kEnglish;
+        speech::speechshutdown();
+        speech::setRecorder(nullptr);
+        speech::usesapi5 = false;
+        speech::voiceallowed = true;
+        speech::voiceready = false;
+        speech::sapi4speaking = false;
+        speech::sapi5speaking = false;
+        speech::echokeys = {};
+        speech::setClock(nullptr);
+        speech::setHooks({[this] { ++pumps; if (onPump) onPump(); },
+                          [this] {
+                              ++waits;
+                              if (waits > 10000) throw std::runtime_error("the wait never ends");
+                              if (onWait) onWait(waits);
+                          },
+                          [this] { ++tones; }});
+    }
+    void TearDown() override {
+        speech::setRecorder(nullptr);
+        speech::setHooks({});
+        speech::speechshutdown();
+        speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+    }
+
+    // Installs a scripted enumerator with the given voices and selects the first as the engine.
+    speech::ScriptedEnum& useScriptedEngine(std::vector<speech::TtsModeInfo> m = modes({"Alpha", "Beta"})) {
+        auto e = std::make_unique<speech::ScriptedEnum>(std::move(m), calls);
+        speech::ScriptedEnum* raw = e.get();
+        speech::speechinit([&e] { return std::move(e); });
+        return *raw;
+    }
+    void selectFirst() {
+        speech::ttsmode = scripted().modes.front();
+        speech::selectvoice();
+    }
+    speech::ScriptedEnum& scripted() { return static_cast<speech::ScriptedEnum&>(*speech::ttsenum); }
+    speech::ScriptedEngine& engine() { return static_cast<speech::ScriptedEngine&>(*speech::ttscentral); }
+
+    // Switches to the system voice through a recording double.
+    speech::RecordingSystemVoice& useSystemVoice() {
+        speech::RecordingSystemVoice* raw = nullptr;
+        speech::setSystemVoiceFactory([&raw](std::string&) {
+            auto v = std::make_unique<speech::RecordingSystemVoice>();
+            raw = v.get();
+            return v;
+        });
+        EXPECT_EQ(speech::setSystemVoiceInUse(true), "");
+        return *raw;
+    }
+
+    // The engine calls recorded after the set-up (selectvoice's probing is cleared).
+    std::vector<std::string> engineCalls() const { return *calls; }
+    void clearCalls() { calls->clear(); }
+
+    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    int pumps = 0, waits = 0, tones = 0;
+    std::function<void()> onPump;
+    std::function<void(int)> onWait;
+};
+
+} // namespace speechtest

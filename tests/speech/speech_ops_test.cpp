@@ -1,0 +1,343 @@
+// The speech operations against the scripted engine and the recording system voice: gates, order, waits.
+#include "speech_fixture.h"
+
+#include "MiniCZ.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace speech;
+using speechtest::SpeechFixture;
+
+namespace {
+
+class SpeechOps : public SpeechFixture {};
+
+TEST_F(SpeechOps, EmptyTextReturnsAtOnceWithEitherInterface) {
+    useScriptedEngine();
+    selectFirst();
+    clearCalls();
+    speak("");
+    speakasync("");
+    EXPECT_TRUE(engineCalls().empty());
+    EXPECT_EQ(pumps + waits, 0);
+
+    RecordingSystemVoice& voice = useSystemVoice();
+    speak("");
+    speakasync("");
+    EXPECT_TRUE(voice.calls.empty());
+    EXPECT_FALSE(sapi5speaking);
+    EXPECT_EQ(pumps + waits, 0);
+}
+
+TEST_F(SpeechOps, VoiceEngineSpeakWaitsFromTextUntilAudioStop) {
+    useScriptedEngine();
+    selectFirst();
+    clearCalls();
+    // The audio starts while the text is still pending and stops at the third wait.
+    engine().onTextData = [this](const std::string&) { engine().pending = true; };
+    onPump = [this] { engine().fireAudioStart(); };
+    onWait = [this](int n) {
+        if (n == 3) engine().fireAudioStop();
+    };
+    speak(loc::toCp1250("Žluťoučký kůň"));
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(" + loc::toCp1250("Žluťoučký kůň") + ")"});
+    EXPECT_EQ(waits, 3);
+    EXPECT_FALSE(sapi4speaking);
+}
+
+TEST_F(SpeechOps, VoiceEngineWaitCoversTextStillInSynthesis) {
+    useScriptedEngine();
+    selectFirst();
+    engine().onTextData = [this](const std::string&) { engine().pending = true; };
+    onWait = [this](int n) {
+        if (n == 2) engine().fireAudioStart();
+        if (n == 4) engine().fireAudioStop();
+    };
+    speak("abc");
+    EXPECT_EQ(waits, 4);
+}
+
+TEST_F(SpeechOps, VoiceEngineWithoutAudioEndsAfterOnePump) {
+    useScriptedEngine();
+    selectFirst();
+    speak("abc");
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(waits, 0);
+}
+
+TEST_F(SpeechOps, VoiceNotAllowedSilencesSpeakButNotSpeakChar) {
+    useScriptedEngine();
+    selectFirst();
+    echokeys[0] = {'a', "a name"};
+    voiceallowed = false;
+    clearCalls();
+    speak("text");
+    speakasync("text");
+    EXPECT_TRUE(engineCalls().empty());
+    speakchar("a");
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(a name)"});
+}
+
+TEST_F(SpeechOps, SpeakAsyncDoesNotWait) {
+    useScriptedEngine();
+    selectFirst();
+    clearCalls();
+    engine().onTextData = [this](const std::string&) { engine().fireAudioStart(); };
+    speakasync("abc");
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(abc)"});
+    EXPECT_EQ(pumps + waits, 0);
+    EXPECT_TRUE(sapi4speaking);
+}
+
+TEST_F(SpeechOps, NothingWithoutASelectedEngine) {
+    useScriptedEngine();
+    voiceready = true;
+    echokeys[0] = {'a', "a"};
+    speak("abc");
+    speakasync("abc");
+    speakchar("a");
+    stopspeech();
+    EXPECT_TRUE(engineCalls().empty());
+}
+
+// speakchar: which texts get the capital tone and which name is said, with either interface.
+struct CharCase {
+    const char* utf8;     // the text as typed
+    bool tone;
+    const char* name;     // expected name (UTF-8), nullptr: nothing said
+    bool codeZero = false; // the text is the one character of code 0
+};
+
+const CharCase kCharCases[] = {
+    {"", false, nullptr, true},
+    {"Ž", true, "velké žet"},
+    {"ž", false, "žet"},
+    {"§", false, "paragraf"},
+    {"Q", true, "kvé"},
+    {"Qž", false, "kvé"},   // two characters: no tone, the first one's name
+    {"B", true, nullptr},    // an empty name: silent, but the capital is still toned
+    {"x", false, nullptr},   // a character no entry lists
+    {"", false, nullptr},
+};
+
+class SpeakCharTest : public SpeechFixture, public ::testing::WithParamInterface<std::tuple<CharCase, bool>> {
+protected:
+    void SetUp() override {
+        SpeechFixture::SetUp();
+        const char* table[][2] = {{"Ž", "velké žet"}, {"ž", "žet"}, {"§", "paragraf"}, {"Q", "kvé"}, {"B", ""}};
+        int i = 0;
+        // Entry 0 lists code 0 with a name, which speakchar must still not say.
+        echokeys[i++] = {0, "nula"};
+        for (auto& row : table) echokeys[i++] = {static_cast<std::uint8_t>(loc::toCp1250(row[0])[0]), loc::toCp1250(row[1])};
+        for (; i < 256; ++i) echokeys[i] = {1, "one"};
+    }
+};
+
+TEST_P(SpeakCharTest, ToneAndName) {
+    const auto& [c, systemVoice] = GetParam();
+    const std::string text = c.codeZero ? std::string(1, '\0') : loc::toCp1250(c.utf8);
+    RecordingSystemVoice* voice = nullptr;
+    useScriptedEngine();
+    if (systemVoice) {
+        voice = &useSystemVoice();
+    } else {
+        selectFirst();
+        clearCalls();
+    }
+    speakchar(text);
+    EXPECT_EQ(tones, c.tone ? 1 : 0);
+    if (systemVoice) {
+        ASSERT_EQ(voice->calls.size(), c.name ? 1u : 0u);
+        if (c.name) {
+            EXPECT_EQ(voice->calls[0].text, ssmlDocument(c.name));
+            EXPECT_TRUE(voice->calls[0].ssml);
+        }
+        EXPECT_EQ(pumps + waits, 0); // the system voice's speakchar does not wait
+    } else {
+        std::vector<std::string> expected;
+        if (c.name) expected.push_back("e1.TextData(" + loc::toCp1250(c.name) + ")");
+        EXPECT_EQ(engineCalls(), expected);
+        EXPECT_EQ(pumps, c.name ? 1 : 0); // it waits as speak does
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpeakCharTest, ::testing::Combine(::testing::ValuesIn(kCharCases), ::testing::Bool()));
+
+TEST_F(SpeechOps, SpeakCharNeedsAReadyVoice) {
+    useScriptedEngine();
+    selectFirst();
+    echokeys[0] = {'Q', "kvé"};
+    voiceready = false;
+    clearCalls();
+    speakchar("Q");
+    EXPECT_EQ(tones, 0);
+    EXPECT_TRUE(engineCalls().empty());
+}
+
+TEST_F(SpeechOps, KeyNameIsEscapedIntoSsml) {
+    EXPECT_EQ(ssmlDocument("a<b>&\"c'"), "<speak>a&lt;b&gt;&amp;&quot;c&apos;</speak>");
+}
+
+TEST_F(SpeechOps, StopReachesTheVoiceEngineOnlyWhileItSpeaks) {
+    useScriptedEngine();
+    selectFirst();
+    clearCalls();
+    stopspeech();
+    EXPECT_TRUE(engineCalls().empty());
+
+    engine().fireAudioStart();
+    stopspeech();
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.AudioReset"});
+    EXPECT_FALSE(sapi4speaking);
+
+    clearCalls();
+    engine().pending = true; // a text accepted whose audio has not begun
+    stopspeech();
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.AudioReset"});
+}
+
+TEST_F(SpeechOps, SystemVoiceAlwaysPurges) {
+    RecordingSystemVoice& voice = useSystemVoice();
+    stopspeech();
+    stopspeech();
+    ASSERT_EQ(voice.calls.size(), 2u);
+    EXPECT_TRUE(voice.calls[0].purge);
+}
+
+TEST_F(SpeechOps, SystemVoiceSpeakWaitsForTheEndEvent) {
+    RecordingSystemVoice& voice = useSystemVoice();
+    onWait = [&](int n) {
+        if (n == 1) voice.fireStart();
+        if (n == 3) voice.fireEnd();
+    };
+    speak(loc::toCp1250("Dobrý den"));
+    ASSERT_EQ(voice.calls.size(), 1u);
+    EXPECT_EQ(voice.calls[0].text, "Dobrý den"); // UTF-8, plain text
+    EXPECT_FALSE(voice.calls[0].ssml);
+    EXPECT_EQ(waits, 3);
+    EXPECT_FALSE(sapi5speaking);
+}
+
+TEST_F(SpeechOps, SystemVoiceIgnoresVoiceAllowed) {
+    RecordingSystemVoice& voice = useSystemVoice();
+    voiceallowed = false;
+    voice.onSpeak = [&](const RecordingSystemVoice::Call&) { voice.fireEnd(); };
+    speak("a");
+    speakasync("b");
+    EXPECT_EQ(voice.calls.size(), 2u);
+}
+
+TEST_F(SpeechOps, NestedSpeakInsideAWaitEndsBothWaits) {
+    RecordingSystemVoice& voice = useSystemVoice();
+    voice.onSpeak = [&](const RecordingSystemVoice::Call& c) {
+        if (c.text == "inner") voice.fireEnd();
+    };
+    onWait = [&](int n) {
+        if (n == 2) {
+            stopspeech();
+            speak("inner");
+        }
+    };
+    speak("outer");
+    EXPECT_EQ(voice.calls.size(), 3u);
+    EXPECT_FALSE(sapi5speaking);
+}
+
+TEST_F(SpeechOps, SystemVoiceWaitIsBoundedByTheTextLength) {
+    RecordingSystemVoice& voice = useSystemVoice();
+    std::int64_t now = 1000;
+    setClock([&] { return now; });
+    onWait = [&](int) { now += 100; };
+    speak("abcd"); // the end never comes
+    EXPECT_EQ(systemVoiceWaitLimitMs("abcd"), 2600);
+    EXPECT_EQ(waits, 26);
+    EXPECT_FALSE(sapi5speaking);
+    EXPECT_EQ(voice.calls.size(), 1u);
+}
+
+TEST_F(SpeechOps, UnreachableSystemVoiceSaysSoAndStaysSilent) {
+    setSystemVoiceFactory([](std::string& error) -> std::unique_ptr<SystemVoice> {
+        error = "no socket";
+        return nullptr;
+    });
+    std::string message = setSystemVoiceInUse(true);
+    EXPECT_NE(message.find("no socket"), std::string::npos);
+    EXPECT_TRUE(usesapi5);
+    EXPECT_TRUE(voiceready);
+    speak("abc");
+    stopspeech();
+    EXPECT_EQ(pumps + waits, 0);
+    EXPECT_EQ(setSystemVoiceInUse(false), "");
+    EXPECT_FALSE(usesapi5);
+    EXPECT_FALSE(voiceready);
+}
+
+TEST_F(SpeechOps, RecorderKeepsEveryEngineOut) {
+    useScriptedEngine();
+    selectFirst();
+    clearCalls();
+    speechtest::Transcript t;
+    setRecorder(&t);
+    speak("a");
+    speakasync("b");
+    speakchar("c");
+    stopspeech();
+    EXPECT_EQ(*t.log, (std::vector<std::string>{"speak:a", "async:b", "char:c", "stop"}));
+    EXPECT_TRUE(engineCalls().empty());
+}
+
+TEST_F(SpeechOps, SpeechLogHoldsEveryTextAndStop) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("speech.log").toStdString();
+    ::setenv("VOKALA_SPEECH_LOG", path.c_str(), 1);
+    useScriptedEngine();
+    selectFirst();
+    echokeys[0] = {'a', loc::toCp1250("malé á")};
+    speak(loc::toCp1250("Dobrý den"));
+    engine().fireAudioStart();
+    stopspeech();
+    speakasync("x");
+    speakchar("a");
+    voiceallowed = false;
+    speak("gated");
+    ::unsetenv("VOKALA_SPEECH_LOG");
+
+    std::ifstream in(path);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) events.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(events, (std::vector<std::string>{"speak\tDobrý den", "stop\t", "speakasync\tx", "speakchar\tmalé á"}));
+}
+
+// iscapital over the four code pages: A..Z below 128, the second of each pair above.
+TEST(MiniCZ, RowsHoldTheSameLettersAndPairsDecideCapitals) {
+    const std::string letters = "áÁäÄčČďĎéÉěĚíÍĺĹľĽňŇóÓôÔöÖŕŔřŘšŠťŤúÚůŮüÜýÝžŽ§";
+    const std::string row2 = loc::toCp1250(letters);
+    ASSERT_EQ(row2.size(), 45u);
+    for (std::size_t i = 0; i < 45; ++i) EXPECT_EQ(czpairs[2][i], static_cast<std::uint8_t>(row2[i])) << i;
+
+    struct {
+        int row;
+        std::uint8_t lowerZ, upperZ; // ž and Ž in that code page
+    } known[] = {{0, 0x91, 0x92}, {1, 0xA7, 0xA6}, {2, 0x9E, 0x8E}, {3, 0xBE, 0xAE}};
+    for (auto& k : known) {
+        EXPECT_FALSE(iscapital(k.lowerZ, k.row)) << k.row;
+        EXPECT_TRUE(iscapital(k.upperZ, k.row)) << k.row;
+        EXPECT_FALSE(iscapital(czpairs[k.row][44], k.row)) << "section sign, row " << k.row;
+        int capitals = 0;
+        for (std::uint8_t b : czpairs[k.row]) capitals += iscapital(b, k.row);
+        EXPECT_EQ(capitals, 22) << k.row;
+        std::set<std::uint8_t> distinct(czpairs[k.row].begin(), czpairs[k.row].end());
+        EXPECT_EQ(distinct.size(), 45u) << k.row;
+    }
+    EXPECT_TRUE(iscapital('A', 2));
+    EXPECT_TRUE(iscapital('Z', 0));
+    EXPECT_FALSE(iscapital('a', 2));
+    EXPECT_FALSE(iscapital('@', 2));
+    EXPECT_FALSE(iscapital(0xFF, 2)); // ˙ is no letter of the table
+}
+
+} // namespace
