@@ -3,7 +3,9 @@
 
 #include "IniFile.h"
 #include "ResourceLocalizer.h"
+#include "cp1250.h"
 #include "TTSVar.h"
+#include "Unit4.h"
 #include "braille.h"
 #include "vklcommands.h"
 
@@ -72,6 +74,41 @@ void savesettings() {
 
 void savesapi5(bool checked) { ini().writeBool("Voice", "SAPI5", checked); }
 
-bool readvoiceallowed() { return ini().readBool("voice", "voiceallowed", true); }
+void loadvoicesettings() {
+    if (!speech::voiceallowed) return;
+    IniFile f = ini();
+    const QString person = f.readString("Voice", "person", QString());
+    if (person.isEmpty()) return;
+
+    QListWidget* list = Form4->voicelist;
+    int row = -1;
+    for (int i = 0; i < list->count() && row < 0; ++i)
+        if (list->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
+    if (row < 0) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        QString::fromStdString(loc::fromCp1250(loc::GetString(43))) + " " + person, QMessageBox::Ok);
+        box.exec();
+        exithook();
+        return;
+    }
+    list->setCurrentRow(row);
+    Form4->voicelistClick();
+    speech::selectvoice();
+    // Each position reaches the engine through the track bar's change handler, in this order.
+    Form4->pitchtb->setValue(f.readInteger("Voice", "pitch", 0));
+    Form4->speedtb->setValue(f.readInteger("Voice", "speed", 0));
+    Form4->volumetb->setValue(f.readInteger("Voice", "volume", 255));
+}
+
+void savevoicesettings() {
+    IniFile f = ini();
+    // With no selected entry the saved voice becomes none, so that the next load leaves the engine as it
+    // is instead of ending the program over a voice that cannot be found.
+    const QListWidgetItem* item = Form4->voicelist->currentItem();
+    f.writeString("Voice", "person", item ? item->text() : QString());
+    f.writeInteger("Voice", "pitch", Form4->pitchtb->value());
+    f.writeInteger("Voice", "speed", Form4->speedtb->value());
+    f.writeInteger("Voice", "volume", Form4->volumetb->value());
+}
 
 } // namespace settings

@@ -35,8 +35,6 @@ void savevoicesettings();
 
 // The check mark of the SAPI 5 menu item, written as Voice/SAPI5.
 void savesapi5(bool checked);
-// voice/voiceallowed as the voice dialog reads it when it is created (default true).
-bool readvoiceallowed();
 
 // Every operation above lets IniError through: an unreadable file, or a write that could not replace it
 // (the file then holds what it held before that write).

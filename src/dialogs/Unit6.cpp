@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -20,10 +21,14 @@ bool reviewatedge = false;
 
 namespace {
 
-QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+QString qs(const std::string& cp1250) {
+    return QString::fromStdString(loc::fromCp1250(cp1250));
+}
 
 // A review signal: two tones together, 100 ms, wave 5 — heard at the opening and at every close.
-void reviewsignal() { vkl::playtones({300, 450}, 100, 5); }
+void reviewsignal() {
+    vkl::playtones({300, 450}, 100, 5);
+}
 
 constexpr int kReviewFlagAddress = 50730;
 
@@ -69,11 +74,15 @@ void TForm6::settext(const std::string& cp1250) {
     virtualscrmemo->moveCursor(QTextCursor::Start);
 }
 
-int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
+int TForm6::caretline() const {
+    return virtualscrmemo->textCursor().blockNumber();
+}
 
 // The memo separates lines by one character where the screen's original layout had two (CR LF), so the
 // column is taken within the line itself; it equals the position minus the line's start, plus 1.
-int TForm6::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
+int TForm6::caretcolumn() const {
+    return virtualscrmemo->textCursor().positionInBlock() + 1;
+}
 
 int TForm6::linecount() const {
     const QTextDocument* doc = virtualscrmemo->document();
@@ -105,8 +114,8 @@ bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
     if (speech::voiceready) {
         speech::stopspeech();
         if (event->key() == Qt::Key_F2) {
-            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " + loc::GetString(32) + " " +
-                          std::to_string(caretcolumn()));
+            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " +
+                          loc::GetString(32) + " " + std::to_string(caretcolumn()));
         }
     }
     if (event->key() == Qt::Key_Escape) {
@@ -133,7 +142,8 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     edgerule(p == 0 || p == length);
     if (length == 0) return;
     if (!(event->modifiers() & Qt::ControlModifier)) {
-        // Past the last character there is nothing to name (the original reads a zero character, which is silent).
+        // Past the last character there is nothing to name (the original reads a zero character, which is
+        // silent).
         if (p < length) speech::speakchar(std::string(1, charat(p)));
         return;
     }
@@ -148,15 +158,21 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == virtualscrmemo) {
+    if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
+    try {
         if (event->type() == QEvent::KeyPress) return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
         // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
-        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));
-            return false;
-        }
+    } catch (const std::exception& e) {
+        // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
+        if (onError)
+            onError(e);
+        else
+            QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 void showvirtualscreen() {

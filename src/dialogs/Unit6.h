@@ -1,8 +1,11 @@
-// The virtual screen: a modal, read-only review copy of the text screen that speaks lines, characters and words.
+// The virtual screen: a modal, read-only review copy of the text screen that speaks lines, characters and
+// words.
 #pragma once
 
 #include <QDialog>
 
+#include <exception>
+#include <functional>
 #include <string>
 
 class QKeyEvent;
@@ -11,11 +14,14 @@ class QPushButton;
 
 class TForm6 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm6(QWidget* parent = nullptr);
 
     QPlainTextEdit* virtualscrmemo = nullptr;
     QPushButton* closebitbtn = nullptr;
+
+    // Errors of the key handlers end the handler here (default: a message box); they never reach Qt.
+    std::function<void(const std::exception&)> onError;
 
     // Replaces the review text and puts the caret at its start.
     void settext(const std::string& cp1250);
@@ -29,10 +35,10 @@ public:
     int caretline() const;
     int caretcolumn() const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     // Lines as the memo counts them: the empty line after the last line break is not one.
     int linecount() const;

@@ -23,7 +23,7 @@ struct InputDialogHooks {
 void setInputDialogHooks(InputDialogHooks hooks);
 
 // The dialog's unit state; it outlives each opening.
-extern std::string brlpending; // translation of the chord being typed, until spoken or inserted
+extern std::string brlpending;  // translation of the chord being typed, until spoken or inserted
 extern std::string savedprefix; // Braille prefix in force as of the last key release in the field
 extern bool atedge;             // the caret was found at an end of the text by the last move
 extern bool speakonenter;       // the field speaks when the focus comes back to it
@@ -32,7 +32,7 @@ extern bool speakonenter;       // the field speaks when the focus comes back to
 
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
 
     QLineEdit* inputedit = nullptr;
@@ -54,10 +54,10 @@ public:
 
     void done(int result) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormClose();
     void buttonEnter(QPushButton* button);

@@ -106,13 +106,13 @@ protected:
             if (e->nativeScanCode() != 0) state().codeOfScan[e->nativeScanCode()] = code;
             if (code < 256) {
                 state().typed[code] = keytochar(*e);
-                state().down[code] = true;
+                if (!e->isAutoRepeat()) state().down[code] = true;
             }
             break;
         }
         case QEvent::KeyRelease: {
             auto* e = static_cast<QKeyEvent*>(event);
-            // X11 releases a held key before each repeat
+            if (e->isAutoRepeat()) break; // X11 releases a held key before each repeat
             std::uint16_t code = virtualKey(*e);
             if (code < 256) state().down[code] = false;
             break;
@@ -331,7 +331,7 @@ bool MainWindowKeyFilter::seenBefore(QObject* watched, const QKeyEvent& e) {
 bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto& e = *static_cast<QKeyEvent*>(event);
-    (void)seenBefore(watched, e);
+    if (seenBefore(watched, e)) return false;
     try {
         std::uint16_t code = virtualKey(e);
         Modifiers mods = modifiersOf(e.modifiers());

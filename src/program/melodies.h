@@ -17,7 +17,9 @@ struct Note {
 constexpr int kOpen = -1;
 constexpr int kClose = -2;
 constexpr int kLastPassEnds = -3;
-constexpr Note times(int n) { return {kOpen, n}; }
+constexpr Note times(int n) {
+    return {kOpen, n};
+}
 constexpr Note close{kClose, 0};
 constexpr Note lastpassends{kLastPassEnds, 0};
 
@@ -34,7 +36,8 @@ struct Sink {
 
 // Plays items from i until the close of the bracket it is in (or the end); returns the index after that
 // close. A bracket that is not sounding is still walked once, to find where it ends.
-constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sink, bool sounding, bool lastpass) {
+constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sink, bool sounding,
+                           bool lastpass) {
     while (i < items.size()) {
         Note n = items[i];
         if (n.tone == kClose) return i + 1;
@@ -44,7 +47,8 @@ constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sin
         } else if (n.tone == kOpen) {
             std::size_t end = i + 1;
             int passes = sounding ? n.ms : 1;
-            for (int pass = 1; pass <= passes; ++pass) end = walk(items, i + 1, sink, sounding, pass == passes);
+            for (int pass = 1; pass <= passes; ++pass)
+                end = walk(items, i + 1, sink, sounding, pass == passes);
             i = end;
         } else {
             if (sounding) sink.put(n);
@@ -62,8 +66,7 @@ constexpr std::size_t notecount(std::span<const Note> score) {
     return sink.count;
 }
 
-template <std::size_t N>
-constexpr std::array<Note, N> expand(std::span<const Note> score) {
+template <std::size_t N> constexpr std::array<Note, N> expand(std::span<const Note> score) {
     std::array<Note, N> notes{};
     detail::Sink sink{notes.data()};
     detail::walk(score, 0, sink, true, false);
@@ -72,12 +75,13 @@ constexpr std::array<Note, N> expand(std::span<const Note> score) {
 
 constexpr int totalms(std::span<const Note> notes) {
     int sum = 0;
-    for (Note n : notes) sum += n.ms;
+    for (Note n : notes)
+        sum += n.ms;
     return sum;
 }
 
 // clang-format off
-constexpr Note kScore1[] = {
+inline constexpr Note kScore1[] = {
     times(2), {405, 130}, times(3), {541, 130}, close, {541, 260}, {607, 260}, {680, 130}, {680, 380},
         times(3), {607, 130}, close, {680, 130}, {721, 260}, {680, 260}, {607, 130}, {541, 260}, {0, 130}, close,
     {680, 520}, {541, 520}, {680, 130}, {680, 130}, {607, 260}, {607, 130}, {680, 130}, {607, 130}, {541, 130},
@@ -85,7 +89,7 @@ constexpr Note kScore1[] = {
     {680, 380}, times(3), {607, 130}, close, {680, 130}, {721, 260}, {680, 260}, {607, 130}, {541, 260}, {0, 130},
 };
 
-constexpr Note kScore2[] = {
+inline constexpr Note kScore2[] = {
     times(2), {405, 130}, {405, 130}, {541, 260}, {541, 260}, {680, 130}, {680, 130}, {607, 130}, {541, 130},
         {510, 260}, {454, 260}, {405, 130}, {405, 130}, {607, 260}, {607, 260}, {680, 260}, {680, 260}, {541, 380},
     close,
@@ -97,7 +101,7 @@ constexpr Note kScore2[] = {
 
 // The passage after the two opening phrases sounds twice; the four notes that link its two plays are
 // inside the same loop and are cut on its second pass.
-constexpr Note kScore3[] = {
+inline constexpr Note kScore3[] = {
     times(2), {607, 260}, {510, 130}, {541, 130}, {607, 260}, {1019, 260}, {809, 260}, {680, 260}, {607, 260},
         {0, 260},
     close,
@@ -115,7 +119,7 @@ constexpr Note kScore3[] = {
     {809, 520}, {1024, 520}, {809, 520},
 };
 
-constexpr Note kScore4[] = {
+inline constexpr Note kScore4[] = {
     times(2), times(2), {607, 150}, {510, 150}, {541, 150}, close, {607, 450}, {809, 450}, {680, 150}, {680, 150},
         {764, 150}, {809, 150}, {764, 150}, {680, 150}, {607, 450},
     close,
@@ -125,7 +129,7 @@ constexpr Note kScore4[] = {
     close,
 };
 
-constexpr Note kScore5[] = {
+inline constexpr Note kScore5[] = {
     times(2), {607, 150}, {1019, 150}, {910, 150}, {809, 150}, {764, 150}, {680, 150}, {607, 450}, {510, 450},
         {607, 300}, {680, 150}, {541, 300}, {607, 150}, {510, 450},
     close,
@@ -135,7 +139,7 @@ constexpr Note kScore5[] = {
     close,
 };
 
-constexpr Note kScore6[] = {
+inline constexpr Note kScore6[] = {
     times(2), {607, 150}, {809, 150}, {764, 150}, {809, 150}, {910, 450}, {1019, 150}, {1082, 150}, {1019, 150},
         {910, 150}, {1019, 150}, {809, 300}, {0, 300},
     close,
@@ -145,7 +149,7 @@ constexpr Note kScore6[] = {
     close,
 };
 
-constexpr Note kScore7[] = {
+inline constexpr Note kScore7[] = {
     times(2), {721, 300}, {809, 100}, times(3), {910, 200}, close, {721, 200}, {809, 200}, {910, 200}, {963, 200},
         {910, 200}, {809, 400}, {721, 400}, {0, 400},
     close,
@@ -155,7 +159,7 @@ constexpr Note kScore7[] = {
     close,
 };
 
-constexpr Note kScore8[] = {
+inline constexpr Note kScore8[] = {
     times(2), times(3), {607, 140}, close, {809, 140}, {809, 140}, {910, 140}, {1019, 280}, {1019, 140}, {910, 280},
         {1019, 140}, {809, 420}, {809, 420},
     close,
@@ -165,7 +169,7 @@ constexpr Note kScore8[] = {
     close,
 };
 
-constexpr Note kScore9[] = {
+inline constexpr Note kScore9[] = {
     times(2), {541, 140}, {721, 140}, {809, 140}, {910, 140}, {963, 140}, {809, 140}, {680, 140}, {809, 140},
         {721, 280}, {721, 280},
     close,
@@ -175,7 +179,7 @@ constexpr Note kScore9[] = {
     close,
 };
 
-constexpr Note kScore10[] = {
+inline constexpr Note kScore10[] = {
     times(2), {910, 130}, {680, 130}, {910, 130}, {859, 130}, {764, 130}, {680, 130}, {510, 260}, {510, 130},
         {573, 130}, {454, 260},
     close,
@@ -186,20 +190,20 @@ constexpr Note kScore10[] = {
 };
 // clang-format on
 
-constexpr auto kTune1 = expand<notecount(kScore1)>(kScore1);
-constexpr auto kTune2 = expand<notecount(kScore2)>(kScore2);
-constexpr auto kTune3 = expand<notecount(kScore3)>(kScore3);
-constexpr auto kTune4 = expand<notecount(kScore4)>(kScore4);
-constexpr auto kTune5 = expand<notecount(kScore5)>(kScore5);
-constexpr auto kTune6 = expand<notecount(kScore6)>(kScore6);
-constexpr auto kTune7 = expand<notecount(kScore7)>(kScore7);
-constexpr auto kTune8 = expand<notecount(kScore8)>(kScore8);
-constexpr auto kTune9 = expand<notecount(kScore9)>(kScore9);
-constexpr auto kTune10 = expand<notecount(kScore10)>(kScore10);
+inline constexpr auto kTune1 = expand<notecount(kScore1)>(kScore1);
+inline constexpr auto kTune2 = expand<notecount(kScore2)>(kScore2);
+inline constexpr auto kTune3 = expand<notecount(kScore3)>(kScore3);
+inline constexpr auto kTune4 = expand<notecount(kScore4)>(kScore4);
+inline constexpr auto kTune5 = expand<notecount(kScore5)>(kScore5);
+inline constexpr auto kTune6 = expand<notecount(kScore6)>(kScore6);
+inline constexpr auto kTune7 = expand<notecount(kScore7)>(kScore7);
+inline constexpr auto kTune8 = expand<notecount(kScore8)>(kScore8);
+inline constexpr auto kTune9 = expand<notecount(kScore9)>(kScore9);
+inline constexpr auto kTune10 = expand<notecount(kScore10)>(kScore10);
 
 // Indexed by the melody number minus one.
-constexpr std::array<std::span<const Note>, 10> kTunes{kTune1, kTune2, kTune3, kTune4, kTune5,
-                                                       kTune6, kTune7, kTune8, kTune9, kTune10};
+inline constexpr std::array<std::span<const Note>, 10> kTunes{kTune1, kTune2, kTune3, kTune4, kTune5,
+                                                              kTune6, kTune7, kTune8, kTune9, kTune10};
 
 // A bracket mark that slipped into the wrong place changes a tune's length; these catch it at build time.
 static_assert(kTune1.size() == 63 && totalms(kTune1) == 11930);

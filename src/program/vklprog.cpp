@@ -108,7 +108,9 @@ constexpr std::array<std::pair<char, double>, 14> kNoteKeys{{
     {'r', 1442},
 }};
 
-std::string cp(std::string_view utf8) { return loc::toCp1250(utf8); }
+std::string cp(std::string_view utf8) {
+    return loc::toCp1250(utf8);
+}
 
 // The program's texts in Windows-1250, converted once. Their letters, accents and marks are the phonetic
 // forms the speech engine is meant to say; leading , ; . ? are pauses.
@@ -160,7 +162,9 @@ const Texts& texts() {
     return t;
 }
 
-void print(const std::string& text) { printtext(text, 0); }
+void print(const std::string& text) {
+    printtext(text, 0);
+}
 
 void sound(const std::vector<double>& tones, double duration, double wave) {
     if (observer) observer(tones, duration, wave);
@@ -185,7 +189,9 @@ void playmelody(std::span<const melodies::Note> notes) {
 
 } // namespace
 
-void setsoundobserver(soundobserver o) { observer = std::move(o); }
+void setsoundobserver(soundobserver o) {
+    observer = std::move(o);
+}
 
 void runprogram() {
     stackclear(returnstack);
@@ -218,9 +224,12 @@ void runprogram() {
             sound({300, 355, 400}, 1200, 1);
             print(t.title);
             hour = val(leftstr(timestr(), 2));
-            if (hour > 8 && hour < 18) print(t.goodday);
-            else if (hour > 2 && hour < 9) print(t.goodmorning);
-            else print(t.goodevening);
+            if (hour > 8 && hour < 18)
+                print(t.goodday);
+            else if (hour > 2 && hour < 9)
+                print(t.goodmorning);
+            else
+                print(t.goodevening);
             print(t.switchkeys);
             label = gosub(100070, Label::Fanfare);
             break;
@@ -272,23 +281,34 @@ void runprogram() {
 
         case Label::SoundKeys:
             key = inkey();
-            if (key == "a") label = Label::SoundUp;
-            else if (key == ",") label = Label::SoundChord;
-            else if (key == "'") label = Label::SoundDown;
-            else if (key == " ") label = Label::SpecialEntry;
-            else if (key == "k") label = Label::SoundTurn;
-            else if (key == "+") label = Label::Goodbye;
-            else if (key == "/") label = Label::SoundRules;
-            else if (key == ";") label = Label::SoundPulses;
-            else if (key == "b") label = Label::SoundSteps;
-            else if (key == "l") label = Label::Melody;
+            if (key == "a")
+                label = Label::SoundUp;
+            else if (key == ",")
+                label = Label::SoundChord;
+            else if (key == "'")
+                label = Label::SoundDown;
+            else if (key == " ")
+                label = Label::SpecialEntry;
+            else if (key == "k")
+                label = Label::SoundTurn;
+            else if (key == "+")
+                label = Label::Goodbye;
+            else if (key == "/")
+                label = Label::SoundRules;
+            else if (key == ";")
+                label = Label::SoundPulses;
+            else if (key == "b")
+                label = Label::SoundSteps;
+            else if (key == "l")
+                label = Label::Melody;
             break;
 
         case Label::SoundUp:
             hintpending = 1;
             counter = 50;
-            do sound({counter}, 60, 0);
-            while (fornext(counter, 10, 1500));
+            do {
+                sound({counter}, 60, 0);
+            } while (fornext(counter, 10, 1500));
             print(t.upcomment);
             label = Label::SoundKeys;
             break;
@@ -298,8 +318,9 @@ void runprogram() {
             sweeps = 1;
             do {
                 counter = 300;
-                do sound({counter}, 100, 8);
-                while (fornext(counter, 100, 1000));
+                do {
+                    sound({counter}, 100, 8);
+                } while (fornext(counter, 100, 1000));
             } while (fornext(sweeps, 1, 4));
             print(t.stepscomment);
             label = Label::SoundKeys;
@@ -323,8 +344,9 @@ void runprogram() {
         case Label::SoundDown:
             hintpending = 1;
             counter = 1500;
-            do sound({counter}, 60, 4);
-            while (fornext(counter, -10, 50));
+            do {
+                sound({counter}, 60, 4);
+            } while (fornext(counter, -10, 50));
             print(t.downcomment);
             label = Label::SoundKeys;
             break;
@@ -339,14 +361,16 @@ void runprogram() {
         case Label::SoundTurn:
             hintpending = 1;
             counter = 1500;
-            do sound({counter}, 60, 3);
-            while (fornext(counter, -20, 50));
+            do {
+                sound({counter}, 60, 3);
+            } while (fornext(counter, -20, 50));
             sound({300, 400, 500}, 110, 2);
             print(t.blank);
             sound({300, 400, 500}, 110, 2);
             counter = 50;
-            do sound({counter}, 60, 3);
-            while (fornext(counter, 20, 1500));
+            do {
+                sound({counter}, 60, 3);
+            } while (fornext(counter, 20, 1500));
             print(t.blank);
             sound({50}, 600, 5);
             print(t.blank);
@@ -384,8 +408,9 @@ void runprogram() {
         case Label::Goodbye:
             print(t.farewell);
             counter = 2500;
-            do sound({counter}, 100, 8);
-            while (fornext(counter, -100, 100));
+            do {
+                sound({counter}, 100, 8);
+            } while (fornext(counter, -100, 100));
             print(t.bye);
             label = Label::End;
             break;
@@ -458,7 +483,6 @@ void runprogram() {
         case Label::ToneKeys: {
             tonekey = inkey();
             if (tonekey.empty()) break;
-            label = Label::ToneKeys;
             bool note = false;
             for (const auto& [notekey, tone] : kNoteKeys) {
                 if (tonekey.size() == 1 && tonekey[0] == notekey) {
@@ -470,7 +494,7 @@ void runprogram() {
             if (note) {
                 tonehalf = choice / 2;
                 tonedouble = choice * 2;
-                tonequad = choice * 2;
+                tonequad = tonedouble * 2;
                 sound({tonehalf, choice, tonedouble, tonequad}, 2000, 1);
             } else if (tonekey == "/") {
                 label = Label::ToneRules;
@@ -502,8 +526,9 @@ void runprogram() {
 
         case Label::BeepSeparator:
             counter = 1;
-            do beep();
-            while (fornext(counter, 1, 8));
+            do {
+                beep();
+            } while (fornext(counter, 1, 8));
             print(t.pause);
             label = Label::Return;
             break;

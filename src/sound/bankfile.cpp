@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -171,6 +172,8 @@ std::vector<WaveData> readBankBytes(const std::uint8_t* data, std::size_t size) 
 }
 
 std::vector<WaveData> readBank(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw BankError(path + ": a folder, not a wave bank");
     std::ifstream f(path, std::ios::binary);
     if (!f) throw BankError(path + ": cannot open the file (" + std::strerror(errno) + ")");
     f.seekg(0, std::ios::end);

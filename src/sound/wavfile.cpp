@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace snd {
@@ -73,6 +74,8 @@ WaveData parseWav(const std::uint8_t* data, std::size_t size) {
 }
 
 WaveData readWav(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw WavError(path + ": a folder, not a WAV file");
     std::ifstream f(path, std::ios::binary);
     if (!f) throw WavError(path + ": cannot open the file (" + std::strerror(errno) + ")");
     f.seekg(0, std::ios::end);

@@ -205,12 +205,18 @@ void TForm4::FormActivate() {
 void TForm4::FormClose() { voiceformactive_ = false; }
 
 bool TForm4::event(QEvent* e) {
-    // Once per opening: the speech of the activation pumps events, and a later return of the focus from
-    // another window of the desktop should not repeat the title.
-    if (e->type() == QEvent::WindowActivate && !voiceformactive_ && !activating_ && isVisible()) {
+    // Qt gives the list its focus right after the activation; the title is said after that first enter,
+    // which stays silent. Once per opening: a later return of the focus from another window of the desktop
+    // does not repeat the title.
+    if (e->type() == QEvent::WindowActivate && !voiceformactive_ && !activating_) {
         activating_ = true;
-        guarded(this, [this] { FormActivate(); });
-        activating_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible()) guarded(this, [this] { FormActivate(); });
+                activating_ = false;
+            },
+            Qt::QueuedConnection);
     }
     return QDialog::event(e);
 }

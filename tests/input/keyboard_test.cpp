@@ -73,6 +73,7 @@ protected:
         // X11 reports each repeat of a held key as a release and a press, both marked.
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
         QApplication::sendEvent(memo, &up);
+        EXPECT_TRUE(input::isKeyDown(input::virtualKey(key)));
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, true);
         QApplication::sendEvent(memo, &down);
     }
@@ -391,7 +392,7 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
         return got;
     };
     // #cap applies to one character.
-    EXPECT_EQ(chordFirstRelease({Qt::Key_K, Qt::Key_J}), ""); // 45 -> no entry; 46 is cap
+    EXPECT_EQ(chordFirstRelease({Qt::Key_K, Qt::Key_J}), ""); // "45" has no entry
     EXPECT_EQ(chordFirstRelease({Qt::Key_J, Qt::Key_L}), "");
     EXPECT_EQ(input::currentprefix, "#cap");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "A");

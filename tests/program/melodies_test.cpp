@@ -19,7 +19,7 @@ const MelodyCase kMelodies[] = {
 };
 
 class MelodyTest : public ProgramTest {
-protected:
+  protected:
     // The events of melody `number` as the first "l" of the sound game plays it: the pause, the notes
     // and the hint.
     std::vector<Event> playMelody(int number) {
@@ -57,10 +57,9 @@ TEST_F(MelodyTest, EachMelodyHasItsNotesAndDurationOnWave8) {
 TEST_F(MelodyTest, Melody3PlaysItsPassageTwiceAndTheLinkOnce) {
     using Note = std::pair<double, double>;
     const std::vector<Note> passage = {
-        {607, 130},  {510, 260},  {541, 130}, {607, 130},  {607, 130},  {607, 130},  {0, 130},
-        {809, 130},  {809, 260},  {910, 130}, {1024, 130}, {1024, 130}, {1024, 130}, {0, 130},
-        {1082, 130}, {1082, 260}, {1024, 130}, {910, 130}, {910, 130},  {910, 130},  {0, 130},
-        {1024, 130}, {1024, 260}, {910, 130},
+        {607, 130},  {510, 260}, {541, 130},  {607, 130},  {607, 130},  {607, 130},  {0, 130},    {809, 130},
+        {809, 260},  {910, 130}, {1024, 130}, {1024, 130}, {1024, 130}, {0, 130},    {1082, 130}, {1082, 260},
+        {1024, 130}, {910, 130}, {910, 130},  {910, 130},  {0, 130},    {1024, 130}, {1024, 260}, {910, 130},
     };
     const std::vector<Note> link = {{809, 130}, {764, 130}, {680, 130}, {607, 130}};
     const std::vector<Note> ending = {{809, 520}, {1024, 520}, {809, 520}};

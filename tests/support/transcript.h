@@ -1,4 +1,5 @@
-// A transcript of a run against FakeHost: the prints, sounds, beeps, clicks and keys in the order they happened.
+// A transcript of a run against FakeHost: the prints, sounds, beeps, clicks and keys in the order they
+// happened.
 #pragma once
 
 #include "cp1250.h"
@@ -51,7 +52,8 @@ struct Event {
             return "CLICK " + std::to_string(click);
         case Sound: {
             std::string s = "SOUND ";
-            for (std::size_t i = 0; i < tones.size(); ++i) s += (i ? "+" : "") + std::to_string(tones[i]);
+            for (std::size_t i = 0; i < tones.size(); ++i)
+                s += (i ? "+" : "") + std::to_string(tones[i]);
             return s + " / " + std::to_string(wave) + " / " + std::to_string(duration);
         }
         }
@@ -66,7 +68,8 @@ struct Transcript {
 
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const Event& e : events) out.push_back(e.describe());
+        for (const Event& e : events)
+            out.push_back(e.describe());
         return out;
     }
     std::vector<std::string> prints() const { return texts(Event::Print); }
@@ -80,18 +83,20 @@ struct Transcript {
     // Index of the first event at or after `from` that prints `text`, or -1.
     int findPrint(const std::string& text, int from = 0) const {
         for (int i = from; i < static_cast<int>(events.size()); ++i)
-            if (events[static_cast<std::size_t>(i)].kind == Event::Print && events[static_cast<std::size_t>(i)].text == text)
+            if (events[static_cast<std::size_t>(i)].kind == Event::Print &&
+                events[static_cast<std::size_t>(i)].text == text)
                 return i;
         return -1;
     }
     int findKey(const std::string& key, int from = 0) const {
         for (int i = from; i < static_cast<int>(events.size()); ++i)
-            if (events[static_cast<std::size_t>(i)].kind == Event::Key && events[static_cast<std::size_t>(i)].text == key)
+            if (events[static_cast<std::size_t>(i)].kind == Event::Key &&
+                events[static_cast<std::size_t>(i)].text == key)
                 return i;
         return -1;
     }
 
-private:
+  private:
     std::vector<std::string> texts(Event::Kind kind) const {
         std::vector<std::string> out;
         for (const Event& e : events)
@@ -105,7 +110,7 @@ private:
 // own PRINT path is what is recorded; this assumes print mode 0 and texts that fit one line, as the
 // built-in program prints.
 class TranscriptHost : public FakeHost {
-public:
+  public:
     TranscriptHost() {
         recorder().onEvent = [this](const snd::WaveEvent& e) { onWave(e); };
         column_ = vkl::cursor.getcolumn();
@@ -157,7 +162,8 @@ public:
         std::string printed = text;
         if (pendingMarks_ > 0) {
             std::size_t blanks = 0;
-            while (blanks < pendingLine_.size() && static_cast<unsigned char>(pendingLine_[blanks]) <= 32) ++blanks;
+            while (blanks < pendingLine_.size() && static_cast<unsigned char>(pendingLine_[blanks]) <= 32)
+                ++blanks;
             printed = pendingLine_.substr(0, blanks + static_cast<std::size_t>(pendingMarks_)) + text;
         }
         if (pendingLine_.compare(0, printed.size(), printed) != 0)
@@ -173,7 +179,7 @@ public:
         if (keys.size() < before && !next.empty()) add(Event::of(Event::Key, loc::fromCp1250(next)));
     }
 
-private:
+  private:
     // A print that spoke nothing was an empty text.
     void flushPrint() {
         if (!printing_) return;
