@@ -8,7 +8,18 @@
 #include "guard.h"
 #include "vklcommands.h"
 #include "vklprog.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "braille.h"
+#include "datafiles.h"
+#include "keyboard.h"
+#include "settings.h"
 #include "wavebank.h"
+#include "bankfile.h"
+#include "openal_device.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -16,6 +27,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -65,6 +77,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     FormCreate();
 
+    // Key preview: the handlers see every key before the screen memo does.
+    auto* keys = new input::MainWindowKeyFilter(this);
+    keys->onError = [this](const std::exception& e) { app::showError(this, e); };
+    installEventFilter(keys);
+    printmemo->installEventFilter(keys);
+    input::setKeyHooks({[] { showvirtualscreen(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(printmemo->font());
     resize(fm.horizontalAdvance(QString(82, 'M')) + 40, fm.lineSpacing() * 26 + menuBar()->sizeHint().height() + 20);
@@ -96,15 +115,17 @@ void TForm1::buildMenu() {
 
     settingsmenu = menuBar()->addMenu(QString());
     settingsmenu->setObjectName("settingsmenu");
-    braillekeyboarditem = item(settingsmenu, "braillekeyboarditem", QKeySequence(Qt::CTRL | Qt::Key_B), nullptr);
+    braillekeyboarditem = item(settingsmenu, "braillekeyboarditem", QKeySequence(Qt::CTRL | Qt::Key_B),
+                               &TForm1::braillekeyboarditemClick);
     braillekeyboarditem->setCheckable(true);
-    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
-    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence(Qt::CTRL | Qt::Key_H), nullptr);
+    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::soundssubmenuClick);
+    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::VoicesubmenuClick);
     Voicesubmenu->setEnabled(false);
     usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
     usesapi5submenu->setVisible(false);
-    environmentsubmenu = item(settingsmenu, "environmentsubmenu", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr);
+    environmentsubmenu =
+        item(settingsmenu, "environmentsubmenu", QKeySequence(Qt::CTRL | Qt::Key_E), &TForm1::environmentsubmenuClick);
 
     helpmenu = menuBar()->addMenu(QString());
     helpmenu->setObjectName("helpmenu");
@@ -127,10 +148,10 @@ void TForm1::setCaptions() {
 }
 
 void TForm1::FormCreate() {
-    // 1. language (read from the settings file once that exists)
-    // 2. title
+    // 1.
+    settings::loadlanguage();
+    // 2.-3.
     setWindowTitle(programName() + " - " + qs(loc::GetString(1)));
-    // 3. menu captions
     setCaptions();
     // 4. the empty screen of 24 lines
     vkl::clearscreen();
@@ -138,18 +159,67 @@ void TForm1::FormCreate() {
     // 5. unit-level state before the settings are read
     speech::voiceready = false;
     speech::usesapi5 = false;
+    input::programstarted = false;
     speech::voiceallowed = false;
     vkl::vokalasounds = true;
     vkl::sndvolume = 0;
-    // 7.
+    input::braillekeys = false;
+    // 6.-8.
+    speech::speechinit();
     usesapi5submenu->setVisible(true);
-    // 9. the interface choice follows its check mark
-    speech::usesapi5 = usesapi5submenu->isChecked();
-    speech::voiceready = usesapi5submenu->isChecked();
+    settings::loadsettings(usesapi5submenu, braillekeyboarditem);
+    // 9. usesapi5 and voiceready follow the check mark
+    std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
+    if (!problem.empty()) showmessage(QString::fromStdString(problem));
     // 10.
     Voicesubmenu->setEnabled(speech::voiceallowed && !usesapi5submenu->isChecked());
     // 11. the memory image
     vkl::ram.fill(0);
+    if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
+    // 12.-13. the sound device and its wave list; the speech audio plays on the same device
+    dxsound = snd::openDefaultDevice();
+    wavelist = dxsound->createWaveList();
+    snd::SoundDevice* device = dxsound.get();
+    speech::setSpeechAudio([device] { return device->createStream(); });
+    // 14.
+    loadsounds();
+    // 15.-17. the Braille table and the key names; a broken table is reported and start-up goes on
+    loadtable([] { return input::loadbrailletable("czech.vbt"); });
+    input::currentprefix.clear();
+    std::string keynames = loc::GetString(24) + ".vkt";
+    loadtable([keynames] { return input::loadkeynames(keynames); });
+}
+
+void TForm1::loadtable(const std::function<std::vector<std::string>()>& load) {
+    try {
+        for (const std::string& warning : load()) showmessage(QString::fromStdString(warning));
+    } catch (const std::exception& e) {
+        showmessage(QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::showmessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
+
+void TForm1::saveram() {
+    if (QString error = datafiles::saveram(); !error.isEmpty()) showmessage(error);
+}
+
+void TForm1::loadsounds() {
+    const char* file = "sounds.dat";
+    QString message;
+    if (!QFileInfo::exists(file)) {
+        message = qs(loc::GetString(42) + " " + file);
+    } else {
+        try {
+            wavelist->load(snd::readBank(file));
+            return;
+        } catch (const snd::BankError& e) {
+            // The message names the file and what is wrong with it.
+            message = QString::fromUtf8(e.what());
+        }
+    }
+    QMessageBox::critical(this, windowTitle(), message);
+    app::endProcess();
 }
 
 void TForm1::showscreen() {
@@ -170,14 +240,26 @@ void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return; // a queued click that arrived after the item was disabled
     running_ = true;
     setRunItemsEnabled(false);
+    if (!usesapi5submenu->isChecked()) {
+        if (speech::voiceallowed) settings::loadvoicesettings();
+        if (!speech::voiceready && speech::voiceallowed) {
+            speech::selectvoice();
+            settings::savevoicesettings();
+            settings::loadvoicesettings();
+        }
+    }
+    datafiles::opendatafile();
+    input::programstarted = true;
     vkl::runreset();
     vkl::runprogram();
     vkl::printtext(loc::GetString(25), 0);
+    datafiles::closedatafile();
     setRunItemsEnabled(true);
     running_ = false;
 }
 
 void TForm1::exitsubmenuClick() {
+    saveram();
     if (Startsubmenu->isEnabled()) {
         close();
         return;
@@ -187,6 +269,7 @@ void TForm1::exitsubmenuClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    saveram();
     freesound();
     event->accept();
     // The window cannot go away under a run that is waiting inside it: end the process instead.
@@ -195,17 +278,44 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::freesound() {
     try {
-        // The wave list's buffers belong to the device, so the list goes first.
-        wavelist.reset();
+        speech::speechshutdown();
         dxsound.reset();
+        wavelist.reset();
     } catch (...) {
     }
 }
 
-void TForm1::aboutsubmenuClick() {}
+void TForm1::aboutsubmenuClick() { Aboutbox->exec(); }
 
 void TForm1::usesapi5submenuClick() {
-    usesapi5submenu->setChecked(!usesapi5submenu->isChecked());
+    // The item is checkable, so its check mark has already been inverted when this runs.
+    bool checked = usesapi5submenu->isChecked();
+    std::string problem = speech::setSystemVoiceInUse(checked);
+    Voicesubmenu->setEnabled(!checked);
+    settings::savesapi5(checked);
+    vkl::playtones({checked ? 400.0 : 600.0}, 50, 3);
+    vkl::playtones({checked ? 600.0 : 400.0}, 50, 3);
+    if (!problem.empty()) showmessage(QString::fromStdString(problem));
+}
+
+void TForm1::braillekeyboarditemClick() {
+    // The command switches the check mark itself: undo the switch the checkable item has already made.
+    braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());
+    input::braillekeyboarditemClick(*braillekeyboarditem);
+}
+
+void TForm1::VoicesubmenuClick() {
+    ::VoicesubmenuClick(settings::loadvoicesettings, settings::savevoicesettings, windowTitle().toStdString());
+}
+
+void TForm1::soundssubmenuClick() { Form5->soundssubmenuClick(); }
+
+void TForm1::environmentsubmenuClick() { Form3->environmentsubmenuClick(); }
+
+void TForm1::saveAndExit() {
+    saveram();
+    freesound();
+    app::endProcess();
 }
 
 void TForm1::TimerTimer() { vkl::endtonewait(); }

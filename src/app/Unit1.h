@@ -4,7 +4,10 @@
 #include "QtHost.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QMenu;
@@ -46,6 +49,15 @@ public:
     void exitsubmenuClick();
     void aboutsubmenuClick();
     void usesapi5submenuClick();
+    void braillekeyboarditemClick();
+    void VoicesubmenuClick();
+    void soundssubmenuClick();
+    void environmentsubmenuClick();
+    // Alt+F4 and the exit of a run: the memory image saved, the sound freed, the process ended.
+    void saveAndExit();
+    // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
+    void saveram();
+    void showmessage(const QString& text);
     void TimerTimer();
 
     // Refreshes printmemo from the runtime's screen.
@@ -58,9 +70,12 @@ protected:
 
 private:
     void FormCreate();
+    // Loads the wave bank from "sounds.dat" in the working folder; without a usable one the process ends.
+    void loadsounds();
     void buildMenu();
     void setCaptions();
     void setRunItemsEnabled(bool enabled);
+    void loadtable(const std::function<std::vector<std::string>()>& load);
 
     std::unique_ptr<app::QtHost> host_;
     bool running_ = false;

@@ -23,15 +23,18 @@ void show(QWidget* parent, const QString& text) {
 }
 } // namespace
 
+void showError(QWidget* parent, const std::exception& e) {
+    // Runtime errors quote the program's own texts, which are Windows-1250.
+    if (dynamic_cast<const vkl::RuntimeError*>(&e)) show(parent, QString::fromStdString(loc::fromCp1250(e.what())));
+    else show(parent, QString::fromUtf8(e.what()));
+}
+
 bool guarded(QWidget* parent, const std::function<void()>& f) {
     try {
         f();
         return true;
-    } catch (const vkl::RuntimeError& e) {
-        // Runtime errors quote the program's own texts, which are Windows-1250.
-        show(parent, QString::fromStdString(loc::fromCp1250(e.what())));
     } catch (const std::exception& e) {
-        show(parent, QString::fromUtf8(e.what()));
+        showError(parent, e);
     } catch (...) {
         show(parent, QStringLiteral("Unknown error"));
     }

@@ -1,6 +1,7 @@
 // The one guard around every entry point that Qt calls: an error ends that handler with a message box.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -10,6 +11,9 @@ namespace app {
 // Runs f; an exception that escapes it is shown in a message box (the error's text) and goes no further.
 // Returns false when f ended with an error.
 bool guarded(QWidget* parent, const std::function<void()>& f);
+
+// Shows an error's text in a message box, as the guard does.
+void showError(QWidget* parent, const std::exception& e);
 
 // Ends the process at once with exit code 0 (replaced in tests).
 extern std::function<void()> endProcess;

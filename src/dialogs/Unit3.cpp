@@ -27,6 +27,7 @@ TForm3::TForm3(Hooks hooks, QWidget* parent)
       cancelbitbtn(new QPushButton(this)),
       hooks_(std::move(hooks)),
       group_(new QButtonGroup(this)) {
+    if (!Form3) Form3 = this;
     setFixedSize(481, 315);
     languagergroup->setGeometry(136, 40, 185, 105);
     okbitbtn->setGeometry(136, 184, 75, 25);
@@ -58,6 +59,10 @@ TForm3::TForm3(Hooks hooks, QWidget* parent)
     selectitem(0);
     hooks_.loadlanguage();
     setcaptions();
+}
+
+TForm3::~TForm3() {
+    if (Form3 == this) Form3 = nullptr;
 }
 
 void TForm3::setcaptions() {

@@ -21,7 +21,9 @@ public:
     };
 
     // Needs the hooks at once: creation reads the saved language.
+    // The first dialog created becomes Form3.
     explicit TForm3(Hooks hooks, QWidget* parent = nullptr);
+    ~TForm3() override;
 
     QGroupBox* languagergroup;
     std::vector<QRadioButton*> languagebuttons; // item i stands for the language base (i + 1) * 1000

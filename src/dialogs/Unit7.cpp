@@ -30,6 +30,7 @@ TAboutbox::TAboutbox(QWidget* parent)
       Version(new QLabel(panel)),
       Comments(new QLabel(panel)),
       OKButton(new QPushButton(this)) {
+    if (!Aboutbox) Aboutbox = this;
     setFixedSize(298, 213);
     panel->setGeometry(8, 8, 281, 161);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -59,4 +60,8 @@ TAboutbox::TAboutbox(QWidget* parent)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+TAboutbox::~TAboutbox() {
+    if (Aboutbox == this) Aboutbox = nullptr;
 }

@@ -10,7 +10,9 @@ class QPushButton;
 class TAboutbox : public QDialog {
     Q_OBJECT
 public:
+    // The first box created becomes Aboutbox.
     explicit TAboutbox(QWidget* parent = nullptr);
+    ~TAboutbox() override;
 
     QFrame* panel;
     QLabel* ProgramIcon;

@@ -32,29 +32,70 @@ struct KeyCode {
 };
 
 constexpr KeyCode kNamedKeys[] = {
-    {Qt::Key_Backspace, 0x08, 0},   {Qt::Key_Tab, 0x09, 0},         {Qt::Key_Backtab, 0x09, 0},
-    {Qt::Key_Clear, 0x0C, 0},       {Qt::Key_Return, 0x0D, 0},      {Qt::Key_Enter, 0x0D, 0},
-    {Qt::Key_Shift, 0x10, 0},       {Qt::Key_Control, 0x11, 0},     {Qt::Key_Alt, 0x12, 0},
-    {Qt::Key_AltGr, 0x12, 0},       {Qt::Key_Pause, 0x13, 0},       {Qt::Key_CapsLock, 0x14, 0},
-    {Qt::Key_Escape, 0x1B, 0},      {Qt::Key_Space, 0x20, 0},       {Qt::Key_PageUp, 0x21, 0},
-    {Qt::Key_PageDown, 0x22, 0},    {Qt::Key_End, 0x23, 0},         {Qt::Key_Home, 0x24, 0},
-    {Qt::Key_Left, 0x25, 0},        {Qt::Key_Up, 0x26, 0},          {Qt::Key_Right, 0x27, 0},
-    {Qt::Key_Down, 0x28, 0},        {Qt::Key_Print, 0x2C, 0},       {Qt::Key_Insert, 0x2D, 0},
-    {Qt::Key_Delete, 0x2E, 0x6E},   {Qt::Key_Help, 0x2F, 0},        {Qt::Key_Meta, 0x5B, 0},
-    {Qt::Key_Super_L, 0x5B, 0},     {Qt::Key_Super_R, 0x5C, 0},     {Qt::Key_Menu, 0x5D, 0},
-    {Qt::Key_NumLock, 0x90, 0},     {Qt::Key_ScrollLock, 0x91, 0},
+    {Qt::Key_Backspace, 0x08, 0},
+    {Qt::Key_Tab, 0x09, 0},
+    {Qt::Key_Backtab, 0x09, 0},
+    {Qt::Key_Clear, 0x0C, 0},
+    {Qt::Key_Return, 0x0D, 0},
+    {Qt::Key_Enter, 0x0D, 0},
+    {Qt::Key_Shift, 0x10, 0},
+    {Qt::Key_Control, 0x11, 0},
+    {Qt::Key_Alt, 0x12, 0},
+    {Qt::Key_AltGr, 0x12, 0},
+    {Qt::Key_Pause, 0x13, 0},
+    {Qt::Key_CapsLock, 0x14, 0},
+    {Qt::Key_Escape, 0x1B, 0},
+    {Qt::Key_Space, 0x20, 0},
+    {Qt::Key_PageUp, 0x21, 0},
+    {Qt::Key_PageDown, 0x22, 0},
+    {Qt::Key_End, 0x23, 0},
+    {Qt::Key_Home, 0x24, 0},
+    {Qt::Key_Left, 0x25, 0},
+    {Qt::Key_Up, 0x26, 0},
+    {Qt::Key_Right, 0x27, 0},
+    {Qt::Key_Down, 0x28, 0},
+    {Qt::Key_Print, 0x2C, 0},
+    {Qt::Key_Insert, 0x2D, 0},
+    {Qt::Key_Delete, 0x2E, 0},
+    {Qt::Key_Help, 0x2F, 0},
+    {Qt::Key_Meta, 0x5B, 0},
+    {Qt::Key_Super_L, 0x5B, 0},
+    {Qt::Key_Super_R, 0x5C, 0},
+    {Qt::Key_Menu, 0x5D, 0},
+    {Qt::Key_NumLock, 0x90, 0},
+    {Qt::Key_ScrollLock, 0x91, 0},
     // Shifted symbols of the digit row carry the code of their key (US positions).
-    {Qt::Key_ParenRight, 0x30, 0},  {Qt::Key_Exclam, 0x31, 0},      {Qt::Key_At, 0x32, 0},
-    {Qt::Key_NumberSign, 0x33, 0},  {Qt::Key_Dollar, 0x34, 0},      {Qt::Key_Percent, 0x35, 0},
-    {Qt::Key_AsciiCircum, 0x36, 0}, {Qt::Key_Ampersand, 0x37, 0},   {Qt::Key_Asterisk, 0x38, 0x6A},
+    {Qt::Key_ParenRight, 0x30, 0},
+    {Qt::Key_Exclam, 0x31, 0},
+    {Qt::Key_At, 0x32, 0},
+    {Qt::Key_NumberSign, 0x33, 0},
+    {Qt::Key_Dollar, 0x34, 0},
+    {Qt::Key_Percent, 0x35, 0},
+    {Qt::Key_AsciiCircum, 0x36, 0},
+    {Qt::Key_Ampersand, 0x37, 0},
+    {Qt::Key_Asterisk, 0x38, 0x6A},
     {Qt::Key_ParenLeft, 0x39, 0},
-    {Qt::Key_Plus, 0xBB, 0x6B},     {Qt::Key_Equal, 0xBB, 0},       {Qt::Key_Minus, 0xBD, 0x6D},
-    {Qt::Key_Underscore, 0xBD, 0},  {Qt::Key_Semicolon, 0xBA, 0},   {Qt::Key_Colon, 0xBA, 0},
-    {Qt::Key_Comma, 0xBC, 0x6C},    {Qt::Key_Less, 0xBC, 0},        {Qt::Key_Period, 0xBE, 0x6E},
-    {Qt::Key_Greater, 0xBE, 0},     {Qt::Key_Slash, 0xBF, 0x6F},    {Qt::Key_Question, 0xBF, 0},
-    {Qt::Key_QuoteLeft, 0xC0, 0},   {Qt::Key_AsciiTilde, 0xC0, 0},  {Qt::Key_BracketLeft, 0xDB, 0},
-    {Qt::Key_BraceLeft, 0xDB, 0},   {Qt::Key_Backslash, 0xDC, 0},   {Qt::Key_Bar, 0xDC, 0},
-    {Qt::Key_BracketRight, 0xDD, 0}, {Qt::Key_BraceRight, 0xDD, 0}, {Qt::Key_Apostrophe, 0xDE, 0},
+    {Qt::Key_Plus, 0xBB, 0x6B},
+    {Qt::Key_Equal, 0xBB, 0},
+    {Qt::Key_Minus, 0xBD, 0x6D},
+    {Qt::Key_Underscore, 0xBD, 0},
+    {Qt::Key_Semicolon, 0xBA, 0},
+    {Qt::Key_Colon, 0xBA, 0},
+    {Qt::Key_Comma, 0xBC, 0x6C},
+    {Qt::Key_Less, 0xBC, 0},
+    {Qt::Key_Period, 0xBE, 0x6E},
+    {Qt::Key_Greater, 0xBE, 0},
+    {Qt::Key_Slash, 0xBF, 0x6F},
+    {Qt::Key_Question, 0xBF, 0},
+    {Qt::Key_QuoteLeft, 0xC0, 0},
+    {Qt::Key_AsciiTilde, 0xC0, 0},
+    {Qt::Key_BracketLeft, 0xDB, 0},
+    {Qt::Key_BraceLeft, 0xDB, 0},
+    {Qt::Key_Backslash, 0xDC, 0},
+    {Qt::Key_Bar, 0xDC, 0},
+    {Qt::Key_BracketRight, 0xDD, 0},
+    {Qt::Key_BraceRight, 0xDD, 0},
+    {Qt::Key_Apostrophe, 0xDE, 0},
     {Qt::Key_QuoteDbl, 0xDE, 0},
 };
 
@@ -66,11 +107,14 @@ constexpr std::size_t kTableSize = kNamedCount + 10 + 26 + 24;
 constexpr std::array<KeyCode, kTableSize> makeKeyTable() {
     std::array<KeyCode, kTableSize> t{};
     std::size_t n = 0;
-    for (const KeyCode& k : kNamedKeys) t[n++] = k;
+    for (const KeyCode& k : kNamedKeys)
+        t[n++] = k;
     for (int i = 0; i < 10; ++i)
         t[n++] = {Qt::Key_0 + i, static_cast<std::uint16_t>(0x30 + i), static_cast<std::uint16_t>(0x60 + i)};
-    for (int i = 0; i < 26; ++i) t[n++] = {Qt::Key_A + i, static_cast<std::uint16_t>(0x41 + i), 0};
-    for (int i = 0; i < 24; ++i) t[n++] = {Qt::Key_F1 + i, static_cast<std::uint16_t>(0x70 + i), 0};
+    for (int i = 0; i < 26; ++i)
+        t[n++] = {Qt::Key_A + i, static_cast<std::uint16_t>(0x41 + i), 0};
+    for (int i = 0; i < 24; ++i)
+        t[n++] = {Qt::Key_F1 + i, static_cast<std::uint16_t>(0x70 + i), 0};
     return t;
 }
 
@@ -92,10 +136,10 @@ KeyState& state() {
 }
 
 class KeyStateTracker : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress: {
@@ -182,13 +226,17 @@ void installKeyStateTracker(QApplication& app) {
     app.installEventFilter(tracker);
 }
 
-bool isKeyDown(int code) { return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)]; }
+bool isKeyDown(int code) {
+    return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)];
+}
 
 void setKeyDown(int code, bool down) {
     if (code >= 0 && code < 256) state().down[static_cast<std::size_t>(code)] = down;
 }
 
-void releaseAllKeys() { state().down.fill(false); }
+void releaseAllKeys() {
+    state().down.fill(false);
+}
 
 // ---------------------------------------------------------------- Braille steps
 
@@ -199,7 +247,9 @@ std::string heldDots() {
     return dots;
 }
 
-void keydownstep() { chord.clear(); }
+void keydownstep() {
+    chord.clear();
+}
 
 void chordstep() {
     chord = heldDots();
@@ -215,7 +265,9 @@ void releasestep() {
 
 // ---------------------------------------------------------------- handlers
 
-void setKeyHooks(KeyHooks h) { hooks = std::move(h); }
+void setKeyHooks(KeyHooks h) {
+    hooks = std::move(h);
+}
 
 namespace {
 
@@ -230,7 +282,9 @@ int arrowChord(std::uint16_t key) {
     return code;
 }
 
-std::string byte(int code) { return std::string(1, static_cast<char>(code)); }
+std::string byte(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 } // namespace
 
@@ -270,7 +324,8 @@ void FormKeyDown(std::uint16_t key, Modifiers shift) {
         vkl::keybuffer = byte(code);
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
-        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted && hooks.showvirtualscreen)
+        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted &&
+            hooks.showvirtualscreen)
             hooks.showvirtualscreen();
         break;
     }
@@ -315,8 +370,8 @@ MainWindowKeyFilter::MainWindowKeyFilter(QObject* parent) : QObject(parent) {}
 bool MainWindowKeyFilter::seenBefore(QObject* watched, const QKeyEvent& e) {
     // An event that a child ignores is passed, the same object, to its parent: it arrives here again
     // while it is still alive, so its address, type, key and time identify it.
-    bool again = &e == lastEvent_ && watched != lastWatched_ && e.type() == lastType_ && e.key() == lastKey_ &&
-                 e.timestamp() == lastTimestamp_;
+    bool again = &e == lastEvent_ && watched != lastWatched_ && e.type() == lastType_ &&
+                 e.key() == lastKey_ && e.timestamp() == lastTimestamp_;
     auto* child = qobject_cast<QWidget*>(lastWatched_);
     auto* parent = qobject_cast<QWidget*>(watched);
     again = again && child && parent && parent->isAncestorOf(child);
@@ -339,13 +394,16 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             FormKeyDown(code, mods);
             // Alt with a key is a menu key on the original platform and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
-                for (char c : typedText(e)) FormKeyPress(c);
+                for (char c : typedText(e))
+                    FormKeyPress(c);
         } else if (!e.isAutoRepeat()) {
             FormKeyUp(code, mods);
         }
     } catch (const std::exception& ex) {
-        if (onError) onError(ex);
-        else QMessageBox::critical(qobject_cast<QWidget*>(watched), QString(), QString::fromUtf8(ex.what()));
+        if (onError)
+            onError(ex);
+        else
+            QMessageBox::critical(qobject_cast<QWidget*>(watched), QString(), QString::fromUtf8(ex.what()));
     }
     return false;
 }

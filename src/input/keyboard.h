@@ -68,8 +68,8 @@ void chordstep();   // chord from the held dot keys, or " " for Space alone; no 
 void releasestep(); // lastchar := translatechord(chord); chord emptied
 
 // --- the main window's handlers
-extern std::string lastchar;  // the character typed at the latest key press, delivered at a release
-extern bool programstarted;   // set by the first Start; Up or Down alone then opens the virtual screen
+extern std::string lastchar; // the character typed at the latest key press, delivered at a release
+extern bool programstarted;  // set by the first Start; Up or Down alone then opens the virtual screen
 
 struct KeyHooks {
     std::function<void()> showvirtualscreen; // Up or Down alone once a program has been started
@@ -94,15 +94,15 @@ void braillekeyboarditemClick(QAction& item);
 // release, while control keys and arrow chords repeat.
 class MainWindowKeyFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MainWindowKeyFilter(QObject* parent = nullptr);
     // Exceptions from the handlers never leave the filter: they go here (default: a message box).
     std::function<void(const std::exception&)> onError;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool seenBefore(QObject* watched, const QKeyEvent& e);
     const QKeyEvent* lastEvent_ = nullptr;
     QObject* lastWatched_ = nullptr;

@@ -26,6 +26,7 @@ TForm5::TForm5(QWidget* parent)
       sndvolstatic(new QLabel(this)),
       okbitbtn(new QPushButton(this)),
       cancelbitbtn(new QPushButton(this)) {
+    if (!Form5) Form5 = this;
     setFixedSize(398, 256);
     voicecheckbox->setGeometry(152, 40, 97, 17);
     vokalasoundschk->setGeometry(152, 72, 97, 17);
@@ -52,6 +53,10 @@ TForm5::TForm5(QWidget* parent)
     connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(vokalasoundschk, &QCheckBox::clicked, this, [this] { vokalasoundschkClick(); });
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this] { sndvoltrackbarChange(); });
+}
+
+TForm5::~TForm5() {
+    if (Form5 == this) Form5 = nullptr;
 }
 
 void TForm5::vokalasoundschkClick() { sndvoltrackbar->setEnabled(vokalasoundschk->isChecked()); }

@@ -35,7 +35,9 @@ struct SoundDialogHooks {
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
+    // The first dialog created becomes Form5.
     explicit TForm5(QWidget* parent = nullptr);
+    ~TForm5() override;
 
     SoundDialogHooks hooks;
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace snd {
@@ -29,7 +29,7 @@ std::string lower(std::string s) {
 }
 
 class Reader {
-public:
+  public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t left() const { return size_ - pos_; }
     bool has(std::size_t n) const { return n <= left(); }
@@ -41,7 +41,8 @@ public:
     }
     std::uint32_t u32() {
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = v << 8 | data_[pos_ + static_cast<std::size_t>(i)];
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | data_[pos_ + static_cast<std::size_t>(i)];
         pos_ += 4;
         return v;
     }
@@ -51,7 +52,7 @@ public:
         return p;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -62,7 +63,8 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 std::string printable(const std::uint8_t* p, std::size_t n) {
@@ -117,10 +119,11 @@ WaveData readWave(Reader& in, std::uint32_t index) {
 
 void checkWaveName(const std::string& name) {
     if (name.empty()) throw BankError("empty wave name");
-    if (name.size() > kBankMaxNameLength) throw BankError("wave name \"" + name + "\" is longer than 64 characters");
+    if (name.size() > kBankMaxNameLength)
+        throw BankError("wave name \"" + name + "\" is longer than 64 characters");
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
         if (!ok) throw BankError("bad wave name \"" + name + "\" (1 to 64 letters, digits, '_', '-' or '.')");
     }
 }
@@ -156,8 +159,8 @@ std::vector<WaveData> readBankBytes(const std::uint8_t* data, std::size_t size) 
     const std::uint32_t count = in.u32();
     // Checked against the bytes present before anything is reserved for it.
     if (count > kBankMaxWaves || count > in.left() / kMinWaveBytes)
-        throw BankError("absurd wave count " + std::to_string(count) + " for a file of " + std::to_string(size) +
-                        " bytes");
+        throw BankError("absurd wave count " + std::to_string(count) + " for a file of " +
+                        std::to_string(size) + " bytes");
     std::vector<WaveData> waves;
     waves.reserve(count);
     std::set<std::string> names;
@@ -180,7 +183,8 @@ std::vector<WaveData> readBank(const std::string& path) {
     const std::streamoff size = f.tellg();
     if (size < 0) throw BankError(path + ": cannot read the file");
     if (static_cast<std::uint64_t>(size) > kBankMaxFileBytes)
-        throw BankError(path + ": the file is too large for a wave bank (" + std::to_string(size) + " bytes)");
+        throw BankError(path + ": the file is too large for a wave bank (" + std::to_string(size) +
+                        " bytes)");
     f.seekg(0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size))
@@ -193,7 +197,8 @@ std::vector<WaveData> readBank(const std::string& path) {
 }
 
 std::vector<std::uint8_t> encodeBank(const std::vector<WaveData>& waves) {
-    if (waves.size() > kBankMaxWaves) throw BankError("too many waves (" + std::to_string(waves.size()) + ")");
+    if (waves.size() > kBankMaxWaves)
+        throw BankError("too many waves (" + std::to_string(waves.size()) + ")");
     std::set<std::string> names;
     std::size_t total = kHeaderBytes;
     for (const WaveData& w : waves) {

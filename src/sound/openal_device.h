@@ -7,9 +7,9 @@
 
 namespace snd {
 
-// Opens the default output (OpenAL Soft picks it; ALSOFT_DRIVERS=null gives a silent one without a sound card).
-// Throws std::runtime_error when no output can be opened. Wave lists and streams created from the device keep
-// the output open after the device object itself is freed.
+// Opens the default output (OpenAL Soft picks it; ALSOFT_DRIVERS=null gives a silent one without a sound
+// card). Throws std::runtime_error when no output can be opened. Wave lists and streams created from the
+// device keep the output open after the device object itself is freed.
 std::unique_ptr<SoundDevice> openDefaultDevice();
 
 // Frequencies outside this range are clamped; it covers every rate the runtime asks for (128 to 262144).

@@ -17,12 +17,14 @@ constexpr std::uint64_t kMaxWavBytes = 256ull << 20;
 
 std::uint32_t le(const std::uint8_t* p, int n) {
     std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    for (int i = n - 1; i >= 0; --i)
+        v = v << 8 | p[i];
     return v;
 }
 
 void put(std::string& out, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < n; ++i)
+        out += static_cast<char>(v >> (8 * i));
 }
 
 } // namespace

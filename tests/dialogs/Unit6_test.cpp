@@ -183,6 +183,9 @@ TEST_F(VirtualScreen, CharactersAndWordsAtTheCaret) {
     openWithoutLoop();
     press(Qt::Key_Right);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char n"}));
+    press(Qt::Key_End);
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char \r"}))
+        << "the line break is named as a carriage return";
     press(Qt::Key_Home);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char o"}))
         << "Home is at an end, the first time silent";
@@ -240,7 +243,7 @@ TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     EXPECT_EQ(errors, (std::vector<std::string>{"Wave 'click16' not found"}));
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak ", "stop"}))
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak empty line", "stop"}))
         << "the line is not read after the error";
 }
 

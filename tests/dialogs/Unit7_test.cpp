@@ -32,6 +32,7 @@ TEST(AboutBox, CaptionsAndVersionLineInTheLanguageOfTheStart) {
 
 TEST(AboutBox, OkClosesWithResultOk) {
     TAboutbox box;
+    EXPECT_EQ(Aboutbox, &box); // the main window opens it through this
     box.show();
     box.OKButton->click();
     EXPECT_EQ(box.result(), QDialog::Accepted);

@@ -1,5 +1,6 @@
 // sources: src/sound/bankfile.cpp
-// Fuzz target for the wave bank reader: any bytes give waves or a BankError, never a crash or a huge allocation.
+// Fuzz target for the wave bank reader: any bytes give waves or a BankError, never a crash or a huge
+// allocation.
 #include "bankfile.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of the input dialog: key echo, the edge clicks and beeps, Alt+Up, Braille typing, focus speech, exits.
+// Tests of the input dialog: key echo, the edge clicks and beeps, Alt+Up, Braille typing, focus speech,
+// exits.
 #include "Unit2.h"
 
 #include "ResourceLocalizer.h"
@@ -24,9 +25,11 @@ using Lines = std::vector<std::string>;
 
 // Speech, sounds and the dialog's hooks in one transcript, in the order they happened.
 class Transcript : public speech::SpeechRecorder {
-public:
+  public:
     Lines lines;
-    void onSpeak(const std::string& text, bool wait) override { lines.push_back((wait ? "speak " : "async ") + text); }
+    void onSpeak(const std::string& text, bool wait) override {
+        lines.push_back((wait ? "speak " : "async ") + text);
+    }
     void onSpeakChar(const std::string& text) override {
         if (!text.empty() && text != std::string(1, '\0')) lines.push_back("char " + text);
     }
@@ -34,7 +37,7 @@ public:
 };
 
 class InputDialog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
@@ -98,23 +101,89 @@ struct KeyCase {
 
 TEST_F(InputDialog, SingleKeys) {
     const KeyCase cases[] = {
-        {"Backspace at the start", "ab", 0, Qt::Key_Backspace, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
-        {"Backspace names what it deletes", "ab", 2, Qt::Key_Backspace, Qt::NoModifier, {"stop", "play click2", "char b"}, "a"},
-        {"Delete at the end", "ab", 2, Qt::Key_Delete, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
-        {"Delete names what it deletes", "ab", 0, Qt::Key_Delete, Qt::NoModifier, {"stop", "play click2", "char a"}, "b"},
-        {"Backspace in an empty field", "", 0, Qt::Key_Backspace, Qt::NoModifier, {"stop", "play click2", "play beep"}, ""},
+        {"Backspace at the start",
+         "ab",
+         0,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         "ab"},
+        {"Backspace names what it deletes",
+         "ab",
+         2,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "char b"},
+         "a"},
+        {"Delete at the end",
+         "ab",
+         2,
+         Qt::Key_Delete,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         "ab"},
+        {"Delete names what it deletes",
+         "ab",
+         0,
+         Qt::Key_Delete,
+         Qt::NoModifier,
+         {"stop", "play click2", "char a"},
+         "b"},
+        {"Backspace in an empty field",
+         "",
+         0,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         ""},
         {"a typed key is echoed", "ab", 1, Qt::Key_X, Qt::NoModifier, {"stop", "char x"}, "axb"},
-        {"End clicks and beeps", "ab", 0, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
-        {"End at the end too", "ab", 2, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
+        {"End clicks and beeps",
+         "ab",
+         0,
+         Qt::Key_End,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         "ab"},
+        {"End at the end too",
+         "ab",
+         2,
+         Qt::Key_End,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         "ab"},
         {"Home names the first character", "ab", 2, Qt::Key_Home, Qt::NoModifier, {"stop", "char a"}, "ab"},
         {"Home in an empty field", "", 0, Qt::Key_Home, Qt::NoModifier, {"stop"}, ""},
         {"Alt+Up on an empty field", "", 0, Qt::Key_Up, Qt::AltModifier, {"stop", "speak empty line"}, ""},
-        {"Alt+Up says the line", "one two", 3, Qt::Key_Up, Qt::AltModifier, {"stop", "speak one two"}, "one two"},
+        {"Alt+Up says the line",
+         "one two",
+         3,
+         Qt::Key_Up,
+         Qt::AltModifier,
+         {"stop", "speak one two"},
+         "one two"},
         {"Up opens the review", "ab", 1, Qt::Key_Up, Qt::NoModifier, {"stop", "review"}, "ab"},
         {"Down opens the review", "ab", 1, Qt::Key_Down, Qt::NoModifier, {"stop", "review"}, "ab"},
-        {"Ctrl+Right reads the next word", "one two", 0, Qt::Key_Right, Qt::ControlModifier, {"stop", "speak two"}, "one two"},
-        {"a word ends at a comma", "x one,two", 0, Qt::Key_Right, Qt::ControlModifier, {"stop", "speak one"}, "x one,two"},
-        {"Ctrl+Left reads the word it reaches", "one two", 7, Qt::Key_Left, Qt::ControlModifier, {"stop", "speak two"}, "one two"},
+        {"Ctrl+Right reads the next word",
+         "one two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two"},
+        {"a word ends at a comma",
+         "x one,two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak one"},
+         "x one,two"},
+        {"Ctrl+Left reads the word it reaches",
+         "one two",
+         7,
+         Qt::Key_Left,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two"},
         {"Alt+F4 saves and ends", "ab", 1, Qt::Key_F4, Qt::AltModifier, {"stop", "saveram", "end"}, "ab"},
     };
     for (const KeyCase& c : cases) {
@@ -156,7 +225,7 @@ TEST_F(InputDialog, LeftInAnEmptyFieldBeepsEveryTime) {
 }
 
 class BrailleInput : public InputDialog {
-protected:
+  protected:
     void SetUp() override {
         InputDialog::SetUp();
         input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
@@ -187,7 +256,8 @@ TEST_F(BrailleInput, PrefixThenCharacterInsertsWhatThePreviewSaid) {
     QTest::keyPress(Form2->inputedit, Qt::Key_D);
     QTest::keyRelease(Form2->inputedit, Qt::Key_D);
     QTest::keyRelease(Form2->inputedit, Qt::Key_F);
-    EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"})) << "the preview follows the chord as it grows";
+    EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"}))
+        << "the preview follows the chord as it grows";
     EXPECT_EQ(Form2->inputedit->text(), "xAby");
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 class TableFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         input::prefixcount = 0;
@@ -46,16 +46,13 @@ TEST_F(TableFiles, TranslationRules) {
         const char* result;
         const char* prefixAfter;
     } const steps[] = {
-        {"12", "", "b", ""},
-        {"46", "", "", "#cap"},         // a prefix chord types nothing
-        {"12", "#cap", "B", ""},        // the capital sign applies to one character
-        {"3456", "", "", "#num"},
-        {"12", "#num", "2", "#num"},    // other prefixes stay in force
-        {"5", "#num", "", "#num"},      // no entry under the prefix: nothing, prefix kept
-        {" ", "#num", " ", ""},         // space ends the prefix
-        {"1", "", "", "#both"},         // prefixes are looked up before characters
-        {"12", "#both", "", "#both"},
-        {"123456", "", "", ""},
+        {"12", "", "b", ""},          {"46", "", "", "#cap"}, // a prefix chord types nothing
+        {"12", "#cap", "B", ""},                              // the capital sign applies to one character
+        {"3456", "", "", "#num"},     {"12", "#num", "2", "#num"}, // other prefixes stay in force
+        {"5", "#num", "", "#num"}, // no entry under the prefix: nothing, prefix kept
+        {" ", "#num", " ", ""},    // space ends the prefix
+        {"1", "", "", "#both"},    // prefixes are looked up before characters
+        {"12", "#both", "", "#both"}, {"123456", "", "", ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.chord);
@@ -74,15 +71,15 @@ TEST_F(TableFiles, WithNoTableOnlySpaceTypes) {
 
 TEST_F(TableFiles, BrailleTableSections) {
     std::string path = write("czech.vbt",
-                             "a=99\r\n"                  // before the first header: ignored
-                             "[prefixes] \r\n#x=5\r\n"   // "prefixes " is another section
+                             "a=99\r\n"                // before the first header: ignored
+                             "[prefixes] \r\n#x=5\r\n" // "prefixes " is another section
                              "[prefixes]\r\n#cap=46\r\nnot a prefix\r\n\r\n#num=3456\r\n"
-                             "[Characters]\r\nq=1\r\n"   // names are case-sensitive
+                             "[Characters]\r\nq=1\r\n" // names are case-sensitive
                              "[characters]\r\na=1\r\n12\r\n=2\r\nx=y=3\r\n\r\n"
                              "[other]\r\nz=1\r\n"
                              "[#cap]\r\nA=1\r\n"
-                             "[\r\nw=6\r\n"              // a lone "[" names the empty section
-                             "[#num]\n1=1");             // LF line ends and no final one
+                             "[\r\nw=6\r\n"  // a lone "[" names the empty section
+                             "[#num]\n1=1"); // LF line ends and no final one
     EXPECT_TRUE(input::loadbrailletable(path).empty());
 
     ASSERT_EQ(input::prefixcount, 2);
@@ -96,7 +93,8 @@ TEST_F(TableFiles, BrailleTableSections) {
         const char* character;
         const char* dots;
     } const expected[] = {
-        {"", "a", "1"}, {"", "12", "12"}, {"", "", "2"}, {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
+        {"", "a", "1"},   {"", "12", "12"},   {"", "", "2"},
+        {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
     };
     ASSERT_EQ(input::charcount, std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -116,9 +114,11 @@ TEST_F(TableFiles, ALaterPrefixesSectionStartsThePrefixTableAnew) {
 
 TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
     std::string text = "[prefixes]\n";
-    for (int i = 0; i < 12; ++i) text += "#p" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 12; ++i)
+        text += "#p" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     text += "[characters]\n";
-    for (int i = 0; i < 300; ++i) text += "c" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 300; ++i)
+        text += "c" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     std::string path = write("big.vbt", text);
 
     auto warnings = input::loadbrailletable(path);
@@ -149,12 +149,14 @@ TEST_F(TableFiles, MissingBrailleTableNamesTheFile) {
 // ---------------------------------------------------------------- key-name file
 
 TEST_F(TableFiles, KeyNames) {
-    std::string path = write("czech.vkt", "97=\xe1\xe8ko\r\n\r\n300=comma\r\n-1=minus one\n32=\n61=equals=sign\n");
+    std::string path =
+        write("czech.vkt", "97=\xe1\xe8ko\r\n\r\n300=comma\r\n-1=minus one\n32=\n61=equals=sign\n");
     EXPECT_TRUE(input::loadkeynames(path).empty());
     struct Entry {
         int code;
         const char* name;
-    } const expected[] = {{97, "\xe1\xe8ko"}, {44, "comma"}, {255, "minus one"}, {32, ""}, {61, "equals=sign"}, {0, ""}};
+    } const expected[] = {{97, "\xe1\xe8ko"}, {44, "comma"},       {255, "minus one"},
+                          {32, ""},           {61, "equals=sign"}, {0, ""}};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(speech::echokeys[i].code, expected[i].code);
@@ -164,7 +166,8 @@ TEST_F(TableFiles, KeyNames) {
 
 TEST_F(TableFiles, The257thKeyNameOverwritesTheFirst) {
     std::string text;
-    for (int i = 0; i < 257; ++i) text += std::to_string(i) + "=n" + std::to_string(i) + "\n";
+    for (int i = 0; i < 257; ++i)
+        text += std::to_string(i) + "=n" + std::to_string(i) + "\n";
     input::parsekeynames(text, "t.vkt");
     EXPECT_EQ(speech::echokeys[0].name, "n256");
     EXPECT_EQ(speech::echokeys[0].code, 0);
@@ -175,7 +178,8 @@ TEST_F(TableFiles, The257thKeyNameOverwritesTheFirst) {
 TEST_F(TableFiles, MalformedKeyNameLinesNameFileAndLine) {
     struct Case {
         const char* badLine;
-    } const cases[] = {{"no equals sign"}, {"x=ex"}, {"=empty code"}, {"12 =trailing blank"}, {"99999999999=huge"}};
+    } const cases[] = {
+        {"no equals sign"}, {"x=ex"}, {"=empty code"}, {"12 =trailing blank"}, {"99999999999=huge"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);
         speech::echokeys.fill({});

@@ -28,11 +28,13 @@ struct CountingSpeech : speech::SpeechRecorder {
     void onStop() override { ++stops; }
 };
 
-std::string b(int code) { return std::string(1, static_cast<char>(code)); }
+std::string b(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 // A main window with its read-only screen memo, the filter installed on both.
 class KeyboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
@@ -171,7 +173,8 @@ TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
 
 TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     press(Qt::Key_A, "a");
-    for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
+    for (int i = 0; i < 3; ++i)
+        autoRepeat(Qt::Key_A, "a");
     EXPECT_TRUE(input::isKeyDown(0x41));
     EXPECT_EQ(vkl::keybuffer, "");
     EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
@@ -198,17 +201,24 @@ struct ArrowCase {
 TEST_F(KeyboardTest, ArrowChordCodes) {
     using namespace input::vk;
     const ArrowCase cases[] = {
-        {{Up}, false, false, 0x81},          {{Down}, false, false, 0x82},
-        {{Left}, false, false, 0x84},        {{Left, Up}, false, false, 0x85},
-        {{Right, Up}, false, false, 0x89},   {{Right, Up, Down}, false, false, 0x8B},
-        {{Right, Left, Down}, false, false, 0x8E}, {{Up, Down, Left, Right}, false, false, 0x8F},
-        {{Up}, true, false, 0x91},           {{Up}, false, true, 0xA1},
-        {{Up}, true, true, 0xB1},            {{Up, Down, Left, Right}, true, true, 0xBF},
+        {{Up}, false, false, 0x81},
+        {{Down}, false, false, 0x82},
+        {{Left}, false, false, 0x84},
+        {{Left, Up}, false, false, 0x85},
+        {{Right, Up}, false, false, 0x89},
+        {{Right, Up, Down}, false, false, 0x8B},
+        {{Right, Left, Down}, false, false, 0x8E},
+        {{Up, Down, Left, Right}, false, false, 0x8F},
+        {{Up}, true, false, 0x91},
+        {{Up}, false, true, 0xA1},
+        {{Up}, true, true, 0xB1},
+        {{Up, Down, Left, Right}, true, true, 0xBF},
     };
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE(c.code);
         input::releaseAllKeys();
-        for (int k : c.held) input::setKeyDown(k, true);
+        for (int k : c.held)
+            input::setKeyDown(k, true);
         input::setKeyDown(Space, c.space);
         input::FormKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
         EXPECT_EQ(vkl::keybuffer, b(c.code));
@@ -236,7 +246,12 @@ TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
 
     input::programstarted = true;
     // The virtual screen empties keybuffer when it opens.
-    input::setKeyHooks({[this] { ++screens; vkl::keybuffer.clear(); }, {}, {}});
+    input::setKeyHooks({[this] {
+                            ++screens;
+                            vkl::keybuffer.clear();
+                        },
+                        {},
+                        {}});
     input::FormKeyDown(input::vk::Down, {});
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(vkl::keybuffer, "");
@@ -284,15 +299,23 @@ TEST(VirtualKeyTest, TableCodes) {
         Qt::KeyboardModifiers mods;
         int code;
     } const cases[] = {
-        {Qt::Key_A, Qt::NoModifier, 0x41},      {Qt::Key_Z, Qt::NoModifier, 0x5A},
-        {Qt::Key_0, Qt::NoModifier, 0x30},      {Qt::Key_9, Qt::KeypadModifier, 0x69},
-        {Qt::Key_Exclam, Qt::NoModifier, 0x31}, {Qt::Key_F1, Qt::NoModifier, 0x70},
-        {Qt::Key_F24, Qt::NoModifier, 0x87},    {Qt::Key_Space, Qt::NoModifier, 0x20},
-        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D}, {Qt::Key_Left, Qt::KeypadModifier, 0x25},
-        {Qt::Key_Question, Qt::NoModifier, 0xBF}, {Qt::Key_Slash, Qt::NoModifier, 0xBF},
-        {0x11A, Qt::NoModifier, 0xFF},          {Qt::Key_VolumeUp, Qt::NoModifier, 0},
+        {Qt::Key_A, Qt::NoModifier, 0x41},
+        {Qt::Key_Z, Qt::NoModifier, 0x5A},
+        {Qt::Key_0, Qt::NoModifier, 0x30},
+        {Qt::Key_9, Qt::KeypadModifier, 0x69},
+        {Qt::Key_Exclam, Qt::NoModifier, 0x31},
+        {Qt::Key_F1, Qt::NoModifier, 0x70},
+        {Qt::Key_F24, Qt::NoModifier, 0x87},
+        {Qt::Key_Space, Qt::NoModifier, 0x20},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
+        {Qt::Key_Left, Qt::KeypadModifier, 0x25},
+        {Qt::Key_Question, Qt::NoModifier, 0xBF},
+        {Qt::Key_Slash, Qt::NoModifier, 0xBF},
+        {0x11A, Qt::NoModifier, 0xFF},
+        {Qt::Key_VolumeUp, Qt::NoModifier, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(input::virtualKey(c.key, c.mods), c.code) << std::hex << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(input::virtualKey(c.key, c.mods), c.code) << std::hex << c.key;
 }
 
 TEST(KeyToCharTest, TextTypedByTheKey) {
@@ -301,12 +324,9 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
         const char* text;
         std::string expected;
     } const cases[] = {
-        {Qt::Key_A, "a", "a"},
-        {Qt::Key_Slash, "/", ""}, // 0xBF types nothing here
-        {Qt::Key_Left, "", ""},
-        {Qt::Key_Delete, "\x7f", ""},
-        {Qt::Key_Backspace, "\b", "\b"},
-        {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
+        {Qt::Key_A, "a", "a"},           {Qt::Key_Slash, "/", ""}, // 0xBF types nothing here
+        {Qt::Key_Left, "", ""},          {Qt::Key_Delete, "\x7f", ""},
+        {Qt::Key_Backspace, "\b", "\b"}, {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
     };
     input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QWidget w;
@@ -324,7 +344,7 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
 // ---------------------------------------------------------------- Braille keyboard
 
 class BrailleKeysTest : public KeyboardTest {
-protected:
+  protected:
     void SetUp() override {
         KeyboardTest::SetUp();
         input::prefixcount = 0;
@@ -356,7 +376,8 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
     };
     for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.chord);
-        for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
+        for (Qt::Key k : c.keys)
+            k == Qt::Key_Space ? press(k, " ") : pressDot(k);
         EXPECT_EQ(input::chord, c.chord);
         vkl::keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
@@ -381,14 +402,18 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
 
 TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     auto chord = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys) pressDot(k);
-        for (Qt::Key k : keys) releaseDot(k);
+        for (Qt::Key k : keys)
+            pressDot(k);
+        for (Qt::Key k : keys)
+            releaseDot(k);
     };
     auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys) pressDot(k);
+        for (Qt::Key k : keys)
+            pressDot(k);
         releaseDot(*keys.begin());
         std::string got = vkl::keybuffer;
-        for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
+        for (auto it = keys.begin() + 1; it != keys.end(); ++it)
+            releaseDot(*it);
         return got;
     };
     // #cap applies to one character.

@@ -21,9 +21,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kOutputRate = 48000;
 
 class WaveWriter : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
-        const std::string stem = (fs::temp_directory_path() / ("vokala-alsoft-" + std::to_string(::getpid()))).string();
+        const std::string stem =
+            (fs::temp_directory_path() / ("vokala-alsoft-" + std::to_string(::getpid()))).string();
         *conf = stem + ".conf";
         *recording = stem + ".wav";
         std::ofstream(*conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency="
@@ -36,7 +37,8 @@ protected:
         fs::remove(*recording);
     }
 
-    // Opens an output of its own, lets `play` sound for a while, then closes it so the writer finishes the file.
+    // Opens an output of its own, lets `play` sound for a while, then closes it so the writer finishes the
+    // file.
     static std::vector<double> record(const std::function<void(snd::WaveList&)>& play) {
         fs::remove(*recording);
         {
@@ -58,7 +60,8 @@ protected:
     // The middle half of the stretch that holds sound, away from the edges where it starts and stops.
     static std::vector<double> middleOfSound(const std::vector<double>& s) {
         double peak = 0;
-        for (double v : s) peak = std::max(peak, std::fabs(v));
+        for (double v : s)
+            peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.0) << "the recording is silent";
         std::size_t first = s.size(), last = 0;
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -68,7 +71,8 @@ protected:
             }
         if (first >= last) return {};
         const std::size_t quarter = (last - first) / 4;
-        return {s.begin() + static_cast<long>(first + quarter), s.begin() + static_cast<long>(last - quarter)};
+        return {s.begin() + static_cast<long>(first + quarter),
+                s.begin() + static_cast<long>(last - quarter)};
     }
 
     static void sound(snd::WaveList& list, const std::string& name, int rate, int volume) {
@@ -106,7 +110,8 @@ protected:
     }
     static double rms(const std::vector<double>& s) {
         double sum = 0;
-        for (double v : s) sum += v * v;
+        for (double v : s)
+            sum += v * v;
         return std::sqrt(sum / double(s.size()));
     }
 
@@ -121,7 +126,8 @@ TEST_F(WaveWriter, TonesSoundAtTheirFrequencyAloneInChordsAndThroughResampledCop
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hz[0]);
         const std::vector<double> s = record([&](snd::WaveList& list) {
-            for (int i = 0; i < 2 && c.hz[i]; ++i) sound(list, "snd" + std::to_string(i + 1) + "1", c.hz[i] * 64, 0);
+            for (int i = 0; i < 2 && c.hz[i]; ++i)
+                sound(list, "snd" + std::to_string(i + 1) + "1", c.hz[i] * 64, 0);
             hold();
         });
         ASSERT_GT(s.size(), std::size_t(kOutputRate / 10));

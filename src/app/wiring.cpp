@@ -1,0 +1,43 @@
+// The dialogs' creation order and the calls they make into the settings and the main window.
+#include "wiring.h"
+
+#include "TTSVar.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "guard.h"
+#include "settings.h"
+#include "vklcommands.h"
+
+#include <QAction>
+#include <QListWidget>
+
+namespace app {
+
+void createDialogs(TForm1& form1) {
+    new TForm2(&form1);
+    input::setInputDialogHooks({[] { showvirtualscreen(); }, [&form1] { form1.saveram(); }, [] { endProcess(); }});
+    new TForm3({settings::loadlanguage, settings::savelanguage}, &form1);
+    new TForm4(&form1);
+    auto* form5 = new TForm5(&form1);
+    SoundDialogHooks& h = form5->hooks;
+    h.voiceallowed = &speech::voiceallowed;
+    h.vokalasounds = &vkl::vokalasounds;
+    h.sndvolume = &vkl::sndvolume;
+    h.playtones = vkl::playtones;
+    h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
+    h.fillvoicelist = [] { Form4->fillvoicelist(); };
+    h.voiceselected = [] { return Form4->voicelist->currentRow() >= 0; };
+    h.selectvoice = speech::selectvoice;
+    h.savevoicesettings = settings::savevoicesettings;
+    h.savesettings = settings::savesettings;
+    h.setvoicemenuenabled = [&form1](bool enabled) { form1.Voicesubmenu->setEnabled(enabled); };
+    new TForm6(&form1);
+    new TAboutbox(&form1);
+}
+
+} // namespace app

@@ -1,0 +1,294 @@
+// The settings operations: the first start, reading and writing each entry, and the voice settings.
+#include "settings.h"
+
+#include "IniFile.h"
+#include "ResourceLocalizer.h"
+#include "ScriptedEngine.h"
+#include "TTSVar.h"
+#include "Unit4.h"
+#include "braille.h"
+#include "vklcommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void resetStartupState() {
+    speech::voiceallowed = false;
+    vkl::vokalasounds = true;
+    vkl::sndvolume = 0;
+    input::braillekeys = false;
+}
+
+std::unique_ptr<speech::TtsEnum> voices(std::vector<std::string> names) {
+    std::vector<speech::TtsModeInfo> modes;
+    for (auto& n : names) modes.push_back({"id-" + n, n});
+    return std::make_unique<speech::ScriptedEnum>(std::move(modes));
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings::setinifilepath(path);
+        resetStartupState();
+        loc::language = loc::kEnglish;
+        sapi5item.setCheckable(true);
+        brailleitem.setCheckable(true);
+    }
+    void TearDown() override {
+        settings::setinifilepath(QString());
+        speech::speechinit([] { return std::unique_ptr<speech::TtsEnum>(); });
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath("vokala.ini");
+    QAction sapi5item, brailleitem;
+};
+
+} // namespace
+
+TEST(SettingsFile, LiesBesideTheExecutableWhateverTheWorkingFolder) {
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString expected = QFileInfo(exe).absolutePath() + "/" + QFileInfo(exe).fileName() + ".ini"; // no extension
+    const QString old = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    EXPECT_EQ(settings::inifilepath(), expected);
+    QDir::setCurrent(old);
+    settings::setinifilepath("/x/y.ini");
+    EXPECT_EQ(settings::inifilepath(), "/x/y.ini");
+    settings::setinifilepath(QString());
+    EXPECT_EQ(settings::inifilepath(), expected);
+}
+
+TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
+    struct Case {
+        bool withVoices;
+        QByteArray file;
+    } cases[] = {{true, "[voice]\nvoiceallowed=1\n"}, {false, "[voice]\nvoiceallowed=0\n"}};
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        resetStartupState();
+        speech::voiceallowed = !c.withVoices;
+        speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
+        sapi5item.setChecked(false);
+        settings::loadsettings(&sapi5item, &brailleitem);
+        EXPECT_EQ(speech::voiceallowed, c.withVoices);
+        EXPECT_EQ(readAll(path), c.file);
+        // everything else keeps its start-up value
+        EXPECT_TRUE(vkl::vokalasounds);
+        EXPECT_EQ(vkl::sndvolume, 0);
+        EXPECT_FALSE(input::braillekeys);
+        EXPECT_FALSE(sapi5item.isChecked());
+    }
+}
+
+TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool voiceallowed, vokalasounds;
+        int sndvolume;
+        bool braillekeys, sapi5;
+    } cases[] = {
+        {"an empty file gives the defaults", "", true, true, 0, false, false},
+        {"every entry, sections in other cases", "[Voice]\nvoiceallowed=0\nsapi5=1\n[SOUNDS]\nVokalaSounds=0\nsndvolume=-150\n"
+                                                 "[Keyboard]\nbraillekeys=1\n",
+         false, false, -150, true, true},
+        {"sapi5 in the section that the first run named voice", "[voice]\nvoiceallowed=1\nsapi5=1\n", true, true, 0, false, true},
+        {"values that are no numbers read as defaults", "[voice]\nvoiceallowed=yes\n[sounds]\nvokalasounds=\nsndvolume=loud\n"
+                                                        "[keyboard]\nbraillekeys=on\n",
+         true, true, 0, false, false},
+        {"any non-zero number is true", "[keyboard]\nbraillekeys=-3\n", true, true, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        writeAll(path, c.file);
+        resetStartupState();
+        speech::voiceallowed = !c.voiceallowed;
+        sapi5item.setChecked(!c.sapi5);
+        brailleitem.setChecked(!c.braillekeys);
+        settings::loadsettings(&sapi5item, &brailleitem);
+        EXPECT_EQ(speech::voiceallowed, c.voiceallowed) << c.name;
+        EXPECT_EQ(vkl::vokalasounds, c.vokalasounds) << c.name;
+        EXPECT_EQ(vkl::sndvolume, c.sndvolume) << c.name;
+        EXPECT_EQ(input::braillekeys, c.braillekeys) << c.name;
+        EXPECT_EQ(sapi5item.isChecked(), c.sapi5) << c.name;
+        EXPECT_EQ(brailleitem.isChecked(), c.braillekeys) << c.name;
+        EXPECT_EQ(readAll(path), c.file) << c.name << ": reading writes nothing";
+    }
+}
+
+TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
+    writeAll(path, "[Voice]\nvoiceallowed=1\nsapi5=1\nperson=Jakub\n");
+    speech::voiceallowed = false;
+    vkl::vokalasounds = false;
+    vkl::sndvolume = -200;
+    input::braillekeys = true;
+    settings::savesettings();
+    settings::savesapi5(false);
+    EXPECT_EQ(readAll(path), "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
+                             "[keyboard]\nbraillekeys=1\n");
+    settings::loadsettings(&sapi5item, &brailleitem);
+    EXPECT_FALSE(sapi5item.isChecked());
+    EXPECT_EQ(vkl::sndvolume, -200);
+}
+
+TEST_F(SettingsTest, LanguageRoundTripsAndDefaultsToCzech) {
+    settings::loadlanguage();
+    EXPECT_EQ(loc::language, loc::kCzech);
+    loc::language = loc::kSlovak;
+    settings::savelanguage();
+    EXPECT_EQ(readAll(path), "[environment]\nlanguage=3000\n");
+    loc::language = 0;
+    settings::loadlanguage();
+    EXPECT_EQ(loc::language, loc::kSlovak);
+    writeAll(path, "[Environment]\nLanguage=English\n");
+    settings::loadlanguage();
+    EXPECT_EQ(loc::language, loc::kCzech);
+}
+
+TEST_F(SettingsTest, AFailedSaveReportsTheFileAndKeepsTheOldOne) {
+    // The settings file's folder is a file: nothing can be created beside it.
+    writeAll(dir.filePath("blocker"), "x");
+    settings::setinifilepath(dir.filePath("blocker/vokala.ini"));
+    try {
+        settings::savesettings();
+        FAIL() << "no error";
+    } catch (const settings::IniError& e) {
+        EXPECT_NE(std::string(e.what()).find("blocker/vokala.ini"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readAll(dir.filePath("blocker")), "x");
+}
+
+// The voice settings act on a voice dialog over a scripted voice engine.
+class VoiceSettingsTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        speech::speechinit([] { return voices({"Eva", "Jakub", "Zuzana"}); });
+        speech::voiceallowed = true;
+        form = std::make_unique<TForm4>();
+        ASSERT_EQ(Form4, form.get());
+        ASSERT_EQ(form->voicelist->count(), 3);
+        ASSERT_EQ(form->voicelist->currentRow(), 1); // Jakub by default
+        settings::setexithook([this] { ++exits; });
+    }
+    void TearDown() override {
+        form.reset();
+        speech::speechinit([] { return std::unique_ptr<speech::TtsEnum>(); });
+        speech::voiceready = false;
+        settings::setexithook([] { std::_Exit(1); });
+        SettingsTest::TearDown();
+    }
+    // Closes the message box that the operation shows and keeps its text.
+    void closeMessageBoxes() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        timer.start(0);
+    }
+    std::unique_ptr<TForm4> form;
+    int exits = 0;
+    QTimer timer;
+    std::vector<std::string> messages;
+};
+
+TEST_F(VoiceSettingsTest, LoadSelectsTheSavedVoiceWhateverItsCaseAndSetsThePositions) {
+    writeAll(path, "[voice]\nvoiceallowed=1\nperson=zUZANA\npitch=60\nspeed=200\nvolume=128\n");
+    settings::loadvoicesettings();
+    EXPECT_EQ(form->voicelist->currentRow(), 2);
+    ASSERT_TRUE(speech::ttsmode);
+    EXPECT_EQ(speech::ttsmode->modeName, "Zuzana");
+    EXPECT_TRUE(speech::voiceready);
+    EXPECT_EQ(form->pitchtb->value(), 60);
+    EXPECT_EQ(form->speedtb->value(), 200);
+    EXPECT_EQ(form->volumetb->value(), 128);
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool allowed;
+    } cases[] = {
+        {"empty person", "[Voice]\nperson=\npitch=10\n", true},
+        {"no file", "<none>", true},
+        {"voice not allowed, even with an unknown voice", "[Voice]\nperson=Nobody\npitch=10\n", false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (c.file != "<none>") writeAll(path, c.file);
+        speech::voiceallowed = c.allowed;
+        const int pitch = form->pitchtb->value();
+        settings::loadvoicesettings();
+        EXPECT_EQ(form->voicelist->currentRow(), 1) << c.name;
+        EXPECT_EQ(form->pitchtb->value(), pitch) << c.name;
+        EXPECT_FALSE(speech::voiceready) << c.name;
+        EXPECT_EQ(exits, 0) << c.name;
+    }
+}
+
+TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
+    writeAll(path, "[Voice]\nperson=Ondřej\npitch=10\n");
+    closeMessageBoxes();
+    settings::loadvoicesettings();
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't find the voice specified in the ini file: Ondřej"});
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(form->voicelist->currentRow(), 1);
+    EXPECT_FALSE(speech::voiceready);
+}
+
+TEST_F(VoiceSettingsTest, SaveWritesTheSelectedVoiceAndThePositionsForTheNextLoad) {
+    form->voicelist->setCurrentRow(0);
+    form->voicelistClick();
+    speech::selectvoice();
+    form->pitchtb->setValue(70);
+    form->speedtb->setValue(300);
+    form->volumetb->setValue(200);
+    settings::savevoicesettings();
+    EXPECT_EQ(readAll(path), "[Voice]\nperson=Eva\npitch=70\nspeed=300\nvolume=200\n");
+
+    form->voicelist->setCurrentRow(2);
+    form->pitchtb->setValue(1);
+    settings::loadvoicesettings();
+    EXPECT_EQ(form->voicelist->currentRow(), 0);
+    EXPECT_EQ(form->pitchtb->value(), 70);
+    EXPECT_EQ(form->volumetb->value(), 200);
+
+    // No selected voice: none is saved, so the next load keeps the engine instead of ending the program.
+    form->voicelist->setCurrentRow(-1);
+    settings::savevoicesettings();
+    settings::loadvoicesettings();
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(readAll(path).startsWith("[Voice]\nperson=\n"));
+}
