@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -37,14 +36,15 @@ namespace {
 
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
 
-// The executable's file name without its folder, cut before its first ".".
-QString programName() {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    int dot = name.indexOf('.');
-    return dot < 0 ? name : name.left(dot);
-}
-
 } // namespace
+
+QString windowtitle(const QString& executablePath) {
+    // The file name without its folder, cut before its first ".", so a dot in a folder name does not count.
+    QString name = QFileInfo(executablePath).fileName();
+    int dot = name.indexOf('.');
+    if (dot >= 0) name = name.left(dot);
+    return name + " - " + qs(loc::GetString(1));
+}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
@@ -148,10 +148,10 @@ void TForm1::setCaptions() {
 }
 
 void TForm1::FormCreate() {
-    // 1.
-    settings::loadlanguage();
+    // 1. (an unreadable settings file is reported, and the defaults serve)
+    app::guarded(this, [] { settings::loadlanguage(); });
     // 2.-3.
-    setWindowTitle(programName() + " - " + qs(loc::GetString(1)));
+    setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
     // 4. the empty screen of 24 lines
     vkl::clearscreen();
@@ -167,7 +167,8 @@ void TForm1::FormCreate() {
     // 6.-8.
     speech::speechinit();
     usesapi5submenu->setVisible(true);
-    settings::loadsettings(usesapi5submenu, braillekeyboarditem);
+    // A settings file that cannot be written (a read-only folder) is reported; start-up goes on.
+    app::guarded(this, [this] { settings::loadsettings(usesapi5submenu, braillekeyboarditem); });
     // 9. usesapi5 and voiceready follow the check mark
     std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
@@ -198,7 +199,7 @@ void TForm1::loadtable(const std::function<std::vector<std::string>()>& load) {
     }
 }
 
-void TForm1::showmessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
+void TForm1::showmessage(const QString& text) { app::errorBox(this, text); }
 
 void TForm1::saveram() {
     if (QString error = datafiles::saveram(); !error.isEmpty()) showmessage(error);
@@ -218,7 +219,7 @@ void TForm1::loadsounds() {
             message = QString::fromUtf8(e.what());
         }
     }
-    QMessageBox::critical(this, windowTitle(), message);
+    showmessage(message);
     app::endProcess();
 }
 

@@ -82,3 +82,6 @@ private:
 };
 
 extern TForm1* Form1;
+
+// The main window's title for an executable: its file name up to the first ".", " - ", string 1.
+QString windowtitle(const QString& executablePath);

@@ -16,11 +16,13 @@ std::function<void()> endProcess = [] {
     std::_Exit(0);
 };
 
-namespace {
-void show(QWidget* parent, const QString& text) {
+std::function<void(QWidget*, const QString&)> errorBox = [](QWidget* parent, const QString& text) {
     QWidget* owner = parent ? parent->window() : nullptr;
     QMessageBox::critical(owner, owner ? owner->windowTitle() : QString(), text);
-}
+};
+
+namespace {
+void show(QWidget* parent, const QString& text) { errorBox(parent, text); }
 } // namespace
 
 void showError(QWidget* parent, const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 
+class QString;
 class QWidget;
 
 namespace app {
@@ -14,6 +15,9 @@ bool guarded(QWidget* parent, const std::function<void()>& f);
 
 // Shows an error's text in a message box, as the guard does.
 void showError(QWidget* parent, const std::exception& e);
+
+// Shows an error message (a message box; replaced in tests).
+extern std::function<void(QWidget* parent, const QString& text)> errorBox;
 
 // Ends the process at once with exit code 0 (replaced in tests).
 extern std::function<void()> endProcess;

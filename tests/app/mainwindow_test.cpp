@@ -1,0 +1,205 @@
+// The main window: title, captions, the empty screen as assistive technology reads it, and the menu
+// around a run, an error that escapes a run, and Exit.
+#include "ResourceLocalizer.h"
+#include "TTSVar.h"
+#include "Unit1.h"
+#include "cp1250.h"
+#include "datafiles.h"
+#include "guard.h"
+#include "keyboard.h"
+#include "settings.h"
+#include "vklcommands.h"
+#include "wavebank.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir ready(qEnvironmentVariable("VOKALA_READY_DIR"));
+        for (const char* f : {"sounds.dat", "czech.vbt", "czech.vkt", "english.vkt", "slovak.vkt"})
+            ASSERT_TRUE(QFile::copy(ready.filePath(f), dir.filePath(f))) << f;
+        saved = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        settings::setinifilepath(dir.filePath("vokala.ini"));
+        app::endProcess = [this] { ++ended; };
+        app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
+        loc::language = loc::kCzech;
+    }
+    void TearDown() override {
+        QDir::setCurrent(saved);
+        settings::setinifilepath(QString());
+        loc::language = loc::kCzech;
+    }
+    // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
+    static void quiet() {
+        speech::voiceallowed = false;
+        vkl::vokalasounds = false;
+    }
+    QTemporaryDir dir;
+    QString saved;
+    int ended = 0;
+    QStringList messages;
+};
+
+TEST(WindowTitle, FileNameUpToTheFirstDot) {
+    loc::language = loc::kEnglish;
+    EXPECT_EQ(windowtitle("/home/x.y/game.exe"), "game - Vokala Basic Interpreter");
+    EXPECT_EQ(windowtitle("/usr/bin/vokala"), "vokala - Vokala Basic Interpreter");
+    loc::language = loc::kCzech;
+    EXPECT_EQ(windowtitle("/opt/vokala"), QString::fromUtf8("vokala - Překladač Vokala Basicu"));
+}
+
+TEST_F(MainWindow, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
+    TForm1 form;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(" - Překladač Vokala Basicu")));
+    struct Case {
+        QString actual;
+        const char* expected;
+    } cases[] = {
+        {form.Programmenu->title(), "&Program"},
+        {form.Startsubmenu->text(), "&Spustit"},
+        {form.exitsubmenu->text(), "Kon&ec"},
+        {form.settingsmenu->title(), "Na&stavení"},
+        {form.braillekeyboarditem->text(), "&Braillská klávesnice"},
+        {form.soundssubmenu->text(), "&Zvuky..."},
+        {form.Voicesubmenu->text(), "&Hlas..."},
+        {form.usesapi5submenu->text(), "Používat hlas SA&PI5"},
+        {form.environmentsubmenu->text(), "Prostř&edí..."},
+        {form.helpmenu->title(), "Ná&pověda"},
+        {form.aboutsubmenu->text(), "O progr&amu"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+    EXPECT_EQ(form.Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form.braillekeyboarditem->shortcut(), QKeySequence("Ctrl+B"));
+    EXPECT_TRUE(form.usesapi5submenu->isVisible());
+    EXPECT_TRUE(form.printmemo->isReadOnly());
+
+    // The screen as a screen reader reads it: the memo's text through the accessibility interface.
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(form.printmemo);
+    ASSERT_NE(a11y, nullptr);
+    ASSERT_NE(a11y->textInterface(), nullptr);
+    QString text = a11y->textInterface()->text(0, a11y->textInterface()->characterCount());
+    QStringList lines = text.split('\n');
+    EXPECT_EQ(lines.size(), 24);
+    for (const QString& l : lines) EXPECT_TRUE(l.isEmpty());
+}
+
+TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
+    TForm1 form;
+    quiet();
+    struct Seen {
+        bool start, sounds, environment, voice, sapi5, help, exit, braille;
+    };
+    std::vector<Seen> during;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!form.running()) return;
+        during.push_back({form.Startsubmenu->isEnabled(), form.soundssubmenu->isEnabled(),
+                          form.environmentsubmenu->isEnabled(), form.Voicesubmenu->isEnabled(),
+                          form.usesapi5submenu->isEnabled(), form.helpmenu->menuAction()->isEnabled(),
+                          form.exitsubmenu->isEnabled(), form.braillekeyboarditem->isEnabled()});
+        if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken
+    });
+    probe.start();
+    vkl::keybuffer = " "; // skips the rules at the first question
+    form.StartsubmenuClick();
+    probe.stop();
+
+    ASSERT_FALSE(during.empty());
+    for (const Seen& s : during) {
+        EXPECT_FALSE(s.start || s.sounds || s.environment || s.voice || s.sapi5 || s.help);
+        EXPECT_TRUE(s.exit && s.braille);
+    }
+    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled() && form.helpmenu->menuAction()->isEnabled());
+    EXPECT_TRUE(input::programstarted);
+    QString screen = form.printmemo->toPlainText();
+    EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
+    EXPECT_TRUE(screen.contains("tak, ahoj!"));
+    EXPECT_TRUE(screen.contains("hotovo"));
+
+    // A second run continues below "hotovo" from column 0.
+    int row = vkl::cursor.getrow();
+    vkl::keybuffer = " ";
+    probe.start();
+    form.StartsubmenuClick();
+    probe.stop();
+    EXPECT_EQ(QString::fromStdString(vkl::screenlines()[static_cast<std::size_t>(std::min(row, 23))]).left(11),
+              ",hra zvuky.");
+}
+
+TEST_F(MainWindow, AnErrorInsideARunPassesToTheCaller) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.wavelist->load({}); // every wave is missing: the opening chord fails
+    EXPECT_THROW(form.StartsubmenuClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
+}
+
+TEST_F(MainWindow, AnErrorThatEscapesARunThroughTheMenu) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.wavelist->load({});
+    form.Startsubmenu->trigger();
+    QCoreApplication::processEvents(); // the Start command is queued
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Wave 'snd11' not found");
+    EXPECT_FALSE(form.Startsubmenu->isEnabled());
+    EXPECT_FALSE(form.soundssubmenu->isEnabled());
+    EXPECT_TRUE(form.exitsubmenu->isEnabled());
+    form.exitsubmenuClick();
+    EXPECT_EQ(ended, 1); // at once, without the close handling
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
+}
+
+TEST_F(MainWindow, ExitWhenIdleSavesTheMemoryImageAndCloses) {
+    QFile ram("ram.dat");
+    ASSERT_TRUE(ram.open(QIODevice::WriteOnly));
+    ram.write(QByteArray(100, 7));
+    ram.close();
+    TForm1 form;
+    EXPECT_EQ(vkl::ram[99], 7);
+    EXPECT_EQ(vkl::ram[100], 0);
+    form.show();
+    form.exitsubmenuClick();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
+}
+
+TEST_F(MainWindow, MissingWaveBankEndsStartUpWithTheMessage) {
+    QFile::remove("sounds.dat");
+    TForm1 form;
+    EXPECT_EQ(ended, 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), QString::fromUtf8("Nelze nalézt soubor sounds.dat"));
+}
+
+TEST_F(MainWindow, BrokenWaveBankNamesTheFile) {
+    QFile f("sounds.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a bank at all");
+    f.close();
+    TForm1 form;
+    EXPECT_EQ(ended, 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("sounds.dat")) << messages.last().toStdString();
+}
+
+} // namespace
