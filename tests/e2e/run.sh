@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# End-to-end check of the real program under a virtual display: keys typed through the X server, the
+# screen read through the accessibility bus, the speech and sound logs, and a recording of the output.
+#   run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${E2E_INNER:-}" ]; then
+  export E2E_INNER=1
+  exec dbus-run-session -- "$0" "$build"
+fi
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "${bus:-}" ] && kill "$bus" 2>/dev/null || true
+}
+trap cleanup EXIT
+# A fresh copy of the ready folder: no settings file yet, so the interface is Czech.
+cp -r "$build/ready/." "$work/"
+rm -f "$work/vokala.ini" "$work/ram.dat"
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+bus=$!
+
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+export VOKALA_SPEECH_LOG=$work/speech.log VOKALA_SOUND_LOG=$work/sound.log
+# OpenAL Soft's wave writer records everything the program plays.
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$work/output.wav" >"$work/alsoft.conf"
+export ALSOFT_CONF=$work/alsoft.conf ALSOFT_DRIVERS=wave
+(cd "$work" && exec ./vokala) >"$work/app.out" 2>&1 &
+app=$!
+
+# Waits until a log holds a line matching the pattern (at most 90 s).
+wait_for() {
+  local file=$1 pattern=$2
+  for _ in $(seq 900); do
+    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
+    sleep 0.1
+  done
+  echo "timed out waiting for '$pattern' in $(basename "$file")"
+  tail -n 20 "$file" 2>/dev/null || true
+  exit 1
+}
+key() { xdotool key "$@"; }
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.out"; exit 1; }
+xdotool windowfocus --sync "$window"
+
+key ctrl+s
+wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá"
+key space
+wait_for "$VOKALA_SPEECH_LOG" "základný program; hraj!"
+key l
+wait_for "$VOKALA_SPEECH_LOG" "stlač ešťe raz tú istú kombináciu."
+# "+" as a person types it: the key is released before Shift (a Shift released first cancels the key).
+xdotool keydown shift keydown equal keyup equal keyup shift
+wait_for "$VOKALA_SPEECH_LOG" "hotovo"
+
+/usr/bin/python3 "$here/screen_reader.py" vokala >"$work/screen.txt"
+# The review: Up opens it, two Downs reach the third line, F2 says where the caret is, Escape closes it.
+key Up
+wait_for "$VOKALA_SPEECH_LOG" "Obrazovka"
+key Down
+sleep 0.5
+key Down
+sleep 0.5
+key F2
+wait_for "$VOKALA_SPEECH_LOG" "řádek 3, sloupec 1"
+key Escape
+wait_for "$VOKALA_SPEECH_LOG" "konec obrazovky"
+
+"$build/tests/e2e/e2e_melody_dump" >"$work/melodies.txt"
+echo "end-to-end files: $work"
+/usr/bin/python3 "$here/check.py" "$work"
