@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
     toneTimer.setSingleShot(true);
     toneTimer.setTimerType(Qt::PreciseTimer);
     app::QtHost host({&toneTimer, [&]() -> snd::WaveList& { return timed; }, nullptr});
-    QObject::connect(&toneTimer, &QTimer::timeout, [] { vkl::endtonewait(); });
+    QObject::connect(&toneTimer, &QTimer::timeout, [&host] {
+        host.awaitToneDeadline();
+        vkl::endtonewait();
+    });
     vkl::sethost(&host);
 
     auto start = Clock::now();

@@ -4,6 +4,7 @@
 #include "Speech.h"
 
 #include <QCoreApplication>
+#include <sys/prctl.h>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -11,6 +12,8 @@
 namespace app {
 
 QtHost::QtHost(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
+    // Tone lengths are measured by timers on this thread: ask the kernel not to defer their wake-ups.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     wakeUp_.setSingleShot(true);
     wakeUp_.setTimerType(Qt::PreciseTimer);
 }
@@ -20,17 +23,31 @@ void QtHost::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEv
 void QtHost::waitForEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
 
 void QtHost::idle() {
+    // Only a program that does nothing but poll needs to be slowed down: when it did other work since the
+    // last empty poll (a click of the ticking loop, say), block on nothing, so that its rhythm stays as written.
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastIdle_ > std::chrono::milliseconds(kBusyGap)) {
+        lastIdle_ = now;
+        return;
+    }
     // The wake-up timer is an event of its own, so the wait ends after it at the latest.
     wakeUp_.start(kIdleWakeUp);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     wakeUp_.stop();
+    lastIdle_ = std::chrono::steady_clock::now();
 }
 
 void QtHost::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void QtHost::startToneTimer(int ms) {
-    parts_.toneTimer->setInterval(ms);
+    toneDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    parts_.toneTimer->setInterval(ms > 1 ? ms - 1 : ms);
     parts_.toneTimer->start();
+}
+
+void QtHost::awaitToneDeadline() {
+    // At most a millisecond, and a sleep, not a spin.
+    std::this_thread::sleep_until(toneDeadline_);
 }
 
 void QtHost::stopToneTimer() { parts_.toneTimer->stop(); }

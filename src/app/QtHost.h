@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace app {
@@ -24,6 +25,9 @@ public:
     void idle() override;
     void sleepMs(int ms) override;
     void startToneTimer(int ms) override;
+    // Called by the Timer's event: the Timer is started up to a millisecond early (its own latency is a
+    // few tenths of a millisecond, which would lengthen every tone), and this sleeps to the exact end.
+    void awaitToneDeadline();
     void stopToneTimer() override;
     void speak(const std::string& text) override;
     snd::WaveList& waves() override;
@@ -32,11 +36,15 @@ public:
     void screenChanged() override;
 
     // How long a key read that found nothing may block before it returns (milliseconds).
-    static constexpr int kIdleWakeUp = 10;
+    static constexpr int kIdleWakeUp = 20;
+    // A poll that comes later than this after the previous empty one followed other work, not a spin.
+    static constexpr int kBusyGap = 2;
 
 private:
     Parts parts_;
     QTimer wakeUp_;
+    std::chrono::steady_clock::time_point lastIdle_{};
+    std::chrono::steady_clock::time_point toneDeadline_{};
 };
 
 } // namespace app

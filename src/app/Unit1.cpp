@@ -319,4 +319,7 @@ void TForm1::saveAndExit() {
     app::endProcess();
 }
 
-void TForm1::TimerTimer() { vkl::endtonewait(); }
+void TForm1::TimerTimer() {
+    host_->awaitToneDeadline();
+    vkl::endtonewait();
+}

@@ -173,18 +173,21 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
     lastduration = d;
     tonewait = true;
     snd::WaveList& bank = h.waves();
+    std::vector<snd::Wave*> sounding;
+    for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
+    // The duration counts from the moment the tones start, so the time spent starting them is part of it.
+    h.startToneTimer(std::max(d, 0));
     for (std::size_t i = 0; i < tones.size(); ++i) {
         int t = trunc32(tones[i]);
         if (t == 0) t = 2;
-        snd::Wave& sw = bank.find(toneWaveName(i + 1, w));
+        snd::Wave& sw = *sounding[i];
         sw.setLooped(true);
         sw.setFrequency(t * 64);
         sw.setVolume(sndvolume);
         sw.play(false);
     }
-    h.startToneTimer(std::max(d, 0));
     while (tonewait) h.waitForEvents();
-    for (std::size_t i = 0; i < tones.size(); ++i) bank.find(toneWaveName(i + 1, w)).stop();
+    for (snd::Wave* sw : sounding) sw->stop();
 }
 
 namespace {
