@@ -18,6 +18,26 @@ screen = open(f"{work}/screen.txt", encoding="utf-8").read()
 check(";základný program; hraj!" in screen, "the screen shows ';základný program; hraj!'")
 check("tak, ahoj!" in screen, "the screen shows 'tak, ahoj!'")
 
+speech = [line.rstrip("\n").split("\t", 2) for line in open(f"{work}/speech.log", encoding="utf-8")]
+spoken = [details for _, event, details in speech if event in ("speak", "speakasync")]
+check(spoken[:1] == ["hra zvuky."], "the first text spoken is 'hra zvuky.', its pause mark removed")
+order = ["hra zvuky.", "prepňi režim vyslovovaňia klávesňice na zvuky.", "základný program; hraj!",
+         "to bola otočka, že?", "stlač ešťe raz tú istú kombináciu.", "škoda, že sa už musíme rozlúčiť.",
+         "tak, ahoj!", "hotovo", "Obrazovka", "řádek 3, sloupec 1", "konec obrazovky"]
+positions = [spoken.index(t) if t in spoken else -1 for t in order]
+check(-1 not in positions and positions == sorted(positions), "the game's texts were spoken in order")
+
+ini = open(f"{work}/ini-after-exit.txt", encoding="utf-8").read().lower()
+check("[voice]" in ini and "voiceallowed=" in ini, "after Exit the settings file holds the voice section")
+check("language=2000" in ini, "English chosen in the environment dialog is saved")
+check("braillekeys=1" in ini, "the Braille keyboard's state is saved")
+check(open(f"{work}/ram-size.txt").read().strip() == "65536", "ram.dat holds 65,536 bytes after Exit")
+title = open(f"{work}/title-after-restart.txt", encoding="utf-8").read().strip()
+check(title == "vokala - Vokala Basic Interpreter", f"the next start has the English title ({title!r})")
+restart = open(f"{work}/ini-after-restart.txt", encoding="utf-8").read().lower()
+check(all(k in restart for k in ("language=2000", "braillekeys=1", "voiceallowed=1")),
+      "every setting survives a restart")
+
 # The sound log: each melody note is a play of snd18 ("snd1" + wave 8) and its stop.
 events = []
 for line in open(f"{work}/sound.log", encoding="utf-8"):
@@ -81,7 +101,7 @@ def read_wav(path):
     return rate, channels, samples
 
 
-rate, channels, data = read_wav(f"{work}/output.wav")
+rate, channels, data = read_wav(f"{work}/first-run.wav")
 mono = data[::channels]
 peak = max(abs(x) for x in mono) or 1
 onset = next(i for i, x in enumerate(mono) if abs(x) > peak * 0.05)

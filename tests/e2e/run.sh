@@ -50,6 +50,15 @@ wait_for() {
   exit 1
 }
 key() { xdotool key "$@"; }
+# Waits until a window with this title is shown (at most 30 s).
+wait_window() {
+  for _ in $(seq 300); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "no window '$1' appeared"
+  exit 1
+}
 
 window=
 for _ in $(seq 100); do
@@ -63,10 +72,21 @@ key ctrl+s
 wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá"
 key space
 wait_for "$VOKALA_SPEECH_LOG" "základný program; hraj!"
-key l
+# The Braille keyboard: F and S held together are dots 1 and 3, the turn sound's "k".
+key ctrl+b
+sleep 0.5
+xdotool keydown f keydown s
+sleep 0.2
+xdotool keyup f keyup s
+wait_for "$VOKALA_SPEECH_LOG" "to bola otočka, že?"
+# Dots 1 2 3 are "l", a melody; dot 4 alone is "+", the farewell.
+xdotool keydown f keydown d keydown s
+sleep 0.2
+xdotool keyup s keyup d keyup f
 wait_for "$VOKALA_SPEECH_LOG" "stlač ešťe raz tú istú kombináciu."
-# "+" as a person types it: the key is released before Shift (a Shift released first cancels the key).
-xdotool keydown shift keydown equal keyup equal keyup shift
+xdotool keydown j
+sleep 0.1
+xdotool keyup j
 wait_for "$VOKALA_SPEECH_LOG" "hotovo"
 
 /usr/bin/python3 "$here/screen_reader.py" vokala >"$work/screen.txt"
@@ -82,6 +102,46 @@ wait_for "$VOKALA_SPEECH_LOG" "řádek 3, sloupec 1"
 key Escape
 wait_for "$VOKALA_SPEECH_LOG" "konec obrazovky"
 
+# The environment dialog: Down moves from Czech to English, Enter is OK, Enter closes the message.
+sleep 3 # "konec obrazovky" is still being said
+# Without a window manager nobody gives the focus back to the main window when a dialog closes.
+xdotool windowfocus --sync "$window"
+key ctrl+e
+wait_window "Nastavení prostředí"
+key Down
+wait_window "environment settings"
+key Return
+sleep 1
+key Return
+sleep 1
+xdotool windowfocus --sync "$window"
+# Exit through the menu (Program, Exit), with the keyboard as a blind user works it.
+key alt+p
+sleep 0.5
+key e
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "Exit did not end the program"; exit 1; fi
+app=
+cp "$work/vokala.ini" "$work/ini-after-exit.txt"
+cp "$work/output.wav" "$work/first-run.wav"
+stat -c %s "$work/ram.dat" >"$work/ram-size.txt"
+
+# The next start comes up in English with the settings kept.
+(cd "$work" && exec ./vokala) >>"$work/app.out" 2>&1 &
+app=$!
+title=
+for _ in $(seq 100); do
+  w=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) || true
+  [ -n "$w" ] && title=$(xdotool getwindowname "$w") && break
+  sleep 0.1
+done
+echo "$title" >"$work/title-after-restart.txt"
+xdotool windowclose "$w" 2>/dev/null || kill "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+app=
+cp "$work/vokala.ini" "$work/ini-after-restart.txt"
+
 "$build/tests/e2e/e2e_melody_dump" >"$work/melodies.txt"
 echo "end-to-end files: $work"
 /usr/bin/python3 "$here/check.py" "$work"
+rm -rf "$work" # kept only when a check failed
