@@ -17,6 +17,7 @@ def check(ok, what):
 screen = open(f"{work}/screen.txt", encoding="utf-8").read()
 check(";základný program; hraj!" in screen, "the screen shows ';základný program; hraj!'")
 check("tak, ahoj!" in screen, "the screen shows 'tak, ahoj!'")
+check("to bola otočka, že?" in screen, "the screen shows 'to bola otočka, že?' (the Braille chord 1 3)")
 
 speech = [line.rstrip("\n").split("\t", 2) for line in open(f"{work}/speech.log", encoding="utf-8")]
 spoken = [details for _, event, details in speech if event in ("speak", "speakasync")]
