@@ -78,8 +78,8 @@ int TForm6::caretline() const {
     return virtualscrmemo->textCursor().blockNumber();
 }
 
-// The memo separates lines by one character where the screen's original layout had two (CR LF), so the
-// column is taken within the line itself; it equals the position minus the line's start, plus 1.
+// The memo separates lines by one character where a CR LF text has two, so the column is taken within
+// the line itself; it equals the position minus the line's start, plus 1.
 int TForm6::caretcolumn() const {
     return virtualscrmemo->textCursor().positionInBlock() + 1;
 }
@@ -142,8 +142,7 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     edgerule(p == 0 || p == length);
     if (length == 0) return;
     if (!(event->modifiers() & Qt::ControlModifier)) {
-        // Past the last character there is nothing to name (the original reads a zero character, which is
-        // silent).
+        // Past the last character there is nothing to name (a zero character, which is silent).
         if (p < length) speech::speakchar(std::string(1, charat(p)));
         return;
     }

@@ -392,7 +392,7 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         Modifiers mods = modifiersOf(e.modifiers());
         if (event->type() == QEvent::KeyPress) {
             FormKeyDown(code, mods);
-            // Alt with a key is a menu key on the original platform and types nothing; AltGr types.
+            // Alt with a key is a menu key and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
                 for (char c : typedText(e))
                     FormKeyPress(c);

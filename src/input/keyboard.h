@@ -40,7 +40,7 @@ std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier);
 // Shift between the two: "1" pressed, "!" released) when the tracker has seen that press.
 std::uint16_t virtualKey(const QKeyEvent& e);
 // The Windows-1250 text that the key event types; empty for keys that type nothing (and for Delete,
-// whose DEL character the original keyboard does not type).
+// whose DEL character a program never reads as a key).
 std::string typedText(const QKeyEvent& e);
 
 // --- held keys, tracked from the key events of the whole application
@@ -89,8 +89,8 @@ void braillekeyboarditemClick(QAction& item);
 // Key preview for the main window: install it on the window and on every focusable child (the screen
 // memo) so that it sees each key before the child does. It hands each key event once to the three
 // handlers (a key that a child ignores travels on to the window: it is not handled twice), never
-// consumes an event, and passes auto-repeat presses on (as key-down and character, like the original
-// platform) but drops auto-repeat releases, so a held key delivers its character once, at the real
+// consumes an event, and passes auto-repeat presses on (as key-down and character, as a held key
+// repeats on every desktop) but drops auto-repeat releases, so a held key delivers its character once, at the real
 // release, while control keys and arrow chords repeat.
 class MainWindowKeyFilter : public QObject {
     Q_OBJECT

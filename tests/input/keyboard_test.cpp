@@ -182,7 +182,7 @@ TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     EXPECT_EQ(vkl::keybuffer, "a");
     EXPECT_FALSE(input::isKeyDown(0x41));
 
-    // A held arrow repeats its code, as a held key does on the original platform.
+    // A held arrow repeats its code, as any held key repeats.
     press(Qt::Key_Left);
     vkl::keybuffer.clear();
     autoRepeat(Qt::Key_Left, {});
