@@ -251,7 +251,7 @@ int hexValue(char c) {
     return -1;
 }
 
-// The integer rule of the original platform: leading blanks, an optional sign, then decimal digits,
+// The integer rule that programs rely on: leading blanks, an optional sign, then decimal digits,
 // or hexadecimal digits after "$" or "0x"; nothing may follow. Hexadecimal values wrap to 32 bits.
 bool toInt32(const std::string& s, std::int32_t& out) {
     std::size_t i = 0;
