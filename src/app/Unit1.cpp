@@ -178,7 +178,13 @@ void TForm1::FormCreate() {
     vkl::ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
     // 12.-13. the sound device and its wave list; the speech audio plays on the same device
-    dxsound = snd::openDefaultDevice();
+    try {
+        dxsound = snd::openDefaultDevice();
+    } catch (const std::exception& e) {
+        showmessage(QString::fromUtf8(e.what())); // no sound output at all: nothing can sound or speak
+        app::endProcess();
+        return;
+    }
     wavelist = dxsound->createWaveList();
     snd::SoundDevice* device = dxsound.get();
     speech::setSpeechAudio([device] { return device->createStream(); });

@@ -18,6 +18,10 @@ const QString kDataFile = QStringLiteral("data.dta");
 
 QFile datafile;
 
+// Set while "ram.dat" exists but could not be read: ram then holds zeros instead of the image, and writing
+// them back would destroy the image that the user still has on disk.
+bool imageunreadable = false;
+
 QString failure(const QString& what, const QString& file, const QString& reason) {
     return what + " " + QFileInfo(file).absoluteFilePath() + ": " + reason;
 }
@@ -32,17 +36,24 @@ bool fileexists(const QString& name) {
 
 QString loadram() {
     vkl::ram.fill(0);
+    imageunreadable = false;
     if (!fileexists(kRamFile)) return {};
     QFile f(kRamFile);
-    if (!f.open(QIODevice::ReadOnly)) return failure("Cannot read the memory image", kRamFile, f.errorString());
-    const QByteArray bytes = f.read(static_cast<qint64>(vkl::ram.size()));
-    if (f.error() != QFileDevice::NoError)
+    if (!f.open(QIODevice::ReadOnly)) {
+        imageunreadable = true;
         return failure("Cannot read the memory image", kRamFile, f.errorString());
+    }
+    const QByteArray bytes = f.read(static_cast<qint64>(vkl::ram.size()));
+    if (f.error() != QFileDevice::NoError) {
+        imageunreadable = true;
+        return failure("Cannot read the memory image", kRamFile, f.errorString());
+    }
     std::copy(bytes.begin(), bytes.end(), vkl::ram.begin());
     return {};
 }
 
 QString saveram() {
+    if (imageunreadable) return {}; // the failed load has been reported; the file stays as it is
     QSaveFile f(kRamFile);
     // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
     // and the short file would be renamed into place.

@@ -11,7 +11,8 @@ namespace datafiles {
 QString loadram();
 
 // Writes exactly the 65,536 bytes of vkl::ram to "ram.dat", replacing it atomically. Returns an empty text
-// on success, else a message naming the file and the reason; the old file is then untouched.
+// on success, else a message naming the file and the reason; the old file is then untouched. After a
+// loadram that could not read an existing "ram.dat" it writes nothing, so that file is kept as it is.
 QString saveram();
 
 // When "data.dta" exists, opens it for reading for a run and returns true; throws std::runtime_error with

@@ -11,6 +11,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,31 @@ TEST_F(DataFilesTest, AFailedSaveLeavesTheOldImageAndSaysWhy) {
     }
     EXPECT_EQ(readAll("ram.dat"), old);
     EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"ram.dat"});
+}
+
+TEST_F(DataFilesTest, AnImageThatCannotBeReadIsReportedAndNotOverwritten) {
+    // A socket of that name cannot be opened even by root, unlike a file without read permission.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QDir::current().absoluteFilePath("ram.dat").toLocal8Bit();
+    ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    EXPECT_TRUE(datafiles::loadram().contains("ram.dat"));
+    EXPECT_TRUE(std::all_of(vkl::ram.begin(), vkl::ram.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(datafiles::saveram(), "");
+    EXPECT_FALSE(QFileInfo("ram.dat").isFile()); // still the socket, not an image of zeros
+    ::close(fd);
+
+    // A later readable image is saved again.
+    QFile::remove("ram.dat");
+    writeAll("ram.dat", pattern(10));
+    ASSERT_EQ(datafiles::loadram(), "");
+    ASSERT_EQ(datafiles::saveram(), "");
+    EXPECT_EQ(readAll("ram.dat").size(), 65536);
 }
 
 TEST_F(DataFilesTest, AnImageThatIsAFolderCannotBeSaved) {

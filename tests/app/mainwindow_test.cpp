@@ -2,6 +2,7 @@
 // around a run, an error that escapes a run, and Exit.
 #include "ResourceLocalizer.h"
 #include "TTSVar.h"
+#include "IniFile.h"
 #include "Unit1.h"
 #include "cp1250.h"
 #include "datafiles.h"
@@ -200,6 +201,42 @@ TEST_F(MainWindow, BrokenWaveBankNamesTheFile) {
     EXPECT_EQ(ended, 1);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith("sounds.dat")) << messages.last().toStdString();
+}
+
+TEST_F(MainWindow, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
+    const QString soundlog = dir.filePath("sound.log");
+    qputenv("VOKALA_SOUND_LOG", soundlog.toLocal8Bit());
+    speech::setSystemVoiceFactory([](std::string&) { return std::make_unique<speech::RecordingSystemVoice>(); });
+    {
+        TForm1 form;
+        speech::voiceallowed = true;
+        vkl::vokalasounds = true;
+        form.Voicesubmenu->setEnabled(true);
+
+        form.usesapi5submenu->trigger(); // on
+        EXPECT_TRUE(form.usesapi5submenu->isChecked());
+        EXPECT_TRUE(speech::usesapi5 && speech::voiceready);
+        EXPECT_FALSE(form.Voicesubmenu->isEnabled());
+        EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false));
+
+        form.usesapi5submenu->trigger(); // off
+        EXPECT_FALSE(speech::usesapi5 || speech::voiceready);
+        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_FALSE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", true));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    }
+    qunsetenv("VOKALA_SOUND_LOG");
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+
+    QFile log(soundlog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList rates;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.contains("\tplay\tsnd13 ")) rates << QString(line).section("rate=", 1).section(' ', 0, 0);
+    EXPECT_EQ(rates, (QStringList{"25600", "38400", "38400", "25600"})); // 400, 600, then 600, 400 Hz
+    QFile ini(dir.filePath("vokala.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("SAPI5=0"));
 }
 
 } // namespace
