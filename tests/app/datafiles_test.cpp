@@ -15,19 +15,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "test_files.h"
+
+using testing_support::readAll;
+using testing_support::writeAll;
+
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray pattern(int size) {
     QByteArray b(size, 0);

@@ -16,34 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "modal_driver.h"
+
+using testing_support::ModalDriver;
+
 namespace {
 
-// Acts on each modal window as it comes up: the dialog under test gets `ondialog` once it is active, a
-// message box is recorded and closed.
-class ModalDriver {
-public:
-    ModalDriver(QDialog* dialog, std::function<void()> ondialog) : dialog_(dialog), ondialog_(std::move(ondialog)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(0);
-    }
-    std::vector<std::string> messages;
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == dialog_ && dialog_->isActiveWindow() && ondialog_) {
-            auto f = std::move(ondialog_);
-            ondialog_ = nullptr;
-            f();
-        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            messages.push_back(box->text().toStdString());
-            box->accept();
-        }
-    }
-    QDialog* dialog_;
-    std::function<void()> ondialog_;
-    QTimer timer_;
-};
 
 // The language as the settings file holds it, and the saves the dialog makes.
 class EnvironmentDialogTest : public ::testing::Test {

@@ -17,35 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "modal_driver.h"
+
+using testing_support::ModalDriver;
+
 namespace {
 
-// Acts on each modal window as it comes up: the dialog under test gets `ondialog` once, a message box is
-// recorded and closed. It reacts to the event loop of the modal window, so it needs no timing.
-class ModalDriver {
-public:
-    ModalDriver(QDialog* dialog, std::function<void()> ondialog) : dialog_(dialog), ondialog_(std::move(ondialog)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(0);
-    }
-    std::vector<std::string> messages;
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        // The dialog acts as the user's window once it is active, as when the user works it.
-        if (w == dialog_ && dialog_->isActiveWindow() && ondialog_) {
-            auto f = std::move(ondialog_);
-            ondialog_ = nullptr;
-            f();
-        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            messages.push_back(box->text().toStdString());
-            box->accept();
-        }
-    }
-    QDialog* dialog_;
-    std::function<void()> ondialog_;
-    QTimer timer_;
-};
 
 class SoundDialogTest : public ::testing::Test {
 protected:
