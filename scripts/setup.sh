@@ -37,4 +37,5 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-ninja -C "$BUILD_DIR" -j"$(nproc)"
+# TARGETS: what to build (everything unless the caller names targets).
+ninja -C "$BUILD_DIR" -j"$(nproc)" ${TARGETS:-}

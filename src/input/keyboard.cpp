@@ -254,7 +254,7 @@ void keydownstep() {
 void chordstep() {
     chord = heldDots();
     if (!chord.empty()) return;
-    if (isKeyDown(vk::Space)) chord = " ";
+    if (isKeyDown(vk::Space)) chord.assign(1, ' ');
     currentprefix.clear();
 }
 

@@ -209,7 +209,7 @@ std::vector<std::uint8_t> encodeBank(const std::vector<WaveData>& waves) {
     }
     std::vector<std::uint8_t> out;
     out.reserve(total);
-    out.insert(out.end(), kMagic, kMagic + sizeof kMagic);
+    for (char c : kMagic) out.push_back(static_cast<std::uint8_t>(c)); // (insert() trips a GCC 12 false warning)
     put16(out, kVersion);
     put16(out, 0);
     put32(out, static_cast<std::uint32_t>(waves.size()));
