@@ -121,6 +121,7 @@ sleep 0.5
 key e
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "Exit did not end the program"; exit 1; fi
+if ! wait "$app"; then echo "the program did not end cleanly after Exit"; cat "$work/app.out"; exit 1; fi
 app=
 cp "$work/vokala.ini" "$work/ini-after-exit.txt"
 cp "$work/output.wav" "$work/first-run.wav"
