@@ -1,6 +1,8 @@
 // The sounds.dat wave bank file: a magic, a count, then each wave's name, format and PCM bytes.
 #include "bankfile.h"
 
+#include "filebytes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,22 +177,17 @@ std::vector<WaveData> readBankBytes(const std::uint8_t* data, std::size_t size) 
 }
 
 std::vector<WaveData> readBank(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw BankError(path + ": a folder, not a wave bank");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw BankError(path + ": cannot open the file (" + std::strerror(errno) + ")");
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0) throw BankError(path + ": cannot read the file");
-    if (static_cast<std::uint64_t>(size) > kBankMaxFileBytes)
-        throw BankError(path + ": the file is too large for a wave bank (" + std::to_string(size) +
-                        " bytes)");
-    f.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw BankError(path + ": cannot read the file");
+    FileBytes file = readWholeFile(path, kBankMaxFileBytes);
+    switch (file.problem) {
+    case FileBytes::Folder: throw BankError(path + ": a folder, not a wave bank");
+    case FileBytes::CannotOpen: throw BankError(path + ": cannot open the file (" + file.detail + ")");
+    case FileBytes::CannotRead: throw BankError(path + ": cannot read the file");
+    case FileBytes::TooLarge:
+        throw BankError(path + ": the file is too large for a wave bank (" + file.detail + " bytes)");
+    case FileBytes::None: break;
+    }
     try {
-        return readBankBytes(bytes.data(), bytes.size());
+        return readBankBytes(file.bytes.data(), file.bytes.size());
     } catch (const BankError& e) {
         throw BankError(path + ": " + e.what());
     }

@@ -2,6 +2,7 @@
 #include "wavfile.h"
 
 #include "bankfile.h"
+#include "filebytes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -76,20 +77,18 @@ WaveData parseWav(const std::uint8_t* data, std::size_t size) {
 }
 
 WaveData readWav(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw WavError(path + ": a folder, not a WAV file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw WavError(path + ": cannot open the file (" + std::strerror(errno) + ")");
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxWavBytes)
-        throw WavError(path + ": cannot read the file or it is too large");
-    f.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw WavError(path + ": cannot read the file");
+    FileBytes file = readWholeFile(path, kMaxWavBytes);
+    switch (file.problem) {
+    case FileBytes::Folder: throw WavError(path + ": a folder, not a WAV file");
+    case FileBytes::CannotOpen: throw WavError(path + ": cannot open the file (" + file.detail + ")");
+    case FileBytes::CannotRead:
+        if (!file.bytes.empty()) throw WavError(path + ": cannot read the file");
+        [[fallthrough]];
+    case FileBytes::TooLarge: throw WavError(path + ": cannot read the file or it is too large");
+    case FileBytes::None: break;
+    }
     try {
-        return parseWav(bytes.data(), bytes.size());
+        return parseWav(file.bytes.data(), file.bytes.size());
     } catch (const WavError& e) {
         throw WavError(path + ": " + e.what());
     }
