@@ -1,6 +1,6 @@
 // Processor time over wall time while a program polls INKEY$ with no key pending (goal: at most 0.01).
-#include "QtHost.h"
-#include "vklcommands.h"
+#include "app/QtHost.h"
+#include "runtime/vklcommands.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // 200 tones of 60 ms through playtones with the real Timer and the OpenAL device (null driver where there
 // is no sound card): measured total over nominal (goal at most 1.003) and the 99th percentile of one
 // tone's error between its play and its stop (goal at most 3 ms).
-#include "QtHost.h"
-#include "openal_device.h"
-#include "vklcommands.h"
+#include "app/QtHost.h"
+#include "sound/openal_device.h"
+#include "runtime/vklcommands.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // Build-time maker of the default sounds.dat from synthesised waves.
-#include "bankfile.h"
-#include "standard_bank.h"
+#include "sound/bankfile.h"
+#include "sound/standard_bank.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 // vokala-bank: packs WAV files into a wave bank, lists a bank, and unpacks it into WAV files.
-#include "bankfile.h"
-#include "wavfile.h"
+#include "sound/bankfile.h"
+#include "sound/wavfile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Our ini file access: parsing, case-insensitive look-up and the atomic rewrite of the whole file.
-#include "IniFile.h"
+#include "app/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

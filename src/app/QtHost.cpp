@@ -1,7 +1,7 @@
 // The runtime's host on Qt: waits block on the event queue instead of spinning.
-#include "QtHost.h"
+#include "app/QtHost.h"
 
-#include "Speech.h"
+#include "speech/Speech.h"
 
 #include <QCoreApplication>
 #include <sys/prctl.h>

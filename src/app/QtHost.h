@@ -1,7 +1,7 @@
 // The runtime's host in the real program: Qt's event loop, the main window's Timer, speech and waves.
 #pragma once
 
-#include "host.h"
+#include "runtime/host.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The main window: the text screen, the menu, the tone Timer, and the Start, Exit and close commands.
 #pragma once
 
-#include "QtHost.h"
+#include "app/QtHost.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,7 +1,7 @@
 // The memory image and the data file of a run, both named without a folder (found in the working folder).
-#include "datafiles.h"
+#include "app/datafiles.h"
 
-#include "vklcommands.h"
+#include "runtime/vklcommands.h"
 
 #include <QFile>
 #include <QFileInfo>

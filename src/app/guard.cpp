@@ -1,8 +1,8 @@
 // Errors escaping a handler: shown, never passed into Qt's event loop.
-#include "guard.h"
+#include "app/guard.h"
 
-#include "cp1250.h"
-#include "vklcommands.h"
+#include "localization/cp1250.h"
+#include "runtime/vklcommands.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,13 +1,13 @@
 // The entry: the application object, the windows in their order, the message loop.
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "keyboard.h"
-#include "wiring.h"
+#include "app/Unit1.h"
+#include "input/Unit2.h"
+#include "dialogs/Unit3.h"
+#include "speech/Unit4.h"
+#include "sound/Unit5.h"
+#include "dialogs/Unit6.h"
+#include "dialogs/Unit7.h"
+#include "input/keyboard.h"
+#include "app/wiring.h"
 
 #include <QApplication>
 

@@ -1,13 +1,13 @@
 // The settings operations: which ini entries each one reads or writes, and the first-start rule.
-#include "settings.h"
+#include "app/settings.h"
 
-#include "IniFile.h"
-#include "ResourceLocalizer.h"
-#include "cp1250.h"
-#include "TTSVar.h"
-#include "Unit4.h"
-#include "braille.h"
-#include "vklcommands.h"
+#include "app/IniFile.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/cp1250.h"
+#include "speech/TTSVar.h"
+#include "speech/Unit4.h"
+#include "input/braille.h"
+#include "runtime/vklcommands.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // The dialogs' creation order and the calls they make into the settings and the main window.
-#include "wiring.h"
+#include "app/wiring.h"
 
-#include "TTSVar.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "guard.h"
-#include "settings.h"
-#include "vklcommands.h"
+#include "speech/TTSVar.h"
+#include "app/Unit1.h"
+#include "input/Unit2.h"
+#include "dialogs/Unit3.h"
+#include "speech/Unit4.h"
+#include "sound/Unit5.h"
+#include "dialogs/Unit6.h"
+#include "dialogs/Unit7.h"
+#include "app/guard.h"
+#include "app/settings.h"
+#include "runtime/vklcommands.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 // The environment settings dialog: language buttons, captions that follow a click, and saving on OK.
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
 
-#include "ResourceLocalizer.h"
-#include "cp1250.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/cp1250.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

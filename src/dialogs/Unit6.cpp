@@ -1,11 +1,11 @@
 // The virtual screen dialog and showvirtualscreen: opening signal, review keys, edge clicks, closing signal.
-#include "Unit6.h"
+#include "dialogs/Unit6.h"
 
-#include "ResourceLocalizer.h"
-#include "Speech.h"
-#include "TTSVar.h"
-#include "cp1250.h"
-#include "vklcommands.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/Speech.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
+#include "runtime/vklcommands.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

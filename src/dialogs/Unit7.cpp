@@ -1,7 +1,7 @@
 // The about box: its fixed layout and its captions in the language of the start.
-#include "Unit7.h"
+#include "dialogs/Unit7.h"
 
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,13 +1,13 @@
 // The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
-#include "Unit2.h"
+#include "input/Unit2.h"
 
-#include "ResourceLocalizer.h"
-#include "Speech.h"
-#include "TTSVar.h"
-#include "braille.h"
-#include "cp1250.h"
-#include "keyboard.h"
-#include "vklcommands.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/Speech.h"
+#include "speech/TTSVar.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
+#include "input/keyboard.h"
+#include "runtime/vklcommands.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

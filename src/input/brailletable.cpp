@@ -1,8 +1,8 @@
 // The Braille table and key-name table: their state, the file parsers and the chord translation.
-#include "braille.h"
+#include "input/braille.h"
 
-#include "TTSVar.h"
-#include "cp1250.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Virtual-key codes of Qt key events, the held-key tracker, the main window's key handlers and filter.
-#include "keyboard.h"
+#include "input/keyboard.h"
 
-#include "Speech.h"
-#include "braille.h"
-#include "cp1250.h"
-#include "vklcommands.h"
+#include "speech/Speech.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
+#include "runtime/vklcommands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The string table, compiled in: entry base + n is text n of the language with that base.
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
-#include "cp1250.h"
+#include "localization/cp1250.h"
 
 #include <array>
 #include <string_view>

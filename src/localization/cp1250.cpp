@@ -1,5 +1,5 @@
 // Windows-1250 code page table and the two conversions.
-#include "cp1250.h"
+#include "localization/cp1250.h"
 
 #include <array>
 

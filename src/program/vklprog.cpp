@@ -1,10 +1,10 @@
 // The built-in program in the line scheme: labels as states, GOSUB through the return stack, one dispatcher.
-#include "vklprog.h"
+#include "program/vklprog.h"
 
-#include "cp1250.h"
-#include "melodies.h"
-#include "stack.h"
-#include "vklcommands.h"
+#include "localization/cp1250.h"
+#include "program/melodies.h"
+#include "runtime/stack.h"
+#include "runtime/vklcommands.h"
 
 #include <array>
 #include <cmath>

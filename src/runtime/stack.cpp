@@ -1,5 +1,5 @@
 // The return stack.
-#include "stack.h"
+#include "runtime/stack.h"
 
 namespace vkl {
 

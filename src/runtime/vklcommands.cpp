@@ -1,8 +1,8 @@
 // The runtime: screen, PRINT and the commands of a translated program.
-#include "vklcommands.h"
+#include "runtime/vklcommands.h"
 
-#include "host.h"
-#include "wavebank.h"
+#include "runtime/host.h"
+#include "sound/wavebank.h"
 
 #include <algorithm>
 #include <cmath>

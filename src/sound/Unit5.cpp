@@ -1,7 +1,7 @@
 // The sound settings dialog: controls, the volume mapping, the live sample tone and applying the choices.
-#include "Unit5.h"
+#include "sound/Unit5.h"
 
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

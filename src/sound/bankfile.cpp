@@ -1,7 +1,7 @@
 // The sounds.dat wave bank file: a magic, a count, then each wave's name, format and PCM bytes.
-#include "bankfile.h"
+#include "sound/bankfile.h"
 
-#include "filebytes.h"
+#include "sound/filebytes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The sounds.dat wave bank file: reading it defensively and writing it atomically.
 #pragma once
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Event logs: lines appended and flushed at once, so a log survives a crash up to its last event.
-#include "eventlog.h"
+#include "sound/eventlog.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The sound device on OpenAL Soft: named waves with loop, rate and volume, and the speech audio stream.
 #pragma once
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <memory>
 

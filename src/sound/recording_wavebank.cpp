@@ -1,5 +1,5 @@
 // Recording wave list for tests.
-#include "recording_wavebank.h"
+#include "sound/recording_wavebank.h"
 
 #include <algorithm>
 #include <cctype>

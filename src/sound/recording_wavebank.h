@@ -1,7 +1,7 @@
 // A wave list that records what is played and stopped instead of sounding: the double for tests.
 #pragma once
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <map>
 

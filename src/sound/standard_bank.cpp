@@ -1,5 +1,5 @@
 // The default wave bank, synthesised at build time so that no audio binary lives in the sources.
-#include "standard_bank.h"
+#include "sound/standard_bank.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The default wave bank, synthesised: the tone waves snd11..snd49, "beep" and the four clicks.
 #pragma once
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <vector>
 

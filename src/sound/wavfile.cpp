@@ -1,8 +1,8 @@
 // Standard PCM WAV files: RIFF chunks, a plain PCM fmt chunk (or its extensible form) and the data chunk.
-#include "wavfile.h"
+#include "sound/wavfile.h"
 
-#include "bankfile.h"
-#include "filebytes.h"
+#include "sound/bankfile.h"
+#include "sound/filebytes.h"
 
 #include <cerrno>
 #include <cstring>

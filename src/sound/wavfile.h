@@ -1,7 +1,7 @@
 // Standard PCM WAV files (8/16 bit, mono/stereo) read into and written from WaveData.
 #pragma once
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,9 +1,9 @@
 // espeak-ng behind the voice-engine layer: one synthesis thread owns the library; the engine object on the
 // user-interface thread feeds the samples to the sound device and reports when the audio starts and stops.
-#include "EspeakEngine.h"
+#include "speech/EspeakEngine.h"
 
-#include "cp1250.h"
-#include "wavebank.h"
+#include "localization/cp1250.h"
+#include "sound/wavebank.h"
 
 #include <espeak-ng/speak_lib.h>
 

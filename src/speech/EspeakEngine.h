@@ -1,7 +1,7 @@
 // The voice-engine layer on espeak-ng: its voices as modes, its speech as PCM played through our sound device.
 #pragma once
 
-#include "VoiceEngine.h"
+#include "speech/VoiceEngine.h"
 
 #include <functional>
 #include <memory>

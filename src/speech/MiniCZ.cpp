@@ -1,5 +1,5 @@
 // The accented-letter table of the four Czech code pages and the capital-letter test built on it.
-#include "MiniCZ.h"
+#include "speech/MiniCZ.h"
 
 namespace speech {
 

@@ -1,5 +1,5 @@
 // The scripted voice engine and enumerator used by the tests of the speech layer and its callers.
-#include "ScriptedEngine.h"
+#include "speech/ScriptedEngine.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The scripted voice engine for tests: records every call in order and answers as the test scripts it.
 #pragma once
 
-#include "VoiceEngine.h"
+#include "speech/VoiceEngine.h"
 
 #include <functional>
 #include <map>

@@ -1,10 +1,10 @@
 // The speech operations: their gates, the engine calls in their order, and the waits for the end of speech.
-#include "Speech.h"
+#include "speech/Speech.h"
 
-#include "MiniCZ.h"
-#include "TTSVar.h"
-#include "cp1250.h"
-#include "eventlog.h"
+#include "speech/MiniCZ.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
+#include "sound/eventlog.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

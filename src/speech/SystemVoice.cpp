@@ -1,6 +1,6 @@
 // Speech Dispatcher behind the system-voice layer: its callbacks come on libspeechd's own thread and are
 // posted to the user-interface thread, where the stream events run.
-#include "SystemVoice.h"
+#include "speech/SystemVoice.h"
 
 #include <libspeechd.h>
 

@@ -1,8 +1,8 @@
 // Speech state shared across the system, the voice engine's set-up and the selection of its voice.
-#include "TTSVar.h"
+#include "speech/TTSVar.h"
 
-#include "Unit4.h"
-#include "wavebank.h"
+#include "speech/Unit4.h"
+#include "sound/wavebank.h"
 
 #include <QCoreApplication>
 #include <QSlider>

@@ -2,9 +2,9 @@
 // engine's set-up and voice selection.
 #pragma once
 
-#include "EspeakEngine.h"
-#include "SystemVoice.h"
-#include "VoiceEngine.h"
+#include "speech/EspeakEngine.h"
+#include "speech/SystemVoice.h"
+#include "speech/VoiceEngine.h"
 
 #include <array>
 #include <cstdint>

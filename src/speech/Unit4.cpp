@@ -1,11 +1,11 @@
 // The voice settings dialog and the Voice menu command.
-#include "Unit4.h"
+#include "speech/Unit4.h"
 
-#include "ResourceLocalizer.h"
-#include "Speech.h"
-#include "TTSVar.h"
-#include "cp1250.h"
-#include "eventlog.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/Speech.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
+#include "sound/eventlog.h"
 
 #include <QEvent>
 #include <QKeyEvent>

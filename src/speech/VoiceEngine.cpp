@@ -1,5 +1,5 @@
 // Result codes of the voice-engine layer and the error that carries a failed one.
-#include "VoiceEngine.h"
+#include "speech/VoiceEngine.h"
 
 #include <cstdio>
 

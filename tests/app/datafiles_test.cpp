@@ -1,6 +1,6 @@
 // The memory image's size rules, its failed writes, and the data file of a run.
-#include "datafiles.h"
-#include "vklcommands.h"
+#include "app/datafiles.h"
+#include "runtime/vklcommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 using testing_support::readAll;
 using testing_support::writeAll;

@@ -1,16 +1,16 @@
 // The main window: title, captions, the empty screen as assistive technology reads it, and the menu
 // around a run, an error that escapes a run, and Exit.
-#include "ResourceLocalizer.h"
-#include "TTSVar.h"
-#include "IniFile.h"
-#include "Unit1.h"
-#include "cp1250.h"
-#include "datafiles.h"
-#include "guard.h"
-#include "keyboard.h"
-#include "settings.h"
-#include "vklcommands.h"
-#include "wavebank.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/TTSVar.h"
+#include "app/IniFile.h"
+#include "app/Unit1.h"
+#include "localization/cp1250.h"
+#include "app/datafiles.h"
+#include "app/guard.h"
+#include "input/keyboard.h"
+#include "app/settings.h"
+#include "runtime/vklcommands.h"
+#include "sound/wavebank.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

@@ -1,5 +1,5 @@
 // The ini module: case-insensitive look-up, number rules, how writes change the file, and failed writes.
-#include "IniFile.h"
+#include "app/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 using settings::IniError;
 using settings::IniFile;
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 using testing_support::readAll;
 using testing_support::writeAll;

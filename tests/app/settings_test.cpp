@@ -1,13 +1,13 @@
 // The settings operations: the first start, reading and writing each entry, and the voice settings.
-#include "settings.h"
+#include "app/settings.h"
 
-#include "IniFile.h"
-#include "ResourceLocalizer.h"
-#include "ScriptedEngine.h"
-#include "TTSVar.h"
-#include "Unit4.h"
-#include "braille.h"
-#include "vklcommands.h"
+#include "app/IniFile.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/ScriptedEngine.h"
+#include "speech/TTSVar.h"
+#include "speech/Unit4.h"
+#include "input/braille.h"
+#include "runtime/vklcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +25,7 @@
 
 #include <memory>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 using testing_support::readAll;
 using testing_support::writeAll;

@@ -1,7 +1,7 @@
 // The environment dialog: language items, captions that follow a click, OK with and without a change, Cancel.
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
 
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "modal_driver.h"
+#include "support/modal_driver.h"
 
 using testing_support::ModalDriver;
 

@@ -1,12 +1,12 @@
 // Tests of the virtual screen: opening and closing signals, the review keys, the edge clicks, F2 and words.
-#include "Unit6.h"
+#include "dialogs/Unit6.h"
 
-#include "ResourceLocalizer.h"
-#include "Speech.h"
-#include "TTSVar.h"
-#include "cp1250.h"
-#include "fake_host.h"
-#include "vklcommands.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/Speech.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
+#include "support/fake_host.h"
+#include "runtime/vklcommands.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

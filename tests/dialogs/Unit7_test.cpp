@@ -1,7 +1,7 @@
 // The about box: its captions and version line in the language of its creation.
-#include "Unit7.h"
+#include "dialogs/Unit7.h"
 
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // Prints the ten melodies, one per line as "tone:ms" notes, for the end-to-end check of the sound log.
-#include "melodies.h"
+#include "program/melodies.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // sources: src/sound/bankfile.cpp
 // Fuzz target for the wave bank reader: any bytes give waves or a BankError, never a crash or a huge
 // allocation.
-#include "bankfile.h"
+#include "sound/bankfile.h"
 
 #include <algorithm>
 #include <cstddef>

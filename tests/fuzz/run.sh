@@ -9,7 +9,7 @@ name=$(basename "$target" .cpp)
 mkdir -p "$out/$name.corpus"
 read -r -a sources <<<"$(head -n 1 "$target" | sed -n 's|^// sources:||p')"
 includes=()
-for d in "$root"/src/*/; do includes+=(-I"$d"); done
+includes+=(-I"$root/src")
 srcs=()
 for s in "${sources[@]}"; do srcs+=("$root/$s"); done
 clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

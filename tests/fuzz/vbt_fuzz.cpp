@@ -1,7 +1,7 @@
 // sources: src/input/brailletable.cpp src/localization/cp1250.cpp
 // Fuzz target: the Braille table parser on arbitrary bytes, then the chord translation over its tables.
-#include "TTSVar.h"
-#include "braille.h"
+#include "speech/TTSVar.h"
+#include "input/braille.h"
 
 #include <cstddef>
 #include <cstdint>

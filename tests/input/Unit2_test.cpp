@@ -1,15 +1,15 @@
 // Tests of the input dialog: key echo, the edge clicks and beeps, Alt+Up, Braille typing, focus speech,
 // exits.
-#include "Unit2.h"
+#include "input/Unit2.h"
 
-#include "ResourceLocalizer.h"
-#include "Speech.h"
-#include "TTSVar.h"
-#include "braille.h"
-#include "cp1250.h"
-#include "fake_host.h"
-#include "keyboard.h"
-#include "vklcommands.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/Speech.h"
+#include "speech/TTSVar.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
+#include "support/fake_host.h"
+#include "input/keyboard.h"
+#include "runtime/vklcommands.h"
 
 #include <QApplication>
 #include <QLineEdit>

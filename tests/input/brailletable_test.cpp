@@ -1,6 +1,6 @@
 // Tests of the Braille table: the chord translation and the loaders of the table and key-name files.
-#include "TTSVar.h"
-#include "braille.h"
+#include "speech/TTSVar.h"
+#include "input/braille.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shipped Braille table and key-name files, read from the ready folder through the real loaders.
-#include "TTSVar.h"
-#include "braille.h"
-#include "cp1250.h"
+#include "speech/TTSVar.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
 
 #include <gtest/gtest.h>
 

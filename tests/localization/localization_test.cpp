@@ -1,6 +1,6 @@
 // The string table: every entry of each language, the look-ups' edge cases, and the code-page conversion.
-#include "ResourceLocalizer.h"
-#include "cp1250.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/cp1250.h"
 
 #include <gtest/gtest.h>
 

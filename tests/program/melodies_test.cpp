@@ -1,5 +1,5 @@
 // Tests of the ten melodies of the melody key, each forced by a seed that makes RND choose it.
-#include "program_fixture.h"
+#include "program/program_fixture.h"
 
 #include <numeric>
 #include <utility>

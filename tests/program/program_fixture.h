@@ -1,9 +1,9 @@
 // The fixture of the program's tests: a clean runtime, a transcript host and the expected pieces of a run.
 #pragma once
 
-#include "transcript.h"
-#include "vklcommands.h"
-#include "vklprog.h"
+#include "support/transcript.h"
+#include "runtime/vklcommands.h"
+#include "program/vklprog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the program's opening, rules, sound game and farewell, read from whole-run transcripts.
-#include "program_fixture.h"
+#include "program/program_fixture.h"
 
-#include "wavebank.h"
+#include "sound/wavebank.h"
 
 #include <algorithm>
 

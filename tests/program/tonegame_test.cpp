@@ -1,5 +1,5 @@
 // Tests of the tone game: its first and later visits, its rules and the fourteen notes.
-#include "program_fixture.h"
+#include "program/program_fixture.h"
 
 namespace program_tests {
 namespace {

@@ -1,8 +1,8 @@
 // A small program body in the line/label scheme of translated programs, run against the real runtime:
 // GOSUB in mid-line, counted loops, a computed jump, the return dispatcher and a clean second run.
-#include "fake_host.h"
-#include "stack.h"
-#include "vklcommands.h"
+#include "support/fake_host.h"
+#include "runtime/stack.h"
+#include "runtime/vklcommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The text screen: wrapping, scrolling, print modes and the pause marks of PRINT.
-#include "fake_host.h"
-#include "vklcommands.h"
+#include "support/fake_host.h"
+#include "runtime/vklcommands.h"
 
 #include <gtest/gtest.h>
 

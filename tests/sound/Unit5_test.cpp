@@ -1,8 +1,8 @@
 // The sound dialog: the track bar's volume mapping, the live sample tone, Cancel, and applying OK.
-#include "Unit5.h"
+#include "sound/Unit5.h"
 
-#include "ResourceLocalizer.h"
-#include "cp1250.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/cp1250.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "modal_driver.h"
+#include "support/modal_driver.h"
 
 using testing_support::ModalDriver;
 

@@ -1,6 +1,6 @@
 // The wave bank file and WAV file readers on good and broken input, and the atomic bank writer.
-#include "bankfile.h"
-#include "wavfile.h"
+#include "sound/bankfile.h"
+#include "sound/wavfile.h"
 
 #include <gtest/gtest.h>
 

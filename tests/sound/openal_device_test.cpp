@@ -1,6 +1,6 @@
 // The OpenAL Soft wave bank on the null output: finding waves, their settings, playing, stopping, the stream.
-#include "openal_device.h"
-#include "standard_bank.h"
+#include "sound/openal_device.h"
+#include "sound/standard_bank.h"
 
 #include <gtest/gtest.h>
 

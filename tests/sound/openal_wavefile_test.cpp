@@ -1,8 +1,8 @@
 // What really comes out of the OpenAL Soft output, recorded by its wave-file writer: pitch, chords, volume.
 // OpenAL reads its configuration at the first device opened in a process, so this file is its own executable.
-#include "openal_device.h"
-#include "standard_bank.h"
-#include "wavfile.h"
+#include "sound/openal_device.h"
+#include "sound/standard_bank.h"
+#include "sound/wavfile.h"
 
 #include <gtest/gtest.h>
 

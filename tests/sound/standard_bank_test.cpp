@@ -1,6 +1,6 @@
 // The default bank that the build puts in the ready folder: its names, tone shapes, headroom and effects.
-#include "bankfile.h"
-#include "standard_bank.h"
+#include "sound/bankfile.h"
+#include "sound/standard_bank.h"
 
 #include <gtest/gtest.h>
 

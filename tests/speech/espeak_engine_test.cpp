@@ -1,10 +1,10 @@
 // The espeak-ng engine layer: its voices, control tags, attribute ranges, and the audio notifications that
 // follow the stream's playback (a fake stream here, so the test decides when the audio has played).
-#include "speech_fixture.h"
+#include "speech/speech_fixture.h"
 
-#include "EspeakEngine.h"
-#include "Unit4.h"
-#include "wavebank.h"
+#include "speech/EspeakEngine.h"
+#include "speech/Unit4.h"
+#include "sound/wavebank.h"
 
 #include <QSlider>
 #include <QTest>

@@ -1,12 +1,12 @@
 // Shared set-up of the speech tests: a clean speech state, a scripted engine and pump hooks that count.
 #pragma once
 
-#include "ResourceLocalizer.h"
-#include "ScriptedEngine.h"
-#include "Speech.h"
-#include "SystemVoice.h"
-#include "TTSVar.h"
-#include "cp1250.h"
+#include "localization/ResourceLocalizer.h"
+#include "speech/ScriptedEngine.h"
+#include "speech/Speech.h"
+#include "speech/SystemVoice.h"
+#include "speech/TTSVar.h"
+#include "localization/cp1250.h"
 
 #include <gtest/gtest.h>
 

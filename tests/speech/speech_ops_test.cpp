@@ -1,7 +1,7 @@
 // The speech operations against the scripted engine and the recording system voice: gates, order, waits.
-#include "speech_fixture.h"
+#include "speech/speech_fixture.h"
 
-#include "MiniCZ.h"
+#include "speech/MiniCZ.h"
 
 #include <QTemporaryDir>
 

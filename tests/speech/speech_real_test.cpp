@@ -1,9 +1,9 @@
 // The real engines: espeak-ng through the OpenAL device (null output) and Speech Dispatcher, through the
 // speech operations as the program calls them. Speech Dispatcher must be running
 // (scripts/speech-services.sh start); without it that test is skipped with a message.
-#include "speech_fixture.h"
+#include "speech/speech_fixture.h"
 
-#include "openal_device.h"
+#include "sound/openal_device.h"
 
 #include <libspeechd.h>
 

@@ -1,7 +1,7 @@
 // selectvoice's probing into the track bars, and the voice dialog: its order, its speech, its engine tags.
-#include "speech_fixture.h"
+#include "speech/speech_fixture.h"
 
-#include "Unit4.h"
+#include "speech/Unit4.h"
 
 #include <QApplication>
 #include <QLabel>

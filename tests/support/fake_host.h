@@ -1,9 +1,9 @@
 // A runtime host with a simulated clock, scripted keys and recorded output: no display, sound or speech.
 #pragma once
 
-#include "host.h"
-#include "recording_wavebank.h"
-#include "vklcommands.h"
+#include "runtime/host.h"
+#include "sound/recording_wavebank.h"
+#include "runtime/vklcommands.h"
 
 #include <deque>
 #include <functional>

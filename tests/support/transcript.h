@@ -2,9 +2,9 @@
 // happened.
 #pragma once
 
-#include "cp1250.h"
-#include "fake_host.h"
-#include "vklcommands.h"
+#include "localization/cp1250.h"
+#include "support/fake_host.h"
+#include "runtime/vklcommands.h"
 
 #include <functional>
 #include <optional>
