@@ -38,16 +38,14 @@ void list(const std::string& bank) {
     std::printf("%-24s %8s %8s %4s %10s\n", "name", "rate", "channels", "bits", "samples");
     for (const snd::WaveData& w : waves) {
         const std::size_t frames = w.pcm.size() / static_cast<std::size_t>(w.channels * w.bitsPerSample / 8);
-        std::printf("%-24s %8d %8d %4d %10zu\n", w.name.c_str(), w.sampleRate, w.channels, w.bitsPerSample,
-                    frames);
+        std::printf("%-24s %8d %8d %4d %10zu\n", w.name.c_str(), w.sampleRate, w.channels, w.bitsPerSample, frames);
     }
 }
 
 void unpack(const std::string& bank, const std::string& dir) {
     const std::vector<snd::WaveData> waves = snd::readBank(bank);
     std::filesystem::create_directories(dir);
-    for (const snd::WaveData& w : waves)
-        snd::writeWav((std::filesystem::path(dir) / (w.name + ".wav")).string(), w);
+    for (const snd::WaveData& w : waves) snd::writeWav((std::filesystem::path(dir) / (w.name + ".wav")).string(), w);
 }
 
 } // namespace

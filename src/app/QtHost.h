@@ -14,9 +14,9 @@ class QtHost : public QObject, public vkl::Host {
     Q_OBJECT
 public:
     struct Parts {
-        QTimer* toneTimer = nullptr;              // the main window's Timer
-        std::function<snd::WaveList&()> waves;    // the main window's wave list
-        std::function<void()> screenChanged;      // refresh the screen memo
+        QTimer* toneTimer = nullptr;           // the main window's Timer
+        std::function<snd::WaveList&()> waves; // the main window's wave list
+        std::function<void()> screenChanged;   // refresh the screen memo
     };
     explicit QtHost(Parts parts, QObject* parent = nullptr);
 

@@ -67,8 +67,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildMenu();
 
-    host_ = std::make_unique<app::QtHost>(app::QtHost::Parts{
-        Timer, [this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
+    host_ = std::make_unique<app::QtHost>(
+        app::QtHost::Parts{Timer, [this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
     vkl::sethost(host_.get());
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
@@ -99,7 +99,8 @@ void TForm1::buildMenu() {
         a->setObjectName(name);
         if (!shortcut.isEmpty()) a->setShortcut(shortcut);
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { app::guarded(this, [this, handler] { (this->*handler)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { app::guarded(this, [this, handler] { (this->*handler)(); }); });
         return a;
     };
     Programmenu = menuBar()->addMenu(QString());
@@ -108,8 +109,9 @@ void TForm1::buildMenu() {
     Startsubmenu->setObjectName("Startsubmenu");
     Startsubmenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // Queued, so that the run does not nest inside the menu's own handling of the click.
-    connect(Startsubmenu, &QAction::triggered, this, [this] { app::guarded(this, [this] { StartsubmenuClick(); }); },
-            Qt::QueuedConnection);
+    connect(
+        Startsubmenu, &QAction::triggered, this, [this] { app::guarded(this, [this] { StartsubmenuClick(); }); },
+        Qt::QueuedConnection);
     exitsubmenu = item(Programmenu, "exitsubmenu", {}, &TForm1::exitsubmenuClick);
 
     settingsmenu = menuBar()->addMenu(QString());
@@ -117,10 +119,12 @@ void TForm1::buildMenu() {
     braillekeyboarditem = item(settingsmenu, "braillekeyboarditem", QKeySequence(Qt::CTRL | Qt::Key_B),
                                &TForm1::braillekeyboarditemClick);
     braillekeyboarditem->setCheckable(true);
-    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::soundssubmenuClick);
+    soundssubmenu =
+        item(settingsmenu, "soundssubmenu", QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::soundssubmenuClick);
     Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::VoicesubmenuClick);
     Voicesubmenu->setEnabled(false);
-    usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::usesapi5submenuClick);
+    usesapi5submenu =
+        item(settingsmenu, "usesapi5submenu", QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
     usesapi5submenu->setVisible(false);
     environmentsubmenu =
@@ -287,8 +291,7 @@ void TForm1::freesound() {
         speech::speechshutdown();
         dxsound.reset();
         wavelist.reset();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TForm1::aboutsubmenuClick() { Aboutbox->exec(); }

@@ -57,7 +57,8 @@ QString saveram() {
     QSaveFile f(kRamFile);
     // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
     // and the short file would be renamed into place.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failure("Cannot write the memory image", kRamFile, f.errorString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure("Cannot write the memory image", kRamFile, f.errorString());
     const auto size = static_cast<qint64>(vkl::ram.size());
     if (f.write(reinterpret_cast<const char*>(vkl::ram.data()), size) != size) {
         const QString reason = f.errorString();
@@ -73,8 +74,7 @@ bool opendatafile() {
     if (!fileexists(kDataFile)) return false;
     datafile.setFileName(kDataFile);
     if (!datafile.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(
-            failure("Cannot open the data file", kDataFile, datafile.errorString()).toStdString());
+        throw std::runtime_error(failure("Cannot open the data file", kDataFile, datafile.errorString()).toStdString());
     return true;
 }
 

@@ -21,12 +21,8 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 } // namespace
 
 TForm3::TForm3(Hooks hooks, QWidget* parent)
-    : QDialog(parent),
-      languagergroup(new QGroupBox(this)),
-      okbitbtn(new QPushButton(this)),
-      cancelbitbtn(new QPushButton(this)),
-      hooks_(std::move(hooks)),
-      group_(new QButtonGroup(this)) {
+    : QDialog(parent), languagergroup(new QGroupBox(this)), okbitbtn(new QPushButton(this)),
+      cancelbitbtn(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
     if (!Form3) Form3 = this;
     setFixedSize(481, 315);
     languagergroup->setGeometry(136, 40, 185, 105);
@@ -97,17 +93,14 @@ void TForm3::languagergroupClick() {
 void TForm3::environmentsubmenuClick() {
     selectitem(loc::language / 1000 - 1);
     const int remembered = itemindex();
-    if (QAbstractButton* b = group_->checkedButton())
-        b->setFocus();
-    else if (!languagebuttons.empty())
-        languagebuttons.front()->setFocus();
+    if (QAbstractButton* b = group_->checkedButton()) b->setFocus();
+    else if (!languagebuttons.empty()) languagebuttons.front()->setFocus();
     if (exec() == QDialog::Accepted) applyok(remembered);
 }
 
 void TForm3::applyok(int rememberedindex) {
     hooks_.savelanguage();
     if (itemindex() == rememberedindex) return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text(6), QMessageBox::Ok,
-                    parentWidget());
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text(6), QMessageBox::Ok, parentWidget());
     box.exec();
 }

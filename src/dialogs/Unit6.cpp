@@ -21,14 +21,10 @@ bool reviewatedge = false;
 
 namespace {
 
-QString qs(const std::string& cp1250) {
-    return QString::fromStdString(loc::fromCp1250(cp1250));
-}
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
 
 // A review signal: two tones together, 100 ms, wave 5 — heard at the opening and at every close.
-void reviewsignal() {
-    vkl::playtones({300, 450}, 100, 5);
-}
+void reviewsignal() { vkl::playtones({300, 450}, 100, 5); }
 
 constexpr int kReviewFlagAddress = 50730;
 
@@ -74,15 +70,11 @@ void TForm6::settext(const std::string& cp1250) {
     virtualscrmemo->moveCursor(QTextCursor::Start);
 }
 
-int TForm6::caretline() const {
-    return virtualscrmemo->textCursor().blockNumber();
-}
+int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
 
 // The memo separates lines by one character where a CR LF text has two, so the column is taken within
 // the line itself; it equals the position minus the line's start, plus 1.
-int TForm6::caretcolumn() const {
-    return virtualscrmemo->textCursor().positionInBlock() + 1;
-}
+int TForm6::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
 
 int TForm6::linecount() const {
     const QTextDocument* doc = virtualscrmemo->document();
@@ -114,8 +106,8 @@ bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
     if (speech::voiceready) {
         speech::stopspeech();
         if (event->key() == Qt::Key_F2) {
-            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " +
-                          loc::GetString(32) + " " + std::to_string(caretcolumn()));
+            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " + loc::GetString(32) + " " +
+                          std::to_string(caretcolumn()));
         }
     }
     if (event->key() == Qt::Key_Escape) {
@@ -165,10 +157,8 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));
     } catch (const std::exception& e) {
         // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
-        if (onError)
-            onError(e);
-        else
-            QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        if (onError) onError(e);
+        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
         return true;
     }
     return false;

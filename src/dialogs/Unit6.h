@@ -14,7 +14,7 @@ class QPushButton;
 
 class TForm6 : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TForm6(QWidget* parent = nullptr);
 
     QPlainTextEdit* virtualscrmemo = nullptr;
@@ -35,10 +35,10 @@ class TForm6 : public QDialog {
     int caretline() const;
     int caretcolumn() const;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void FormCreate();
     // Lines as the memo counts them: the empty line after the last line break is not one.
     int linecount() const;

@@ -23,13 +23,8 @@ constexpr const char* kVersion = "1.7";
 } // namespace
 
 TAboutbox::TAboutbox(QWidget* parent)
-    : QDialog(parent),
-      panel(new QFrame(this)),
-      ProgramIcon(new QLabel(panel)),
-      ProductName(new QLabel(panel)),
-      Version(new QLabel(panel)),
-      Comments(new QLabel(panel)),
-      OKButton(new QPushButton(this)) {
+    : QDialog(parent), panel(new QFrame(this)), ProgramIcon(new QLabel(panel)), ProductName(new QLabel(panel)),
+      Version(new QLabel(panel)), Comments(new QLabel(panel)), OKButton(new QPushButton(this)) {
     if (!Aboutbox) Aboutbox = this;
     setFixedSize(298, 213);
     panel->setGeometry(8, 8, 281, 161);

@@ -31,12 +31,8 @@ bool speakonenter = false;
 namespace {
 InputDialogHooks hooks;
 
-QString qs(const std::string& cp1250) {
-    return QString::fromStdString(loc::fromCp1250(cp1250));
-}
-std::string cp(const QString& text) {
-    return loc::toCp1250(text.toStdString());
-}
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+std::string cp(const QString& text) { return loc::toCp1250(text.toStdString()); }
 
 // A button's caption as a listener should hear it: without the accelerator marks ("&&" is a literal "&").
 std::string spokencaption(const QString& caption) {
@@ -53,9 +49,7 @@ void speakword(const std::string& word) {
     if (!word.empty()) speech::speak(word);
 }
 
-void speakfield(const std::string& text) {
-    speech::speak(text.empty() ? loc::GetString(29) : text);
-}
+void speakfield(const std::string& text) { speech::speak(text.empty() ? loc::GetString(29) : text); }
 
 // A speakchar that never hands over the empty text (keys that type nothing are silent).
 void speakcharof(const std::string& text) {
@@ -63,9 +57,7 @@ void speakcharof(const std::string& text) {
 }
 } // namespace
 
-void setInputDialogHooks(InputDialogHooks h) {
-    hooks = std::move(h);
-}
+void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 
 } // namespace input
 
@@ -85,14 +77,12 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
         try {
             exitprogrambtnClick();
         } catch (const std::exception& e) {
-            if (onError)
-                onError(e);
-            else
-                QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+            if (onError) onError(e);
+            else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
         }
     });
-    for (QWidget* w : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
-                       static_cast<QWidget*>(exitprogrambtn)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn), static_cast<QWidget*>(exitprogrambtn)})
         w->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
@@ -124,13 +114,9 @@ void TForm2::done(int result) {
     QDialog::done(result);
 }
 
-std::string TForm2::fieldtext() const {
-    return cp(inputedit->text());
-}
+std::string TForm2::fieldtext() const { return cp(inputedit->text()); }
 
-int TForm2::caret() const {
-    return inputedit->cursorPosition();
-}
+int TForm2::caret() const { return inputedit->cursorPosition(); }
 
 std::string TForm2::charat(int position) const {
     const QString text = inputedit->text();
@@ -151,10 +137,8 @@ std::string TForm2::wordat(int position) const {
 
 void TForm2::saveandend() {
     if (hooks.saveram) hooks.saveram();
-    if (hooks.endprocess)
-        hooks.endprocess();
-    else
-        std::exit(0);
+    if (hooks.endprocess) hooks.endprocess();
+    else std::exit(0);
 }
 
 void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
@@ -162,16 +146,12 @@ void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& ty
     const int length = static_cast<int>(inputedit->text().size());
     if (key == vk::Back) {
         vkl::click(2);
-        if (caret() > 0)
-            speakcharof(charat(caret() - 1));
-        else
-            vkl::beep();
+        if (caret() > 0) speakcharof(charat(caret() - 1));
+        else vkl::beep();
     } else if (key == vk::Delete) {
         vkl::click(2);
-        if (caret() < length)
-            speakcharof(charat(caret()));
-        else
-            vkl::beep();
+        if (caret() < length) speakcharof(charat(caret()));
+        else vkl::beep();
     } else if (key == vk::Up && alt) {
         speakfield(fieldtext());
     } else if (!braillekeys) {
@@ -221,18 +201,12 @@ void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
     const int length = static_cast<int>(inputedit->text().size());
     const int at = caret();
     if (key == vk::Left) {
-        if (length == 0)
-            atedge = true;
-        else if (ctrl)
-            speakword(wordat(at));
-        else
-            speakcharof(charat(at));
-        if (at > 0)
-            atedge = false;
-        else if (!atedge)
-            atedge = true;
-        else
-            vkl::beep();
+        if (length == 0) atedge = true;
+        else if (ctrl) speakword(wordat(at));
+        else speakcharof(charat(at));
+        if (at > 0) atedge = false;
+        else if (!atedge) atedge = true;
+        else vkl::beep();
     } else if (key == vk::Right) {
         if (at < length) {
             if (ctrl) {
@@ -272,15 +246,9 @@ void TForm2::buttonEnter(QPushButton* button) {
     speech::speak(spokencaption(button->text()));
 }
 
-void TForm2::EnterbitbtnEnter() {
-    buttonEnter(Enterbitbtn);
-}
-void TForm2::exitprogrambtnEnter() {
-    buttonEnter(exitprogrambtn);
-}
-void TForm2::exitprogrambtnClick() {
-    saveandend();
-}
+void TForm2::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
+void TForm2::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
+void TForm2::exitprogrambtnClick() { saveandend(); }
 
 bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
     Q_UNUSED(watched);
@@ -307,26 +275,20 @@ bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     try {
-        if (watched == inputedit &&
-            (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
             return guardedKey(watched, static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::FocusIn) {
             // The focus coming back with the window (after the review, say) is no entry into a control.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                if (watched == inputedit)
-                    inputeditEnter();
-                else if (watched == Enterbitbtn)
-                    EnterbitbtnEnter();
-                else if (watched == exitprogrambtn)
-                    exitprogrambtnEnter();
+                if (watched == inputedit) inputeditEnter();
+                else if (watched == Enterbitbtn) EnterbitbtnEnter();
+                else if (watched == exitprogrambtn) exitprogrambtnEnter();
             }
         }
     } catch (const std::exception& e) {
-        if (onError)
-            onError(e);
-        else
-            QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        if (onError) onError(e);
+        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -32,7 +32,7 @@ extern bool speakonenter;       // the field speaks when the focus comes back to
 
 class TForm2 : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TForm2(QWidget* parent = nullptr);
 
     QLineEdit* inputedit = nullptr;
@@ -54,10 +54,10 @@ class TForm2 : public QDialog {
 
     void done(int result) override;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void FormCreate();
     void FormClose();
     void buttonEnter(QPushButton* button);

@@ -14,7 +14,7 @@ namespace input {
 // A table file that cannot be read, or a line of it that cannot be understood. The message names the
 // file (and the line, where there is one); it is UTF-8.
 class TableError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

@@ -47,9 +47,7 @@ std::pair<std::string, std::string> splitEntry(std::string_view line) {
     return {std::string(line.substr(0, eq)), std::string(line.substr(eq + 1))};
 }
 
-std::string at(const std::string& name, std::size_t line) {
-    return name + ": line " + std::to_string(line) + ": ";
-}
+std::string at(const std::string& name, std::size_t line) { return name + ": line " + std::to_string(line) + ": "; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,20 +64,17 @@ struct Overflow {
     void add(std::size_t line) {
         if (count++ == 0) firstLine = line;
     }
-    void report(std::vector<std::string>& out, const std::string& name, std::size_t room,
-                const char* what) const {
+    void report(std::vector<std::string>& out, const std::string& name, std::size_t room, const char* what) const {
         if (count == 0) return;
-        out.push_back(at(name, firstLine) + "the table has room for " + std::to_string(room) + " " + what +
-                      "; " + std::to_string(count) + (count == 1 ? " line" : " lines") +
-                      " from here on ignored");
+        out.push_back(at(name, firstLine) + "the table has room for " + std::to_string(room) + " " + what + "; " +
+                      std::to_string(count) + (count == 1 ? " line" : " lines") + " from here on ignored");
     }
 };
 
 // A decimal integer with optional leading blanks and sign, and nothing after it.
 bool parseCode(std::string_view s, std::int32_t& out) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i >= s.size()) return false;
@@ -90,8 +85,7 @@ bool parseCode(std::string_view s, std::int32_t& out) {
         if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return false;
     }
     if (negative) v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
-        return false;
+    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min()) return false;
     out = static_cast<std::int32_t>(v);
     return true;
 }
@@ -180,8 +174,7 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
         if (line.empty()) return;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            throw TableError(at(name, number) + "no \"=\" after the key code in \"" + loc::fromCp1250(line) +
-                             "\"");
+            throw TableError(at(name, number) + "no \"=\" after the key code in \"" + loc::fromCp1250(line) + "\"");
         std::int32_t code = 0;
         if (!parseCode(line.substr(0, eq), code))
             throw TableError(at(name, number) + "\"" + loc::fromCp1250(line.substr(0, eq)) +
@@ -193,12 +186,8 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
     return {};
 }
 
-std::vector<std::string> loadbrailletable(const std::string& path) {
-    return parsebrailletable(readFile(path), path);
-}
+std::vector<std::string> loadbrailletable(const std::string& path) { return parsebrailletable(readFile(path), path); }
 
-std::vector<std::string> loadkeynames(const std::string& path) {
-    return parsekeynames(readFile(path), path);
-}
+std::vector<std::string> loadkeynames(const std::string& path) { return parsekeynames(readFile(path), path); }
 
 } // namespace input

@@ -107,14 +107,11 @@ constexpr std::size_t kTableSize = kNamedCount + 10 + 26 + 24;
 constexpr std::array<KeyCode, kTableSize> makeKeyTable() {
     std::array<KeyCode, kTableSize> t{};
     std::size_t n = 0;
-    for (const KeyCode& k : kNamedKeys)
-        t[n++] = k;
+    for (const KeyCode& k : kNamedKeys) t[n++] = k;
     for (int i = 0; i < 10; ++i)
         t[n++] = {Qt::Key_0 + i, static_cast<std::uint16_t>(0x30 + i), static_cast<std::uint16_t>(0x60 + i)};
-    for (int i = 0; i < 26; ++i)
-        t[n++] = {Qt::Key_A + i, static_cast<std::uint16_t>(0x41 + i), 0};
-    for (int i = 0; i < 24; ++i)
-        t[n++] = {Qt::Key_F1 + i, static_cast<std::uint16_t>(0x70 + i), 0};
+    for (int i = 0; i < 26; ++i) t[n++] = {Qt::Key_A + i, static_cast<std::uint16_t>(0x41 + i), 0};
+    for (int i = 0; i < 24; ++i) t[n++] = {Qt::Key_F1 + i, static_cast<std::uint16_t>(0x70 + i), 0};
     return t;
 }
 
@@ -136,10 +133,10 @@ KeyState& state() {
 }
 
 class KeyStateTracker : public QObject {
-  public:
+public:
     using QObject::QObject;
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress: {
@@ -226,17 +223,13 @@ void installKeyStateTracker(QApplication& app) {
     app.installEventFilter(tracker);
 }
 
-bool isKeyDown(int code) {
-    return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)];
-}
+bool isKeyDown(int code) { return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)]; }
 
 void setKeyDown(int code, bool down) {
     if (code >= 0 && code < 256) state().down[static_cast<std::size_t>(code)] = down;
 }
 
-void releaseAllKeys() {
-    state().down.fill(false);
-}
+void releaseAllKeys() { state().down.fill(false); }
 
 // ---------------------------------------------------------------- Braille steps
 
@@ -247,9 +240,7 @@ std::string heldDots() {
     return dots;
 }
 
-void keydownstep() {
-    chord.clear();
-}
+void keydownstep() { chord.clear(); }
 
 void chordstep() {
     chord = heldDots();
@@ -265,9 +256,7 @@ void releasestep() {
 
 // ---------------------------------------------------------------- handlers
 
-void setKeyHooks(KeyHooks h) {
-    hooks = std::move(h);
-}
+void setKeyHooks(KeyHooks h) { hooks = std::move(h); }
 
 namespace {
 
@@ -282,9 +271,7 @@ int arrowChord(std::uint16_t key) {
     return code;
 }
 
-std::string byte(int code) {
-    return std::string(1, static_cast<char>(code));
-}
+std::string byte(int code) { return std::string(1, static_cast<char>(code)); }
 
 } // namespace
 
@@ -324,8 +311,7 @@ void FormKeyDown(std::uint16_t key, Modifiers shift) {
         vkl::keybuffer = byte(code);
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
-        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted &&
-            hooks.showvirtualscreen)
+        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted && hooks.showvirtualscreen)
             hooks.showvirtualscreen();
         break;
     }
@@ -370,8 +356,8 @@ MainWindowKeyFilter::MainWindowKeyFilter(QObject* parent) : QObject(parent) {}
 bool MainWindowKeyFilter::seenBefore(QObject* watched, const QKeyEvent& e) {
     // An event that a child ignores is passed, the same object, to its parent: it arrives here again
     // while it is still alive, so its address, type, key and time identify it.
-    bool again = &e == lastEvent_ && watched != lastWatched_ && e.type() == lastType_ &&
-                 e.key() == lastKey_ && e.timestamp() == lastTimestamp_;
+    bool again = &e == lastEvent_ && watched != lastWatched_ && e.type() == lastType_ && e.key() == lastKey_ &&
+                 e.timestamp() == lastTimestamp_;
     auto* child = qobject_cast<QWidget*>(lastWatched_);
     auto* parent = qobject_cast<QWidget*>(watched);
     again = again && child && parent && parent->isAncestorOf(child);
@@ -394,16 +380,13 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             FormKeyDown(code, mods);
             // Alt with a key is a menu key and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
-                for (char c : typedText(e))
-                    FormKeyPress(c);
+                for (char c : typedText(e)) FormKeyPress(c);
         } else if (!e.isAutoRepeat()) {
             FormKeyUp(code, mods);
         }
     } catch (const std::exception& ex) {
-        if (onError)
-            onError(ex);
-        else
-            QMessageBox::critical(qobject_cast<QWidget*>(watched), QString(), QString::fromUtf8(ex.what()));
+        if (onError) onError(ex);
+        else QMessageBox::critical(qobject_cast<QWidget*>(watched), QString(), QString::fromUtf8(ex.what()));
     }
     return false;
 }

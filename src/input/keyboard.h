@@ -18,9 +18,8 @@ namespace input {
 // The virtual-key codes (the Windows numbering) that the handlers compare with.
 namespace vk {
 constexpr std::uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
-                        Escape = 0x1B, Space = 0x20, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26,
-                        Right = 0x27, Down = 0x28, Delete = 0x2E, F1 = 0x70, F4 = 0x73, F6 = 0x75, F7 = 0x76,
-                        F8 = 0x77, Oem2 = 0xBF;
+                        Escape = 0x1B, Space = 0x20, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27,
+                        Down = 0x28, Delete = 0x2E, F1 = 0x70, F4 = 0x73, F6 = 0x75, F7 = 0x76, F8 = 0x77, Oem2 = 0xBF;
 // A key that types a character but has no code of its own in the table (a national letter, say).
 constexpr std::uint16_t Unassigned = 0xFF;
 } // namespace vk
@@ -94,15 +93,15 @@ void braillekeyboarditemClick(QAction& item);
 // release, while control keys and arrow chords repeat.
 class MainWindowKeyFilter : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit MainWindowKeyFilter(QObject* parent = nullptr);
     // Exceptions from the handlers never leave the filter: they go here (default: a message box).
     std::function<void(const std::exception&)> onError;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     bool seenBefore(QObject* watched, const QKeyEvent& e);
     const QKeyEvent* lastEvent_ = nullptr;
     QObject* lastWatched_ = nullptr;

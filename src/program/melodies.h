@@ -17,9 +17,7 @@ struct Note {
 constexpr int kOpen = -1;
 constexpr int kClose = -2;
 constexpr int kLastPassEnds = -3;
-constexpr Note times(int n) {
-    return {kOpen, n};
-}
+constexpr Note times(int n) { return {kOpen, n}; }
 constexpr Note close{kClose, 0};
 constexpr Note lastpassends{kLastPassEnds, 0};
 
@@ -36,8 +34,7 @@ struct Sink {
 
 // Plays items from i until the close of the bracket it is in (or the end); returns the index after that
 // close. A bracket that is not sounding is still walked once, to find where it ends.
-constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sink, bool sounding,
-                           bool lastpass) {
+constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sink, bool sounding, bool lastpass) {
     while (i < items.size()) {
         Note n = items[i];
         if (n.tone == kClose) return i + 1;
@@ -47,8 +44,7 @@ constexpr std::size_t walk(std::span<const Note> items, std::size_t i, Sink& sin
         } else if (n.tone == kOpen) {
             std::size_t end = i + 1;
             int passes = sounding ? n.ms : 1;
-            for (int pass = 1; pass <= passes; ++pass)
-                end = walk(items, i + 1, sink, sounding, pass == passes);
+            for (int pass = 1; pass <= passes; ++pass) end = walk(items, i + 1, sink, sounding, pass == passes);
             i = end;
         } else {
             if (sounding) sink.put(n);
@@ -75,8 +71,7 @@ template <std::size_t N> constexpr std::array<Note, N> expand(std::span<const No
 
 constexpr int totalms(std::span<const Note> notes) {
     int sum = 0;
-    for (Note n : notes)
-        sum += n.ms;
+    for (Note n : notes) sum += n.ms;
     return sum;
 }
 

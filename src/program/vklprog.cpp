@@ -108,9 +108,7 @@ constexpr std::array<std::pair<char, double>, 14> kNoteKeys{{
     {'r', 1442},
 }};
 
-std::string cp(std::string_view utf8) {
-    return loc::toCp1250(utf8);
-}
+std::string cp(std::string_view utf8) { return loc::toCp1250(utf8); }
 
 // The program's texts in Windows-1250, converted once. Their letters, accents and marks are the phonetic
 // forms the speech engine is meant to say; leading , ; . ? are pauses.
@@ -162,9 +160,7 @@ const Texts& texts() {
     return t;
 }
 
-void print(const std::string& text) {
-    printtext(text, 0);
-}
+void print(const std::string& text) { printtext(text, 0); }
 
 void sound(const std::vector<double>& tones, double duration, double wave) {
     if (observer) observer(tones, duration, wave);
@@ -189,9 +185,7 @@ void playmelody(std::span<const melodies::Note> notes) {
 
 } // namespace
 
-void setsoundobserver(soundobserver o) {
-    observer = std::move(o);
-}
+void setsoundobserver(soundobserver o) { observer = std::move(o); }
 
 void runprogram() {
     stackclear(returnstack);
@@ -224,12 +218,9 @@ void runprogram() {
             sound({300, 355, 400}, 1200, 1);
             print(t.title);
             hour = val(leftstr(timestr(), 2));
-            if (hour > 8 && hour < 18)
-                print(t.goodday);
-            else if (hour > 2 && hour < 9)
-                print(t.goodmorning);
-            else
-                print(t.goodevening);
+            if (hour > 8 && hour < 18) print(t.goodday);
+            else if (hour > 2 && hour < 9) print(t.goodmorning);
+            else print(t.goodevening);
             print(t.switchkeys);
             label = gosub(100070, Label::Fanfare);
             break;
@@ -281,26 +272,16 @@ void runprogram() {
 
         case Label::SoundKeys:
             key = inkey();
-            if (key == "a")
-                label = Label::SoundUp;
-            else if (key == ",")
-                label = Label::SoundChord;
-            else if (key == "'")
-                label = Label::SoundDown;
-            else if (key == " ")
-                label = Label::SpecialEntry;
-            else if (key == "k")
-                label = Label::SoundTurn;
-            else if (key == "+")
-                label = Label::Goodbye;
-            else if (key == "/")
-                label = Label::SoundRules;
-            else if (key == ";")
-                label = Label::SoundPulses;
-            else if (key == "b")
-                label = Label::SoundSteps;
-            else if (key == "l")
-                label = Label::Melody;
+            if (key == "a") label = Label::SoundUp;
+            else if (key == ",") label = Label::SoundChord;
+            else if (key == "'") label = Label::SoundDown;
+            else if (key == " ") label = Label::SpecialEntry;
+            else if (key == "k") label = Label::SoundTurn;
+            else if (key == "+") label = Label::Goodbye;
+            else if (key == "/") label = Label::SoundRules;
+            else if (key == ";") label = Label::SoundPulses;
+            else if (key == "b") label = Label::SoundSteps;
+            else if (key == "l") label = Label::Melody;
             break;
 
         case Label::SoundUp:

@@ -159,9 +159,7 @@ void endtonewait() {
 }
 
 namespace {
-std::string toneWaveName(std::size_t place, int wave) {
-    return "snd" + std::to_string(place) + std::to_string(wave);
-}
+std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
 } // namespace
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
@@ -203,9 +201,7 @@ void beep() { playOnce("beep"); }
 
 void click(double n) { playOnce("click" + std::to_string(trunc32(n))); }
 
-std::uint8_t peek(double address) {
-    return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF];
-}
+std::uint8_t peek(double address) { return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
 
 namespace {
 double draw() {

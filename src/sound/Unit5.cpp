@@ -19,13 +19,9 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 } // namespace
 
 TForm5::TForm5(QWidget* parent)
-    : QDialog(parent),
-      voicecheckbox(new QCheckBox(this)),
-      vokalasoundschk(new QCheckBox(this)),
-      sndvoltrackbar(new QSlider(Qt::Horizontal, this)),
-      sndvolstatic(new QLabel(this)),
-      okbitbtn(new QPushButton(this)),
-      cancelbitbtn(new QPushButton(this)) {
+    : QDialog(parent), voicecheckbox(new QCheckBox(this)), vokalasoundschk(new QCheckBox(this)),
+      sndvoltrackbar(new QSlider(Qt::Horizontal, this)), sndvolstatic(new QLabel(this)),
+      okbitbtn(new QPushButton(this)), cancelbitbtn(new QPushButton(this)) {
     if (!Form5) Form5 = this;
     setFixedSize(398, 256);
     voicecheckbox->setGeometry(152, 40, 97, 17);

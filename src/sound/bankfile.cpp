@@ -31,7 +31,7 @@ std::string lower(std::string s) {
 }
 
 class Reader {
-  public:
+public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t left() const { return size_ - pos_; }
     bool has(std::size_t n) const { return n <= left(); }
@@ -43,8 +43,7 @@ class Reader {
     }
     std::uint32_t u32() {
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | data_[pos_ + static_cast<std::size_t>(i)];
+        for (int i = 3; i >= 0; --i) v = v << 8 | data_[pos_ + static_cast<std::size_t>(i)];
         pos_ += 4;
         return v;
     }
@@ -54,7 +53,7 @@ class Reader {
         return p;
     }
 
-  private:
+private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -65,8 +64,7 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 std::string printable(const std::uint8_t* p, std::size_t n) {
@@ -121,11 +119,10 @@ WaveData readWave(Reader& in, std::uint32_t index) {
 
 void checkWaveName(const std::string& name) {
     if (name.empty()) throw BankError("empty wave name");
-    if (name.size() > kBankMaxNameLength)
-        throw BankError("wave name \"" + name + "\" is longer than 64 characters");
+    if (name.size() > kBankMaxNameLength) throw BankError("wave name \"" + name + "\" is longer than 64 characters");
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.';
         if (!ok) throw BankError("bad wave name \"" + name + "\" (1 to 64 letters, digits, '_', '-' or '.')");
     }
 }
@@ -135,8 +132,7 @@ void checkWave(const WaveData& w) {
     if (w.sampleRate < kBankMinRate || w.sampleRate > kBankMaxRate)
         throw BankError(named + " has an unsupported sample rate " + std::to_string(w.sampleRate));
     if (w.channels != 1 && w.channels != 2)
-        throw BankError(named + " has an unsupported format: " + std::to_string(w.channels) +
-                        " channels (1 or 2)");
+        throw BankError(named + " has an unsupported format: " + std::to_string(w.channels) + " channels (1 or 2)");
     if (w.bitsPerSample != 8 && w.bitsPerSample != 16)
         throw BankError(named + " has an unsupported format: " + std::to_string(w.bitsPerSample) +
                         " bits per sample (8 or 16)");
@@ -161,8 +157,8 @@ std::vector<WaveData> readBankBytes(const std::uint8_t* data, std::size_t size) 
     const std::uint32_t count = in.u32();
     // Checked against the bytes present before anything is reserved for it.
     if (count > kBankMaxWaves || count > in.left() / kMinWaveBytes)
-        throw BankError("absurd wave count " + std::to_string(count) + " for a file of " +
-                        std::to_string(size) + " bytes");
+        throw BankError("absurd wave count " + std::to_string(count) + " for a file of " + std::to_string(size) +
+                        " bytes");
     std::vector<WaveData> waves;
     waves.reserve(count);
     std::set<std::string> names;
@@ -179,12 +175,16 @@ std::vector<WaveData> readBankBytes(const std::uint8_t* data, std::size_t size) 
 std::vector<WaveData> readBank(const std::string& path) {
     FileBytes file = readWholeFile(path, kBankMaxFileBytes);
     switch (file.problem) {
-    case FileBytes::Folder: throw BankError(path + ": a folder, not a wave bank");
-    case FileBytes::CannotOpen: throw BankError(path + ": cannot open the file (" + file.detail + ")");
-    case FileBytes::CannotRead: throw BankError(path + ": cannot read the file");
+    case FileBytes::Folder:
+        throw BankError(path + ": a folder, not a wave bank");
+    case FileBytes::CannotOpen:
+        throw BankError(path + ": cannot open the file (" + file.detail + ")");
+    case FileBytes::CannotRead:
+        throw BankError(path + ": cannot read the file");
     case FileBytes::TooLarge:
         throw BankError(path + ": the file is too large for a wave bank (" + file.detail + " bytes)");
-    case FileBytes::None: break;
+    case FileBytes::None:
+        break;
     }
     try {
         return readBankBytes(file.bytes.data(), file.bytes.size());
@@ -194,8 +194,7 @@ std::vector<WaveData> readBank(const std::string& path) {
 }
 
 std::vector<std::uint8_t> encodeBank(const std::vector<WaveData>& waves) {
-    if (waves.size() > kBankMaxWaves)
-        throw BankError("too many waves (" + std::to_string(waves.size()) + ")");
+    if (waves.size() > kBankMaxWaves) throw BankError("too many waves (" + std::to_string(waves.size()) + ")");
     std::set<std::string> names;
     std::size_t total = kHeaderBytes;
     for (const WaveData& w : waves) {

@@ -13,7 +13,7 @@ namespace snd {
 
 // A bank that cannot be read or written; the message says which file and what is wrong with it.
 class BankError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

@@ -33,7 +33,7 @@ bool soundLogOn() {
 // frees the device and the wave list does not matter. Sources are pooled because OpenAL Soft has a fixed
 // number.
 class Core {
-  public:
+public:
     Core() {
         device_ = alcOpenDevice(nullptr);
         if (!device_)
@@ -77,8 +77,7 @@ class Core {
         } else {
             alGetError();
             alGenSources(1, &s);
-            if (alGetError() != AL_NO_ERROR)
-                throw std::runtime_error("The sound output has no free voice left");
+            if (alGetError() != AL_NO_ERROR) throw std::runtime_error("The sound output has no free voice left");
         }
         lock.unlock();
         alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -93,7 +92,7 @@ class Core {
         free_.push_back(s);
     }
 
-  private:
+private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     int rate_ = 44100;
@@ -105,8 +104,7 @@ std::vector<float> toFloat(const WaveData& w) {
     std::vector<float> out;
     if (w.bitsPerSample == 8) {
         out.reserve(w.pcm.size());
-        for (std::uint8_t b : w.pcm)
-            out.push_back((static_cast<int>(b) - 128) / 128.f);
+        for (std::uint8_t b : w.pcm) out.push_back((static_cast<int>(b) - 128) / 128.f);
     } else {
         out.reserve(w.pcm.size() / 2);
         for (std::size_t i = 0; i + 1 < w.pcm.size(); i += 2)
@@ -123,15 +121,14 @@ std::vector<std::int16_t> toInt16(const std::vector<float>& in) {
 }
 
 class AlWave : public Wave {
-  public:
+public:
     AlWave(std::shared_ptr<Core> core, WaveData data)
         : core_(std::move(core)), name_(std::move(data.name)), channels_(data.channels),
           frequency_(std::clamp(data.sampleRate, kMinFrequency, kMaxFrequency)), frames_(toFloat(data)) {}
     ~AlWave() override {
         silence();
         core_->makeCurrent();
-        for (auto& [key, buffer] : copies_)
-            alDeleteBuffers(1, &buffer);
+        for (auto& [key, buffer] : copies_) alDeleteBuffers(1, &buffer);
     }
 
     const std::string& name() const override { return name_; }
@@ -147,23 +144,21 @@ class AlWave : public Wave {
         frequency_ = std::clamp(samplesPerSecond, kMinFrequency, kMaxFrequency);
         core_->makeCurrent();
         // A sounding copy cannot change its buffer: it keeps its octave and takes the new step as it is.
-        for (const Voice& v : voices_)
-            alSourcef(v.source, AL_PITCH, static_cast<float>(stepFor(v.octave)));
+        for (const Voice& v : voices_) alSourcef(v.source, AL_PITCH, static_cast<float>(stepFor(v.octave)));
     }
     int frequency() const override { return frequency_; }
 
     void setVolume(int hundredthsOfDb) override {
         volume_ = std::clamp(hundredthsOfDb, kSilence, 0);
         core_->makeCurrent();
-        for (const Voice& v : voices_)
-            alSourcef(v.source, AL_GAIN, gainFor(volume_));
+        for (const Voice& v : voices_) alSourcef(v.source, AL_GAIN, gainFor(volume_));
     }
     int volume() const override { return volume_; }
 
     void play(bool wait) override {
         if (soundLogOn())
-            obs::soundLog("play", name_ + " rate=" + std::to_string(frequency_) + " volume=" +
-                                      std::to_string(volume_) + " looped=" + std::to_string(looped_ ? 1 : 0) +
+            obs::soundLog("play", name_ + " rate=" + std::to_string(frequency_) + " volume=" + std::to_string(volume_) +
+                                      " looped=" + std::to_string(looped_ ? 1 : 0) +
                                       " wait=" + std::to_string(wait ? 1 : 0));
         core_->makeCurrent();
         if (looped_) silence();
@@ -196,15 +191,14 @@ class AlWave : public Wave {
         return n;
     }
 
-  private:
+private:
     struct Voice {
         ALuint source;
         int octave;
     };
 
     double stepFor(int octave) const {
-        return std::clamp(std::ldexp(static_cast<double>(frequency_), octave) / core_->outputRate(),
-                          1.0 / 256, 8.0);
+        return std::clamp(std::ldexp(static_cast<double>(frequency_), octave) / core_->outputRate(), 1.0 / 256, 8.0);
     }
 
     // Copies are kept per octave and per loop mode: a loop is resampled as one cycle of a periodic sound.
@@ -228,10 +222,9 @@ class AlWave : public Wave {
 
     // The wait has a ceiling well past the wave's length, so a stalled output cannot hang the caller.
     void waitFor(ALuint source) {
-        const double seconds =
-            static_cast<double>(frames_.size() / static_cast<std::size_t>(channels_)) / frequency_;
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(static_cast<long long>(seconds * 1000) + 2000);
+        const double seconds = static_cast<double>(frames_.size() / static_cast<std::size_t>(channels_)) / frequency_;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000) + 2000);
         for (;;) {
             ALint state = AL_STOPPED;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -281,7 +274,7 @@ class AlWave : public Wave {
 };
 
 class AlWaveList : public WaveList {
-  public:
+public:
     explicit AlWaveList(std::shared_ptr<Core> core) : core_(std::move(core)) {}
     void load(std::vector<WaveData> waves) override {
         std::map<std::string, std::unique_ptr<AlWave>> fresh;
@@ -297,7 +290,7 @@ class AlWaveList : public WaveList {
     }
     std::size_t count() const override { return waves_.size(); }
 
-  private:
+private:
     std::shared_ptr<Core> core_;
     std::map<std::string, std::unique_ptr<AlWave>> waves_;
 };
@@ -305,8 +298,7 @@ class AlWaveList : public WaveList {
 // Linear interpolation is plenty for speech arriving at another rate than what is already queued: OpenAL
 // needs one rate per queue.
 std::vector<std::int16_t> convertRate(const std::int16_t* in, std::size_t count, int from, int to) {
-    const std::size_t n =
-        std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(count) * to / from));
+    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(count) * to / from));
     std::vector<std::int16_t> out(n);
     for (std::size_t j = 0; j < n; ++j) {
         const double x = static_cast<double>(j) * from / to;
@@ -319,7 +311,7 @@ std::vector<std::int16_t> convertRate(const std::int16_t* in, std::size_t count,
 }
 
 class AlStream : public PcmStream {
-  public:
+public:
     explicit AlStream(std::shared_ptr<Core> core) : core_(std::move(core)), source_(core_->takeSource()) {
         // A pooled source may come from a looped wave.
         alSourcei(source_, AL_LOOPING, AL_FALSE);
@@ -355,8 +347,7 @@ class AlStream : public PcmStream {
         } else {
             alGenBuffers(1, &buffer);
         }
-        alBufferData(buffer, AL_FORMAT_MONO16, samples, static_cast<ALsizei>(count * sizeof(std::int16_t)),
-                     rate_);
+        alBufferData(buffer, AL_FORMAT_MONO16, samples, static_cast<ALsizei>(count * sizeof(std::int16_t)), rate_);
         alSourceQueueBuffers(source_, 1, &buffer);
         queued_.push_back(buffer);
         ALint state = AL_STOPPED;
@@ -389,7 +380,7 @@ class AlStream : public PcmStream {
         alSourcef(source_, AL_GAIN, gainFor(std::clamp(hundredthsOfDb, kSilence, 0)));
     }
 
-  private:
+private:
     // Buffers come off the queue in the order they were queued.
     void reclaim() {
         ALint processed = 0;
@@ -411,12 +402,12 @@ class AlStream : public PcmStream {
 };
 
 class AlDevice : public SoundDevice {
-  public:
+public:
     AlDevice() : core_(std::make_shared<Core>()) {}
     std::unique_ptr<WaveList> createWaveList() override { return std::make_unique<AlWaveList>(core_); }
     std::unique_ptr<PcmStream> createStream() override { return std::make_unique<AlStream>(core_); }
 
-  private:
+private:
     std::shared_ptr<Core> core_;
 };
 
@@ -432,9 +423,7 @@ double sinc(double x) {
 
 } // namespace
 
-std::unique_ptr<SoundDevice> openDefaultDevice() {
-    return std::make_unique<AlDevice>();
-}
+std::unique_ptr<SoundDevice> openDefaultDevice() { return std::make_unique<AlDevice>(); }
 
 int soundingCopies(Wave& wave) {
     auto* w = dynamic_cast<AlWave*>(&wave);

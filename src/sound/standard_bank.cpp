@@ -15,17 +15,17 @@ constexpr int kToneRate = kToneSamples * 440; // A4 at the wave's own rate
 
 // Relative amplitudes of harmonics 1, 2, 3, ... for each wave selector 0-9; the four channels share them.
 constexpr std::array<std::array<double, 16>, 10> kTimbres{{
-    {1.0},                                                         // 0 pure
-    {1.0, 0.20, 0.08},                                             // 1 flute
-    {1.0, 0.0, 0.45, 0.0, 0.25, 0.0, 0.12, 0.0, 0.06},             // 2 clarinet
-    {1.0, 0.50, 0.0, 0.25, 0.0, 0.0, 0.0, 0.12},                   // 3 organ: octaves stacked
-    {1.0, 0.354, 0.192, 0.125, 0.089, 0.068, 0.054, 0.044},        // 4 warm reed
-    {0.5, 1.0, 0.8, 0.35, 0.2, 0.1},                               // 5 oboe
-    {1.0, 0.5, 0.333, 0.25, 0.2, 0.167, 0.143, 0.125, 0.111, 0.1,  // 6 bright string
+    {1.0},                                                        // 0 pure
+    {1.0, 0.20, 0.08},                                            // 1 flute
+    {1.0, 0.0, 0.45, 0.0, 0.25, 0.0, 0.12, 0.0, 0.06},            // 2 clarinet
+    {1.0, 0.50, 0.0, 0.25, 0.0, 0.0, 0.0, 0.12},                  // 3 organ: octaves stacked
+    {1.0, 0.354, 0.192, 0.125, 0.089, 0.068, 0.054, 0.044},       // 4 warm reed
+    {0.5, 1.0, 0.8, 0.35, 0.2, 0.1},                              // 5 oboe
+    {1.0, 0.5, 0.333, 0.25, 0.2, 0.167, 0.143, 0.125, 0.111, 0.1, // 6 bright string
      0.091, 0.083},
-    {1.0, 0.0, 0.0, 0.40, 0.0, 0.0, 0.0, 0.0, 0.0, 0.15},          // 7 vibraphone
-    {1.0, 0.70, 0.45, 0.25, 0.12, 0.06},                           // 8 horn
-    {1.0, 0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.25},      // 9 chime
+    {1.0, 0.0, 0.0, 0.40, 0.0, 0.0, 0.0, 0.0, 0.0, 0.15},     // 7 vibraphone
+    {1.0, 0.70, 0.45, 0.25, 0.12, 0.06},                      // 8 horn
+    {1.0, 0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.25}, // 9 chime
 }};
 
 double harmonicSum(const std::array<double, 16>& h, double phase) {
@@ -85,9 +85,8 @@ std::vector<WaveData> makeStandardBank() {
     // Typing tick of the input dialog: short and high.
     bank.push_back(effect("click2", 0.008, 0.5, [](double t) { return ping(t, 3200, 0.0015); }));
     // The ticking while a key is awaited: a soft wood block.
-    bank.push_back(effect("click6", 0.02, 0.45, [](double t) {
-        return 0.8 * ping(t, 1200, 0.004) + 0.2 * ping(t, 2650, 0.002);
-    }));
+    bank.push_back(
+        effect("click6", 0.02, 0.45, [](double t) { return 0.8 * ping(t, 1200, 0.004) + 0.2 * ping(t, 2650, 0.002); }));
     // Virtual screen: a low thump.
     bank.push_back(effect("click16", 0.015, 0.55, [](double t) { return ping(t, 520, 0.005); }));
     // A double tick.

@@ -14,8 +14,8 @@ namespace snd {
 // One wave as a bank file holds it: PCM samples, little-endian, interleaved.
 struct WaveData {
     std::string name;
-    int sampleRate = 0;   // samples per second the wave was recorded at
-    int channels = 1;     // 1 or 2
+    int sampleRate = 0;     // samples per second the wave was recorded at
+    int channels = 1;       // 1 or 2
     int bitsPerSample = 16; // 8 (unsigned) or 16 (signed)
     std::vector<std::uint8_t> pcm;
 };

@@ -18,14 +18,12 @@ constexpr std::uint64_t kMaxWavBytes = 256ull << 20;
 
 std::uint32_t le(const std::uint8_t* p, int n) {
     std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | p[i];
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
     return v;
 }
 
 void put(std::string& out, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        out += static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i));
 }
 
 } // namespace
@@ -79,13 +77,17 @@ WaveData parseWav(const std::uint8_t* data, std::size_t size) {
 WaveData readWav(const std::string& path) {
     FileBytes file = readWholeFile(path, kMaxWavBytes);
     switch (file.problem) {
-    case FileBytes::Folder: throw WavError(path + ": a folder, not a WAV file");
-    case FileBytes::CannotOpen: throw WavError(path + ": cannot open the file (" + file.detail + ")");
+    case FileBytes::Folder:
+        throw WavError(path + ": a folder, not a WAV file");
+    case FileBytes::CannotOpen:
+        throw WavError(path + ": cannot open the file (" + file.detail + ")");
     case FileBytes::CannotRead:
         if (!file.bytes.empty()) throw WavError(path + ": cannot read the file");
         [[fallthrough]];
-    case FileBytes::TooLarge: throw WavError(path + ": cannot read the file or it is too large");
-    case FileBytes::None: break;
+    case FileBytes::TooLarge:
+        throw WavError(path + ": cannot read the file or it is too large");
+    case FileBytes::None:
+        break;
     }
     try {
         return parseWav(file.bytes.data(), file.bytes.size());

@@ -9,7 +9,7 @@
 namespace snd {
 
 class WavError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

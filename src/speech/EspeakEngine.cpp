@@ -122,7 +122,8 @@ private:
         if (!s) return 1;
         std::lock_guard lock(s->mutex_);
         if (s->current_ < s->cancelBelow_) return 1; // returning 1 stops the synthesis
-        if (wav && count > 0) s->chunks_.push_back(Chunk{s->current_, std::vector<std::int16_t>(wav, wav + count), false});
+        if (wav && count > 0)
+            s->chunks_.push_back(Chunk{s->current_, std::vector<std::int16_t>(wav, wav + count), false});
         return 0;
     }
 
@@ -267,10 +268,8 @@ private:
     void notify(bool start) {
         auto sinks = sinks_; // a sink may unregister itself from inside its notification
         for (auto& [key, sink] : sinks) {
-            if (start)
-                sink->AudioStart(0);
-            else
-                sink->AudioStop(0);
+            if (start) sink->AudioStart(0);
+            else sink->AudioStop(0);
         }
     }
 
@@ -332,7 +331,8 @@ bool iequals(const std::string& a, const char* b) {
     std::size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -365,8 +365,7 @@ bool parseControlTags(const std::string& tags, int& speed, int& pitch, int& volu
         if (!parseNumber(tags, num, value) || num != end) return false;
         if (iequals(name, "Spd"))
             speed = static_cast<int>(std::clamp<std::uint64_t>(value, kEspeakMinSpeed, kEspeakMaxSpeed));
-        else if (iequals(name, "Pit"))
-            pitch = static_cast<int>(std::min<std::uint64_t>(value, kEspeakMaxPitch));
+        else if (iequals(name, "Pit")) pitch = static_cast<int>(std::min<std::uint64_t>(value, kEspeakMaxPitch));
         else if (iequals(name, "Vol"))
             volume = channelsToEspeakVolume(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFu)));
         pos = end + 1;

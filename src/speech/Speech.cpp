@@ -20,17 +20,13 @@ SpeechRecorder* recorder = nullptr;
 std::function<std::int64_t()> clock;
 
 void pump() {
-    if (hooks.processEvents)
-        hooks.processEvents();
-    else
-        QCoreApplication::processEvents();
+    if (hooks.processEvents) hooks.processEvents();
+    else QCoreApplication::processEvents();
 }
 
 void waitEvents() {
-    if (hooks.waitForEvents)
-        hooks.waitForEvents();
-    else
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (hooks.waitForEvents) hooks.waitForEvents();
+    else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 std::int64_t nowMs() {

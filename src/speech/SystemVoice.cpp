@@ -42,7 +42,8 @@ public:
     void speak(const std::string& utf8, bool ssml) override {
         SPDDataMode mode = ssml ? SPD_DATA_SSML : SPD_DATA_TEXT;
         if (mode != mode_) {
-            if (spd_set_data_mode(conn_, mode) != 0) throw std::runtime_error("Speech Dispatcher refused the data mode");
+            if (spd_set_data_mode(conn_, mode) != 0)
+                throw std::runtime_error("Speech Dispatcher refused the data mode");
             mode_ = mode;
         }
         if (spd_say(conn_, SPD_TEXT, utf8.c_str()) < 0) throw std::runtime_error("Speech Dispatcher refused the text");
@@ -100,12 +101,23 @@ std::string ssmlDocument(const std::string& utf8) {
     std::string out = "<speak>";
     for (char c : utf8) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "</speak>";

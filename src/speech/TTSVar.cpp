@@ -46,16 +46,17 @@ void releaseOlder() {
 // A track bar ignores a maximum below its minimum and a minimum above its maximum (QSlider would move the
 // other end instead).
 void setTrackMax(QSlider* bar, std::uint32_t v) {
-    if (static_cast<long long>(v) >= bar->minimum()) bar->setMaximum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
+    if (static_cast<long long>(v) >= bar->minimum())
+        bar->setMaximum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
 }
 void setTrackMin(QSlider* bar, std::uint32_t v) {
-    if (static_cast<long long>(v) <= bar->maximum()) bar->setMinimum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
+    if (static_cast<long long>(v) <= bar->maximum())
+        bar->setMinimum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
 }
 
 // Get and one set test that the attribute can be set at all; only then are the extremes probed. The
 // probing calls' own results are not examined: an engine clamps and reports what it keeps.
-template <typename T, typename Get, typename Set>
-bool probe(Get get, Set set, T& cur, T& min, T& max, T low, T high) {
+template <typename T, typename Get, typename Set> bool probe(Get get, Set set, T& cur, T& min, T& max, T low, T high) {
     if (get(cur) == E_NOTIMPL) return false;
     if (set(cur) == E_NOTIMPL) return false;
     set(low);
@@ -99,8 +100,8 @@ void speechinit() {
     speechinit([] {
         std::string error;
         // The stream is asked for at each Select, so the sound device may be set up after this.
-        return createEspeakEnum([]() -> std::unique_ptr<snd::PcmStream> { return speechAudio ? speechAudio() : nullptr; },
-                                error);
+        return createEspeakEnum(
+            []() -> std::unique_ptr<snd::PcmStream> { return speechAudio ? speechAudio() : nullptr; }, error);
     });
 }
 
@@ -122,16 +123,18 @@ void selectvoice() {
     TtsEngine& e = *ttscentral;
     TForm4* form = Form4;
 
-    if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.SpeedGet(v); }, [&](std::uint32_t v) { return e.SpeedSet(v); },
-                             curspeed, minspeed, maxspeed, 0u, 0xFFFFFFFFu) &&
+    if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.SpeedGet(v); },
+                             [&](std::uint32_t v) { return e.SpeedSet(v); }, curspeed, minspeed, maxspeed, 0u,
+                             0xFFFFFFFFu) &&
         form) {
         setTrackMax(form->speedtb, maxspeed);
         setTrackMin(form->speedtb, minspeed);
         form->speedtb->setValue(static_cast<int>(curspeed));
         form->speedtb->setTickInterval(static_cast<int>(static_cast<std::uint32_t>(maxspeed - minspeed) / 10));
     }
-    if (probe<std::uint16_t>([&](std::uint16_t& v) { return e.PitchGet(v); }, [&](std::uint16_t v) { return e.PitchSet(v); },
-                             curpitch, minpitch, maxpitch, std::uint16_t{0}, std::uint16_t{0xFFFF}) &&
+    if (probe<std::uint16_t>([&](std::uint16_t& v) { return e.PitchGet(v); },
+                             [&](std::uint16_t v) { return e.PitchSet(v); }, curpitch, minpitch, maxpitch,
+                             std::uint16_t{0}, std::uint16_t{0xFFFF}) &&
         form) {
         setTrackMax(form->pitchtb, maxpitch);
         setTrackMin(form->pitchtb, minpitch);

@@ -16,11 +16,11 @@
 
 namespace speech {
 
-extern bool usesapi5;       // the system voice (Speech Dispatcher) is in use
-extern bool voiceallowed;   // the user allows the voice; gates the older interface in speak/speakasync
-extern bool voiceready;     // an engine is ready
-extern bool sapi4speaking;  // the voice engine's audio is playing
-extern bool sapi5speaking;  // the system voice is speaking
+extern bool usesapi5;      // the system voice (Speech Dispatcher) is in use
+extern bool voiceallowed;  // the user allows the voice; gates the older interface in speak/speakasync
+extern bool voiceready;    // an engine is ready
+extern bool sapi4speaking; // the voice engine's audio is playing
+extern bool sapi5speaking; // the system voice is speaking
 
 struct echokeytype {
     std::uint8_t code = 0;
@@ -33,9 +33,9 @@ extern std::array<echokeytype, 256> echokeys;
 extern std::set<char> worddelimiters;
 
 // --- the voice engine (espeak-ng, or a scripted engine in tests)
-extern std::unique_ptr<TtsEnum> ttsenum;        // null: the voice engine is not available
-extern std::unique_ptr<TtsEngine> ttscentral;   // the selected engine (its attributes are its own)
-extern std::optional<TtsModeInfo> ttsmode;      // the mode last chosen in the voice list
+extern std::unique_ptr<TtsEnum> ttsenum;      // null: the voice engine is not available
+extern std::unique_ptr<TtsEngine> ttscentral; // the selected engine (its attributes are its own)
+extern std::optional<TtsModeInfo> ttsmode;    // the mode last chosen in the voice list
 extern std::uint32_t sinkkey;
 extern std::uint32_t curspeed, minspeed, maxspeed;
 extern std::uint16_t curpitch, minpitch, maxpitch;

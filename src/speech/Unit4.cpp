@@ -25,8 +25,7 @@ namespace {
 using namespace speech;
 
 // Handlers run from Qt's event loop: an engine error ends the handler with the error box, never the loop.
-template <typename F>
-void guarded(QWidget* parent, F&& f) {
+template <typename F> void guarded(QWidget* parent, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -111,7 +110,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     connect(pitchtb, &QSlider::valueChanged, this, [this] { trackChange(pitchtb, "Pit", 1); });
     connect(speedtb, &QSlider::valueChanged, this, [this] { trackChange(speedtb, "Spd", 1); });
     connect(volumetb, &QSlider::valueChanged, this, [this] { trackChange(volumetb, "Vol", 256); });
-    for (QWidget* w : std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
         w->installEventFilter(this);
 
     // voiceallowed has been read from the ini file by the main window's start-up just before.
@@ -152,7 +152,8 @@ void TForm4::voicelistClick() {
 }
 
 void TForm4::enableTrackBars() {
-    for (QWidget* w : std::initializer_list<QWidget*>{speedtb, pitchtb, volumetb, speedstatic, pitchstatic, volumestatic})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{speedtb, pitchtb, volumetb, speedstatic, pitchstatic, volumestatic})
         w->setEnabled(true);
 }
 
@@ -224,14 +225,10 @@ bool TForm4::event(QEvent* e) {
 bool TForm4::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
-            if (watched == voicelist)
-                voicelistEnter();
-            else if (watched == pitchtb)
-                trackEnter(pitchstatic, pitchtb);
-            else if (watched == speedtb)
-                trackEnter(speedstatic, speedtb);
-            else if (watched == volumetb)
-                trackEnter(volumestatic, volumetb);
+            if (watched == voicelist) voicelistEnter();
+            else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
+            else if (watched == speedtb) trackEnter(speedstatic, speedtb);
+            else if (watched == volumetb) trackEnter(volumestatic, volumetb);
             else if (watched == vyberhlasbitbtn || watched == closebitbtn)
                 buttonEnter(static_cast<QPushButton*>(watched));
         });

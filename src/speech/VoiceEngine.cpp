@@ -9,10 +9,14 @@ SpeechError::SpeechError(HResult code, const std::string& what) : std::runtime_e
 
 std::string resultText(HResult code) {
     switch (code) {
-    case S_OK: return "The operation completed successfully.";
-    case E_NOTIMPL: return "Not implemented.";
-    case E_FAIL: return "Unspecified error.";
-    case E_INVALIDARG: return "The parameter is incorrect.";
+    case S_OK:
+        return "The operation completed successfully.";
+    case E_NOTIMPL:
+        return "Not implemented.";
+    case E_FAIL:
+        return "Unspecified error.";
+    case E_INVALIDARG:
+        return "The parameter is incorrect.";
     default: {
         char buf[48];
         std::snprintf(buf, sizeof buf, "Error 0x%08X.", static_cast<unsigned>(code));

@@ -22,7 +22,6 @@ using testing_support::writeAll;
 
 namespace {
 
-
 QByteArray pattern(int size) {
     QByteArray b(size, 0);
     for (int i = 0; i < size; ++i) b[i] = static_cast<char>(i * 7 + 1);

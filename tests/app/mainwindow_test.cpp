@@ -127,7 +127,8 @@ TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
         EXPECT_FALSE(s.start || s.sounds || s.environment || s.voice || s.sapi5 || s.help);
         EXPECT_TRUE(s.exit && s.braille);
     }
-    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled() && form.helpmenu->menuAction()->isEnabled());
+    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled() &&
+                form.helpmenu->menuAction()->isEnabled());
     EXPECT_TRUE(input::programstarted);
     QString screen = form.printmemo->toPlainText();
     EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
@@ -148,7 +149,7 @@ TEST_F(MainWindow, AnErrorInsideARunPassesToTheCaller) {
     TForm1 form;
     quiet();
     vkl::vokalasounds = true;
-    form.wavelist->load({}); // every wave is missing: the opening chord fails
+    form.wavelist->load({});                                   // every wave is missing: the opening chord fails
     EXPECT_THROW(form.StartsubmenuClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
 }
 

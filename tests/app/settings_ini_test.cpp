@@ -20,7 +20,6 @@ using testing_support::writeAll;
 
 namespace {
 
-
 // Makes every write past `bytes` fail as on a full disk (EFBIG), while it lives.
 class FileSizeLimit {
 public:
@@ -46,49 +45,47 @@ protected:
 } // namespace
 
 TEST_F(IniFileTest, ReadsFollowTheNumberAndCaseRules) {
-    writeAll(path,
-             "; a comment=5\r\n"
-             "[Voice]\r\n"
-             "VoiceAllowed = 0\r\n"
-             "person =  eSpeak Czech \r\n"
-             "pitch=abc\r\n"
-             "speed=\r\n"
-             "volume=99999999999\r\n"
-             "sapi5=2\r\n"
-             "[sounds]\n"
-             "sndvolume=-150\n"
-             "vokalasounds=x\n"
-             "[voice]\n"
-             "voiceallowed=7\n");
+    writeAll(path, "; a comment=5\r\n"
+                   "[Voice]\r\n"
+                   "VoiceAllowed = 0\r\n"
+                   "person =  eSpeak Czech \r\n"
+                   "pitch=abc\r\n"
+                   "speed=\r\n"
+                   "volume=99999999999\r\n"
+                   "sapi5=2\r\n"
+                   "[sounds]\n"
+                   "sndvolume=-150\n"
+                   "vokalasounds=x\n"
+                   "[voice]\n"
+                   "voiceallowed=7\n");
     IniFile ini(path);
     struct Case {
         const char *section, *key;
         int def, expected;
     } ints[] = {
-        {"voice", "voiceallowed", 1, 0},    // "Voice" and "voice" are one section; the first one counts
-        {"VOICE", "VOICEALLOWED", 1, 0},
-        {"Voice", "pitch", 0, 0},           // no number: the default
-        {"Voice", "pitch", 42, 42},
-        {"Voice", "speed", 17, 17},         // empty value
-        {"Voice", "volume", 255, 255},      // beyond 32 bits
-        {"Voice", "missing", 255, 255},
-        {"sounds", "sndvolume", 0, -150},
-        {"keyboard", "braillekeys", 3, 3},  // missing section
-        {"sounds", "sapi5", 9, 9},          // a key of another section is not seen
-        {"", "a comment", 4, 4},            // a comment is no key
+        {"voice", "voiceallowed", 1, 0}, // "Voice" and "voice" are one section; the first one counts
+        {"VOICE", "VOICEALLOWED", 1, 0},   {"Voice", "pitch", 0, 0},   // no number: the default
+        {"Voice", "pitch", 42, 42},        {"Voice", "speed", 17, 17}, // empty value
+        {"Voice", "volume", 255, 255},                                 // beyond 32 bits
+        {"Voice", "missing", 255, 255},    {"sounds", "sndvolume", 0, -150},
+        {"keyboard", "braillekeys", 3, 3}, // missing section
+        {"sounds", "sapi5", 9, 9},         // a key of another section is not seen
+        {"", "a comment", 4, 4},           // a comment is no key
     };
-    for (const auto& c : ints) EXPECT_EQ(ini.readInteger(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.readInteger(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
 
     struct BoolCase {
         const char *section, *key;
         bool def, expected;
     } bools[] = {
-        {"voice", "sapi5", false, true},         // any non-zero number
+        {"voice", "sapi5", false, true}, // any non-zero number
         {"Voice", "voiceallowed", true, false},
-        {"sounds", "vokalasounds", true, true},  // no number: the default
+        {"sounds", "vokalasounds", true, true}, // no number: the default
         {"sounds", "vokalasounds", false, false},
     };
-    for (const auto& c : bools) EXPECT_EQ(ini.readBool(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    for (const auto& c : bools)
+        EXPECT_EQ(ini.readBool(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
 
     EXPECT_EQ(ini.readString("voice", "PERSON", ""), "eSpeak Czech");
 }
@@ -111,8 +108,9 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirLine) {
     } cases[] = {
         {"first write creates the file with the writer's case", "<missing>", "voice", "voiceallowed", "1",
          "[voice]\nvoiceallowed=1\n"},
-        {"an existing key keeps its section and takes the writer's case", "[voice]\nvoiceallowed=0\n\n[Voice]\nsapi5=1\n",
-         "VOICE", "SAPI5", "0", "[voice]\nvoiceallowed=0\nSAPI5=0\n\n[Voice]\nsapi5=1\n"},
+        {"an existing key keeps its section and takes the writer's case",
+         "[voice]\nvoiceallowed=0\n\n[Voice]\nsapi5=1\n", "VOICE", "SAPI5", "0",
+         "[voice]\nvoiceallowed=0\nSAPI5=0\n\n[Voice]\nsapi5=1\n"},
         {"a new key goes to the end of its section, before the blank line",
          "; mine\n[voice]\nvoiceallowed=1\n\n[sounds]\nsndvolume=0\n", "Voice", "person", "Jakub",
          "; mine\n[voice]\nvoiceallowed=1\nperson=Jakub\n\n[sounds]\nsndvolume=0\n"},

@@ -32,7 +32,6 @@ using testing_support::writeAll;
 
 namespace {
 
-
 void resetStartupState() {
     speech::voiceallowed = false;
     vkl::vokalasounds = true;
@@ -112,12 +111,15 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         bool braillekeys, sapi5;
     } cases[] = {
         {"an empty file gives the defaults", "", true, true, 0, false, false},
-        {"every entry, sections in other cases", "[Voice]\nvoiceallowed=0\nsapi5=1\n[SOUNDS]\nVokalaSounds=0\nsndvolume=-150\n"
-                                                 "[Keyboard]\nbraillekeys=1\n",
+        {"every entry, sections in other cases",
+         "[Voice]\nvoiceallowed=0\nsapi5=1\n[SOUNDS]\nVokalaSounds=0\nsndvolume=-150\n"
+         "[Keyboard]\nbraillekeys=1\n",
          false, false, -150, true, true},
-        {"sapi5 in the section that the first run named voice", "[voice]\nvoiceallowed=1\nsapi5=1\n", true, true, 0, false, true},
-        {"values that are no numbers read as defaults", "[voice]\nvoiceallowed=yes\n[sounds]\nvokalasounds=\nsndvolume=loud\n"
-                                                        "[keyboard]\nbraillekeys=on\n",
+        {"sapi5 in the section that the first run named voice", "[voice]\nvoiceallowed=1\nsapi5=1\n", true, true, 0,
+         false, true},
+        {"values that are no numbers read as defaults",
+         "[voice]\nvoiceallowed=yes\n[sounds]\nvokalasounds=\nsndvolume=loud\n"
+         "[keyboard]\nbraillekeys=on\n",
          true, true, 0, false, false},
         {"any non-zero number is true", "[keyboard]\nbraillekeys=-3\n", true, true, 0, true, false},
     };
@@ -146,8 +148,9 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     input::braillekeys = true;
     settings::savesettings();
     settings::savesapi5(false);
-    EXPECT_EQ(readAll(path), "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
-                             "[keyboard]\nbraillekeys=1\n");
+    EXPECT_EQ(readAll(path),
+              "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
+              "[keyboard]\nbraillekeys=1\n");
     settings::loadsettings(&sapi5item, &brailleitem);
     EXPECT_FALSE(sapi5item.isChecked());
     EXPECT_EQ(vkl::sndvolume, -200);

@@ -22,7 +22,6 @@ using testing_support::ModalDriver;
 
 namespace {
 
-
 // The language as the settings file holds it, and the saves the dialog makes.
 class EnvironmentDialogTest : public ::testing::Test {
 protected:
@@ -34,8 +33,8 @@ protected:
         bool operator==(const Captions&) const = default;
     };
     static Captions captions(const TForm3& f) {
-        return {f.windowTitle().toStdString(), f.languagergroup->title().toStdString(), f.okbitbtn->text().toStdString(),
-                f.cancelbitbtn->text().toStdString()};
+        return {f.windowTitle().toStdString(), f.languagergroup->title().toStdString(),
+                f.okbitbtn->text().toStdString(), f.cancelbitbtn->text().toStdString()};
     }
 
     int saved = loc::kEnglish;
@@ -76,7 +75,12 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
         int after;
         std::vector<std::string> messages;
     } cases[] = {
-        {"OK after a change tells in the new language", 2000, 2, true, {3000}, 3000,
+        {"OK after a change tells in the new language",
+         2000,
+         2,
+         true,
+         {3000},
+         3000,
          {"Vykonané zmeny sa prejavia až po najbližšom spustení programu."}},
         {"OK without a change saves again, silently", 2000, -1, true, {2000}, 2000, {}},
         {"clicking the selected item is no change", 1000, 0, true, {1000}, 1000, {}},

@@ -19,11 +19,9 @@ namespace {
 
 // One transcript of everything heard, speech and sounds interleaved in the order they happened.
 class Transcript : public speech::SpeechRecorder {
-  public:
+public:
     std::vector<std::string> lines;
-    void onSpeak(const std::string& text, bool wait) override {
-        lines.push_back((wait ? "speak " : "async ") + text);
-    }
+    void onSpeak(const std::string& text, bool wait) override { lines.push_back((wait ? "speak " : "async ") + text); }
     void onSpeakChar(const std::string& text) override {
         // The empty text and the zero character are silent whatever the engine.
         if (!text.empty() && text != std::string(1, '\0')) lines.push_back("char " + text);
@@ -31,12 +29,10 @@ class Transcript : public speech::SpeechRecorder {
     void onStop() override { lines.push_back("stop"); }
 };
 
-std::string cp(const char* utf8) {
-    return loc::toCp1250(utf8);
-}
+std::string cp(const char* utf8) { return loc::toCp1250(utf8); }
 
 class VirtualScreen : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         host.recorder().onEvent = [this](const snd::WaveEvent& e) {
             heard.lines.push_back((e.kind == snd::WaveEvent::Play ? "play " : "halt ") + e.name);
@@ -87,8 +83,7 @@ const std::vector<std::string> kSignal = {"play snd15", "play snd25", "halt snd1
 
 std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> out;
-    for (auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -138,10 +133,9 @@ TEST_F(VirtualScreen, UpOnTheFirstLineIsSilentOnceThenClicksAndRepeatsTheLine) {
     writeLine(0, "Hello");
     openWithoutLoop();
     const std::string line0 = vkl::screenlines()[0];
-    for (int i = 0; i < 3; ++i)
-        press(Qt::Key_Up);
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak " + line0, "stop", "play click16",
-                                                "speak " + line0, "stop", "play click16", "speak " + line0}));
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Up);
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak " + line0, "stop", "play click16", "speak " + line0,
+                                                "stop", "play click16", "speak " + line0}));
 }
 
 TEST_F(VirtualScreen, DownPastTheLastLineSaysEmptyLineThenClicks) {
@@ -157,8 +151,7 @@ TEST_F(VirtualScreen, DownPastTheLastLineSaysEmptyLineThenClicks) {
     press(Qt::Key_Down);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "play click16", "speak empty line"}));
     press(Qt::Key_Up);
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak empty line"}))
-        << "leaving the end clears the edge";
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak empty line"})) << "leaving the end clears the edge";
 }
 
 TEST_F(VirtualScreen, F2SaysLineAndColumnInCzech) {
@@ -184,11 +177,9 @@ TEST_F(VirtualScreen, CharactersAndWordsAtTheCaret) {
     press(Qt::Key_Right);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char n"}));
     press(Qt::Key_End);
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char \r"}))
-        << "the line break is named as a carriage return";
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char \r"})) << "the line break is named as a carriage return";
     press(Qt::Key_Home);
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char o"}))
-        << "Home is at an end, the first time silent";
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char o"})) << "Home is at an end, the first time silent";
     press(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(Form6->virtualscrmemo->textCursor().position(), 4);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak two"}))
@@ -216,20 +207,17 @@ TEST_F(VirtualScreen, RightAtTheVeryEndIsSilentOnceThenClicksAndNamesNothing) {
     writeLine(0, "Hello");
     openWithoutLoop();
     Form6->virtualscrmemo->moveCursor(QTextCursor::End);
-    for (int i = 0; i < 3; ++i)
-        press(Qt::Key_Right);
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Right);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "play click16", "stop", "play click16"}));
     press(Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "play click16"}))
-        << "Ctrl+End speaks nothing";
+    EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "play click16"})) << "Ctrl+End speaks nothing";
 }
 
 TEST_F(VirtualScreen, WithoutAReadyVoiceKeysAreSilentAndEscapeStillCloses) {
     speech::voiceready = false;
     writeLine(0, "Hello");
     openWithoutLoop();
-    for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_F2})
-        press(k);
+    for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_F2}) press(k);
     EXPECT_TRUE(take().empty());
     press(Qt::Key_Escape);
     EXPECT_FALSE(Form6->isVisible());

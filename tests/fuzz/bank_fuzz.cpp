@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What was read must pass the writer's own checks and come out byte for byte the same.
         const std::vector<std::uint8_t> again = snd::encodeBank(waves);
         if (again.size() != size || !std::equal(again.begin(), again.end(), data)) __builtin_trap();
-    } catch (const snd::BankError&) {
-    }
+    } catch (const snd::BankError&) {}
     return 0;
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         input::parsebrailletable(text, "fuzz.vbt");
-    } catch (const input::TableError&) {
-    }
+    } catch (const input::TableError&) {}
     if (input::prefixcount > input::kMaxPrefixes || input::charcount > input::kMaxChars) __builtin_trap();
     // Every chord text, through whatever prefixes the table defines.
     input::currentprefix.clear();

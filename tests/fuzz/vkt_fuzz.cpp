@@ -13,7 +13,6 @@ std::array<speech::echokeytype, 256> speech::echokeys{};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         input::parsekeynames(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.vkt");
-    } catch (const input::TableError&) {
-    }
+    } catch (const input::TableError&) {}
     return 0;
 }

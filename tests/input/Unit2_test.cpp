@@ -25,11 +25,9 @@ using Lines = std::vector<std::string>;
 
 // Speech, sounds and the dialog's hooks in one transcript, in the order they happened.
 class Transcript : public speech::SpeechRecorder {
-  public:
+public:
     Lines lines;
-    void onSpeak(const std::string& text, bool wait) override {
-        lines.push_back((wait ? "speak " : "async ") + text);
-    }
+    void onSpeak(const std::string& text, bool wait) override { lines.push_back((wait ? "speak " : "async ") + text); }
     void onSpeakChar(const std::string& text) override {
         if (!text.empty() && text != std::string(1, '\0')) lines.push_back("char " + text);
     }
@@ -37,7 +35,7 @@ class Transcript : public speech::SpeechRecorder {
 };
 
 class InputDialog : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
@@ -115,13 +113,7 @@ TEST_F(InputDialog, SingleKeys) {
          Qt::NoModifier,
          {"stop", "play click2", "char b"},
          "a"},
-        {"Delete at the end",
-         "ab",
-         2,
-         Qt::Key_Delete,
-         Qt::NoModifier,
-         {"stop", "play click2", "play beep"},
-         "ab"},
+        {"Delete at the end", "ab", 2, Qt::Key_Delete, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
         {"Delete names what it deletes",
          "ab",
          0,
@@ -137,30 +129,12 @@ TEST_F(InputDialog, SingleKeys) {
          {"stop", "play click2", "play beep"},
          ""},
         {"a typed key is echoed", "ab", 1, Qt::Key_X, Qt::NoModifier, {"stop", "char x"}, "axb"},
-        {"End clicks and beeps",
-         "ab",
-         0,
-         Qt::Key_End,
-         Qt::NoModifier,
-         {"stop", "play click2", "play beep"},
-         "ab"},
-        {"End at the end too",
-         "ab",
-         2,
-         Qt::Key_End,
-         Qt::NoModifier,
-         {"stop", "play click2", "play beep"},
-         "ab"},
+        {"End clicks and beeps", "ab", 0, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
+        {"End at the end too", "ab", 2, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
         {"Home names the first character", "ab", 2, Qt::Key_Home, Qt::NoModifier, {"stop", "char a"}, "ab"},
         {"Home in an empty field", "", 0, Qt::Key_Home, Qt::NoModifier, {"stop"}, ""},
         {"Alt+Up on an empty field", "", 0, Qt::Key_Up, Qt::AltModifier, {"stop", "speak empty line"}, ""},
-        {"Alt+Up says the line",
-         "one two",
-         3,
-         Qt::Key_Up,
-         Qt::AltModifier,
-         {"stop", "speak one two"},
-         "one two"},
+        {"Alt+Up says the line", "one two", 3, Qt::Key_Up, Qt::AltModifier, {"stop", "speak one two"}, "one two"},
         {"Up opens the review", "ab", 1, Qt::Key_Up, Qt::NoModifier, {"stop", "review"}, "ab"},
         {"Down opens the review", "ab", 1, Qt::Key_Down, Qt::NoModifier, {"stop", "review"}, "ab"},
         {"Ctrl+Right reads the next word",
@@ -225,7 +199,7 @@ TEST_F(InputDialog, LeftInAnEmptyFieldBeepsEveryTime) {
 }
 
 class BrailleInput : public InputDialog {
-  protected:
+protected:
     void SetUp() override {
         InputDialog::SetUp();
         input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
@@ -256,8 +230,7 @@ TEST_F(BrailleInput, PrefixThenCharacterInsertsWhatThePreviewSaid) {
     QTest::keyPress(Form2->inputedit, Qt::Key_D);
     QTest::keyRelease(Form2->inputedit, Qt::Key_D);
     QTest::keyRelease(Form2->inputedit, Qt::Key_F);
-    EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"}))
-        << "the preview follows the chord as it grows";
+    EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"})) << "the preview follows the chord as it grows";
     EXPECT_EQ(Form2->inputedit->text(), "xAby");
 }
 

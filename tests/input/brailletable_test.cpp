@@ -10,7 +10,7 @@
 namespace {
 
 class TableFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         input::prefixcount = 0;
@@ -46,12 +46,12 @@ TEST_F(TableFiles, TranslationRules) {
         const char* result;
         const char* prefixAfter;
     } const steps[] = {
-        {"12", "", "b", ""},          {"46", "", "", "#cap"}, // a prefix chord types nothing
-        {"12", "#cap", "B", ""},                              // the capital sign applies to one character
+        {"12", "", "b", ""},          {"46", "", "", "#cap"},      // a prefix chord types nothing
+        {"12", "#cap", "B", ""},                                   // the capital sign applies to one character
         {"3456", "", "", "#num"},     {"12", "#num", "2", "#num"}, // other prefixes stay in force
-        {"5", "#num", "", "#num"}, // no entry under the prefix: nothing, prefix kept
-        {" ", "#num", " ", ""},    // space ends the prefix
-        {"1", "", "", "#both"},    // prefixes are looked up before characters
+        {"5", "#num", "", "#num"},                                 // no entry under the prefix: nothing, prefix kept
+        {" ", "#num", " ", ""},                                    // space ends the prefix
+        {"1", "", "", "#both"},                                    // prefixes are looked up before characters
         {"12", "#both", "", "#both"}, {"123456", "", "", ""},
     };
     for (const Step& s : steps) {
@@ -93,8 +93,7 @@ TEST_F(TableFiles, BrailleTableSections) {
         const char* character;
         const char* dots;
     } const expected[] = {
-        {"", "a", "1"},   {"", "12", "12"},   {"", "", "2"},
-        {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
+        {"", "a", "1"}, {"", "12", "12"}, {"", "", "2"}, {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
     };
     ASSERT_EQ(input::charcount, std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -114,11 +113,9 @@ TEST_F(TableFiles, ALaterPrefixesSectionStartsThePrefixTableAnew) {
 
 TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
     std::string text = "[prefixes]\n";
-    for (int i = 0; i < 12; ++i)
-        text += "#p" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 12; ++i) text += "#p" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     text += "[characters]\n";
-    for (int i = 0; i < 300; ++i)
-        text += "c" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 300; ++i) text += "c" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     std::string path = write("big.vbt", text);
 
     auto warnings = input::loadbrailletable(path);
@@ -149,8 +146,7 @@ TEST_F(TableFiles, MissingBrailleTableNamesTheFile) {
 // ---------------------------------------------------------------- key-name file
 
 TEST_F(TableFiles, KeyNames) {
-    std::string path =
-        write("czech.vkt", "97=\xe1\xe8ko\r\n\r\n300=comma\r\n-1=minus one\n32=\n61=equals=sign\n");
+    std::string path = write("czech.vkt", "97=\xe1\xe8ko\r\n\r\n300=comma\r\n-1=minus one\n32=\n61=equals=sign\n");
     EXPECT_TRUE(input::loadkeynames(path).empty());
     struct Entry {
         int code;
@@ -166,8 +162,7 @@ TEST_F(TableFiles, KeyNames) {
 
 TEST_F(TableFiles, The257thKeyNameOverwritesTheFirst) {
     std::string text;
-    for (int i = 0; i < 257; ++i)
-        text += std::to_string(i) + "=n" + std::to_string(i) + "\n";
+    for (int i = 0; i < 257; ++i) text += std::to_string(i) + "=n" + std::to_string(i) + "\n";
     input::parsekeynames(text, "t.vkt");
     EXPECT_EQ(speech::echokeys[0].name, "n256");
     EXPECT_EQ(speech::echokeys[0].code, 0);
@@ -178,8 +173,7 @@ TEST_F(TableFiles, The257thKeyNameOverwritesTheFirst) {
 TEST_F(TableFiles, MalformedKeyNameLinesNameFileAndLine) {
     struct Case {
         const char* badLine;
-    } const cases[] = {
-        {"no equals sign"}, {"x=ex"}, {"=empty code"}, {"12 =trailing blank"}, {"99999999999=huge"}};
+    } const cases[] = {{"no equals sign"}, {"x=ex"}, {"=empty code"}, {"12 =trailing blank"}, {"99999999999=huge"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);
         speech::echokeys.fill({});

@@ -28,13 +28,11 @@ struct CountingSpeech : speech::SpeechRecorder {
     void onStop() override { ++stops; }
 };
 
-std::string b(int code) {
-    return std::string(1, static_cast<char>(code));
-}
+std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 
 // A main window with its read-only screen memo, the filter installed on both.
 class KeyboardTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
@@ -173,8 +171,7 @@ TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
 
 TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     press(Qt::Key_A, "a");
-    for (int i = 0; i < 3; ++i)
-        autoRepeat(Qt::Key_A, "a");
+    for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
     EXPECT_TRUE(input::isKeyDown(0x41));
     EXPECT_EQ(vkl::keybuffer, "");
     EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
@@ -217,8 +214,7 @@ TEST_F(KeyboardTest, ArrowChordCodes) {
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE(c.code);
         input::releaseAllKeys();
-        for (int k : c.held)
-            input::setKeyDown(k, true);
+        for (int k : c.held) input::setKeyDown(k, true);
         input::setKeyDown(Space, c.space);
         input::FormKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
         EXPECT_EQ(vkl::keybuffer, b(c.code));
@@ -314,8 +310,7 @@ TEST(VirtualKeyTest, TableCodes) {
         {0x11A, Qt::NoModifier, 0xFF},
         {Qt::Key_VolumeUp, Qt::NoModifier, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(input::virtualKey(c.key, c.mods), c.code) << std::hex << c.key;
+    for (const Case& c : cases) EXPECT_EQ(input::virtualKey(c.key, c.mods), c.code) << std::hex << c.key;
 }
 
 TEST(KeyToCharTest, TextTypedByTheKey) {
@@ -344,7 +339,7 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
 // ---------------------------------------------------------------- Braille keyboard
 
 class BrailleKeysTest : public KeyboardTest {
-  protected:
+protected:
     void SetUp() override {
         KeyboardTest::SetUp();
         input::prefixcount = 0;
@@ -376,8 +371,7 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
     };
     for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.chord);
-        for (Qt::Key k : c.keys)
-            k == Qt::Key_Space ? press(k, " ") : pressDot(k);
+        for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
         EXPECT_EQ(input::chord, c.chord);
         vkl::keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
@@ -402,18 +396,14 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
 
 TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     auto chord = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys)
-            pressDot(k);
-        for (Qt::Key k : keys)
-            releaseDot(k);
+        for (Qt::Key k : keys) pressDot(k);
+        for (Qt::Key k : keys) releaseDot(k);
     };
     auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys)
-            pressDot(k);
+        for (Qt::Key k : keys) pressDot(k);
         releaseDot(*keys.begin());
         std::string got = vkl::keybuffer;
-        for (auto it = keys.begin() + 1; it != keys.end(); ++it)
-            releaseDot(*it);
+        for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
         return got;
     };
     // #cap applies to one character.

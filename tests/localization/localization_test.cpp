@@ -25,7 +25,8 @@ TEST(StringTable, SpotChecksAreWindows1250) {
         {3000, 32, "stĺpec"},
     };
     for (const auto& c : cases) EXPECT_EQ(TResourceLocalizer::GetString(c.base, c.n), loc::toCp1250(c.utf8));
-    EXPECT_EQ(TResourceLocalizer::GetString(3000, 14), "&R\xFD" "chlos\x9D");
+    EXPECT_EQ(TResourceLocalizer::GetString(3000, 14), "&R\xFD"
+                                                       "chlos\x9D");
 }
 
 TEST(StringTable, MissingEntriesAreEmpty) {

@@ -19,7 +19,7 @@ const MelodyCase kMelodies[] = {
 };
 
 class MelodyTest : public ProgramTest {
-  protected:
+protected:
     // The events of melody `number` as the first "l" of the sound game plays it: the pause, the notes
     // and the hint.
     std::vector<Event> playMelody(int number) {

@@ -57,28 +57,22 @@ inline Lines operator+(Lines a, const Lines& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-inline Lines print(const std::string& t) {
-    return {"PRINT " + t};
-}
-inline Lines key(const std::string& k) {
-    return {"KEY " + k};
-}
+inline Lines print(const std::string& t) { return {"PRINT " + t}; }
+inline Lines key(const std::string& k) { return {"KEY " + k}; }
 
 // The subroutines as the transcript shows them: later notes of the fanfare pass wave 10 and keep wave 5.
 inline Lines fanfare() {
-    return {"SOUND 200+400 / 5 / 150", "SOUND 249+498 / 5 / 150", "SOUND 300+600 / 5 / 150",
-            "SOUND 150+300 / 5 / 150", "SOUND 200+400 / 5 / 220"};
+    return {"SOUND 200+400 / 5 / 150", "SOUND 249+498 / 5 / 150", "SOUND 300+600 / 5 / 150", "SOUND 150+300 / 5 / 150",
+            "SOUND 200+400 / 5 / 220"};
 }
 inline Lines startsignal() {
     return {"SOUND 300 / 0 / 60", "SOUND 350 / 0 / 60", "SOUND 400 / 0 / 60", "SOUND 180 / 0 / 60",
             "SOUND 300 / 0 / 250"};
 }
-inline Lines beepseparator() {
-    return Lines(8, "BEEP") + print(";");
-}
+inline Lines beepseparator() { return Lines(8, "BEEP") + print(";"); }
 inline Lines opening(const std::string& greeting) {
-    return Lines{"SOUND 300+355+400 / 1 / 1200"} + print(text::title) + print(greeting) +
-           print(text::switchkeys) + fanfare() + print(text::question1) + Lines{"CLICK 19", "CLICK 6"};
+    return Lines{"SOUND 300+355+400 / 1 / 1200"} + print(text::title) + print(greeting) + print(text::switchkeys) +
+           fanfare() + print(text::question1) + Lines{"CLICK 19", "CLICK 6"};
 }
 inline Lines rules(const Lines& sentences) {
     Lines out;
@@ -88,13 +82,10 @@ inline Lines rules(const Lines& sentences) {
     }
     return out;
 }
-inline Lines soundgame() {
-    return startsignal() + print(text::soundplay);
-}
+inline Lines soundgame() { return startsignal() + print(text::soundplay); }
 inline Lines farewell() {
     Lines out = print(text::farewell);
-    for (int t = 2500; t >= 100; t -= 100)
-        out.push_back("SOUND " + std::to_string(t) + " / 8 / 100");
+    for (int t = 2500; t >= 100; t -= 100) out.push_back("SOUND " + std::to_string(t) + " / 8 / 100");
     return out + print(text::bye);
 }
 
@@ -116,7 +107,7 @@ inline std::uint32_t findSeed(int calls, const std::function<bool(const std::vec
 }
 
 class ProgramTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         vkl::keybuffer.clear();
         vkl::vokalasounds = true;
@@ -147,14 +138,12 @@ class ProgramTest : public ::testing::Test {
         EXPECT_GE(i, 0) << "key " << k << " never delivered";
         std::vector<Event> out;
         if (i < 0) return out;
-        for (auto e = t.events.begin() + i + 1; e != t.events.end() && e->kind != Event::Key; ++e)
-            out.push_back(*e);
+        for (auto e = t.events.begin() + i + 1; e != t.events.end() && e->kind != Event::Key; ++e) out.push_back(*e);
         return out;
     }
     static Lines describe(const std::vector<Event>& events) {
         Lines out;
-        for (const Event& e : events)
-            out.push_back(e.describe());
+        for (const Event& e : events) out.push_back(e.describe());
         return out;
     }
 

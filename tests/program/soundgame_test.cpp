@@ -48,15 +48,15 @@ TEST_F(ProgramTest, AnyKeyButSpaceAtFirstQuestionLeadsIntoTheRules) {
     for (const char* k : {"a", "+", "/", "l", "x"}) {
         SCOPED_TRACE(k);
         Transcript t = run({k, "+"});
-        EXPECT_EQ(t.lines(), opening("dobrý ďeň;") + key(k) + rules(text::soundrules) + soundgame() +
-                                 key("+") + farewell());
+        EXPECT_EQ(t.lines(),
+                  opening("dobrý ďeň;") + key(k) + rules(text::soundrules) + soundgame() + key("+") + farewell());
     }
 }
 
 TEST_F(ProgramTest, UnknownKeysInTheSoundGameAreDropped) {
     Transcript t = run({" ", "x", "A", "1", "+"});
-    EXPECT_EQ(t.lines(), opening("dobrý ďeň;") + key(" ") + soundgame() + key("x") + key("A") + key("1") +
-                             key("+") + farewell());
+    EXPECT_EQ(t.lines(),
+              opening("dobrý ďeň;") + key(" ") + soundgame() + key("x") + key("A") + key("1") + key("+") + farewell());
 }
 
 // Each sound key: its whole section up to the next key, generated from the loops as the game describes them.
@@ -69,8 +69,7 @@ struct SoundKeyCase {
 Lines sweep(int from, int to, int step, int wave, int ms) {
     Lines out;
     for (int c = from; step > 0 ? c <= to : c >= to; c += step)
-        out.push_back("SOUND " + std::to_string(c) + " / " + std::to_string(wave) + " / " +
-                      std::to_string(ms));
+        out.push_back("SOUND " + std::to_string(c) + " / " + std::to_string(wave) + " / " + std::to_string(ms));
     return out;
 }
 
@@ -79,8 +78,7 @@ const SoundKeyCase kSoundKeys[] = {
     {"b",
      [] {
          Lines out;
-         for (int i = 0; i < 4; ++i)
-             out = out + sweep(300, 1000, 100, 8, 100);
+         for (int i = 0; i < 4; ++i) out = out + sweep(300, 1000, 100, 8, 100);
          return out;
      },
      "vyššie už nepokračuje."},
@@ -88,8 +86,7 @@ const SoundKeyCase kSoundKeys[] = {
      [] {
          Lines out;
          for (int i = 0; i < 3; ++i) {
-             for (int j = 0; j < 10; ++j)
-                 out = out + Lines{"SOUND 480 / 4 / 40", "SOUND 580 / 4 / 40"};
+             for (int j = 0; j < 10; ++j) out = out + Lines{"SOUND 480 / 4 / 40", "SOUND 580 / 4 / 40"};
              out.push_back("SOUND 2 / 4 / 900"); // the pause tone sounds at 128 samples per second
          }
          return out;
@@ -122,8 +119,7 @@ TEST_F(ProgramTest, SweepsEndWhereTheirCountersFailTheTest) {
 
     std::vector<Event> turn = after(t, "k");
     std::vector<Event> sweeps;
-    std::copy_if(turn.begin(), turn.end(), std::back_inserter(sweeps),
-                 [](const Event& e) { return e.wave == 3; });
+    std::copy_if(turn.begin(), turn.end(), std::back_inserter(sweeps), [](const Event& e) { return e.wave == 3; });
     ASSERT_EQ(sweeps.size(), 146u);
     EXPECT_EQ(sweeps[0].tones, std::vector<int>{1500});
     EXPECT_EQ(sweeps[72].tones, std::vector<int>{60});
@@ -221,8 +217,8 @@ TEST_F(ProgramTest, EveryRunStartsAfresh) {
     EXPECT_NE(first.findPrint(text::toneplay), -1);
     vkl::runreset();
     Transcript second = run({" ", " ", " ", "+"});
-    Lines expected = fanfare() + print(text::toneintro) + beepseparator() + print(text::question2) +
-                     Lines{"CLICK 19", "CLICK 6"};
+    Lines expected =
+        fanfare() + print(text::toneintro) + beepseparator() + print(text::question2) + Lines{"CLICK 19", "CLICK 6"};
     EXPECT_EQ(describe(after(second, " ", second.findKey(" ") + 1)), expected);
     EXPECT_FALSE(second.scriptEnded);
 }

@@ -9,24 +9,20 @@ const Lines kSecondQuestion = Lines{"CLICK 19", "CLICK 6"};
 Lines firstVisit() {
     return fanfare() + print(text::toneintro) + beepseparator() + print(text::question2) + kSecondQuestion;
 }
-Lines tonegame() {
-    return startsignal() + print(text::toneplay);
-}
+Lines tonegame() { return startsignal() + print(text::toneplay); }
 
 TEST_F(ProgramTest, FirstVisitIntroducesTheToneGameLaterVisitsOnlyStartIt) {
     Transcript t = run({" ", " ", " ", " ", " ", "+"});
     EXPECT_FALSE(t.scriptEnded);
     EXPECT_EQ(t.lines(), opening("dobrý ďeň;") + key(" ") + soundgame() + key(" ") + firstVisit() + key(" ") +
-                             tonegame() + key(" ") + soundgame() + key(" ") + tonegame() + key("+") +
-                             farewell());
+                             tonegame() + key(" ") + soundgame() + key(" ") + tonegame() + key("+") + farewell());
 }
 
 TEST_F(ProgramTest, AnyKeyButSpaceAtSecondQuestionLeadsIntoTheToneRules) {
     for (const char* k : {"a", "x", "+", "/"}) {
         SCOPED_TRACE(k);
         Transcript t = run({" ", " ", k, "+"});
-        EXPECT_EQ(describe(after(t, k, t.findKey(" ", t.findKey(" ") + 1) + 1)),
-                  rules(text::tonerules) + tonegame());
+        EXPECT_EQ(describe(after(t, k, t.findKey(" ", t.findKey(" ") + 1) + 1)), rules(text::tonerules) + tonegame());
         EXPECT_FALSE(t.scriptEnded);
     }
 }
@@ -68,8 +64,7 @@ TEST_F(ProgramTest, EachNoteKeyPlaysAFourToneChordAroundItsTone) {
         EXPECT_EQ(e.passed->duration, 2000);
         // What sounded: every place on wave 1 at the truncated tone times 64 samples per second.
         std::vector<int> rates;
-        for (double p : passed)
-            rates.push_back(static_cast<int>(p) * 64);
+        for (double p : passed) rates.push_back(static_cast<int>(p) * 64);
         EXPECT_EQ(e.rates, rates);
         EXPECT_EQ(e.wave, 1);
         EXPECT_EQ(e.duration, 2000);

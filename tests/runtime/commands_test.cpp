@@ -51,10 +51,7 @@ TEST_F(Commands, WaveAboveNineAndNegativeDurationTakeTheLastOnes) {
         long long lasted;
     } steps[] = {
         {10, -1, "snd11", 1}, // right after a reset: wave 1 for 1 ms
-        {3, 150, "snd13", 150},
-        {10, -1, "snd13", 150},
-        {12.5, 40.9, "snd13", 40},
-        {4.7, -5, "snd14", 40},
+        {3, 150, "snd13", 150}, {10, -1, "snd13", 150}, {12.5, 40.9, "snd13", 40}, {4.7, -5, "snd14", 40},
     };
     for (const auto& s : steps) {
         events().clear();
@@ -152,7 +149,7 @@ TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
     vkl::lastrnd = 0;
     EXPECT_EQ(vkl::rnd(0), 0.0);
     double first = vkl::rnd(1);
-    EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0);                 // seed 0 → 1
+    EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0);               // seed 0 → 1
     EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0); // the second draw, kept
     EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0);
     host.seed = 77;
@@ -179,9 +176,9 @@ TEST(Val, Table) {
         const char* text;
         double value;
     } cases[] = {
-        {"%FF", 255}, {"%10", 16},  {"12.5", 12.5}, {" 7", 7},    {"7 ", 0},     {"1,5", 0},  {"", 0},
-        {"-3", -3},   {"+2e3", 2000}, {"1.5E-1", 0.15}, {"-", 0}, {"e5", 0},   {"09", 9},   {"abc", 0},
-        {"%ffffffff", -1}, {"-%10", -16}, {".5", 0.5}, {"3.", 3},
+        {"%FF", 255}, {"%10", 16}, {"12.5", 12.5},    {" 7", 7},        {"7 ", 0},   {"1,5", 0},
+        {"", 0},      {"-3", -3},  {"+2e3", 2000},    {"1.5E-1", 0.15}, {"-", 0},    {"e5", 0},
+        {"09", 9},    {"abc", 0},  {"%ffffffff", -1}, {"-%10", -16},    {".5", 0.5}, {"3.", 3},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(vkl::val(c.text), c.value) << '"' << c.text << '"';
 }

@@ -51,9 +51,15 @@ void sample(double k, std::vector<std::string>& trace) {
             break;
         case L40:
             switch (static_cast<int>(k)) {
-            case 1: pc = L60; break;
-            case 2: pc = L70; break;
-            default: pc = L50; break;
+            case 1:
+                pc = L60;
+                break;
+            case 2:
+                pc = L70;
+                break;
+            default:
+                pc = L50;
+                break;
             }
             break;
         case L50:
@@ -77,9 +83,15 @@ void sample(double k, std::vector<std::string>& trace) {
         case Dispatch:
             vkl::stackpop(returnline, returnstack);
             switch (returnline) {
-            case 100010: pc = C10; break;
-            case 60: pc = L60; break;
-            default: pc = End; break; // an id no GOSUB pushes ends the run
+            case 100010:
+                pc = C10;
+                break;
+            case 60:
+                pc = L60;
+                break;
+            default:
+                pc = End;
+                break; // an id no GOSUB pushes ends the run
             }
             break;
         case End:

@@ -29,11 +29,8 @@ TEST_F(Screen, WrappingTable) {
         std::vector<std::size_t> pieces; // characters of the text on each row from `row` on
         int endCol, endRow;
     } cases[] = {
-        {0, 0, 80, 0, {80}, 0, 1},
-        {0, 0, 81, 0, {80, 1}, 0, 2},
-        {10, 0, 200, 0, {70, 80, 50}, 0, 3},
-        {0, 0, 80, 1, {80}, 80, 0},
-        {5, 2, 3, 1, {3}, 8, 2},
+        {0, 0, 80, 0, {80}, 0, 1},  {0, 0, 81, 0, {80, 1}, 0, 2}, {10, 0, 200, 0, {70, 80, 50}, 0, 3},
+        {0, 0, 80, 1, {80}, 80, 0}, {5, 2, 3, 1, {3}, 8, 2},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -78,7 +75,7 @@ TEST_F(Screen, ScrollingOnTheLastRow) {
     vkl::printtext("first", 0);
     at(0, 23);
     vkl::printmode = 1;
-    vkl::scrwrite(std::string(170, 'y')); // 80 + 80 + 10: two scrolls
+    vkl::scrwrite(std::string(170, 'y'));                                       // 80 + 80 + 10: two scrolls
     for (int r = 0; r < 24; ++r) EXPECT_NE(line(r).substr(0, 5), "first") << r; // scrolled off the top
     EXPECT_EQ(line(21), std::string(80, 'y'));
     EXPECT_EQ(line(22), std::string(80, 'y'));
@@ -107,8 +104,8 @@ TEST_F(Screen, ModeTwoZones) {
     struct Case {
         int start, expected, row;
     } cases[] = {
-        {13, 16, 0}, {16, 16, 0}, {74, 0, 1}, {73, 0, 1}, {72, 72, 0}, {0, 0, 0},
-        {1, 8, 0},   {9, 16, 0},  {65, 72, 0}, // remainder 1 moves to the next zone like every other column
+        {13, 16, 0}, {16, 16, 0}, {74, 0, 1}, {73, 0, 1},  {72, 72, 0},
+        {0, 0, 0},   {1, 8, 0},   {9, 16, 0}, {65, 72, 0}, // remainder 1 moves to the next zone like every other column
         {7, 8, 0},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,6 @@ using testing_support::ModalDriver;
 
 namespace {
 
-
 class SoundDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,8 +39,8 @@ protected:
         form.hooks.selectvoice = [this] { calls.push_back("selectvoice"); };
         form.hooks.savevoicesettings = [this] { calls.push_back("savevoicesettings"); };
         form.hooks.savesettings = [this] {
-            calls.push_back("savesettings voice=" + std::to_string(voiceallowed) + " sounds=" +
-                            std::to_string(vokalasounds) + " volume=" + std::to_string(sndvolume));
+            calls.push_back("savesettings voice=" + std::to_string(voiceallowed) +
+                            " sounds=" + std::to_string(vokalasounds) + " volume=" + std::to_string(sndvolume));
         };
         form.hooks.setvoicemenuenabled = [this](bool e) { calls.push_back(e ? "menu on" : "menu off"); };
     }
@@ -148,18 +147,51 @@ TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
         bool allowedAfter;
         std::vector<std::string> messages;
     } cases[] = {
-        {"voice turned on with voices", false, true, true, true, true,
+        {"voice turned on with voices",
+         false,
+         true,
+         true,
+         true,
+         true,
          {"fillvoicelist", "selectvoice", "savevoicesettings", "menu on", "savesettings voice=1 sounds=1 volume=-3000"},
-         true, {}},
-        {"voice turned on, the list stays empty", false, true, true, false, false,
-         {"fillvoicelist", "menu on", "savesettings voice=1 sounds=0 volume=-3000"}, true, {}},
-        {"voice turned on without the older interface", false, true, false, true, true,
-         {"menu off", "savesettings voice=0 sounds=1 volume=-3000"}, false,
+         true,
+         {}},
+        {"voice turned on, the list stays empty",
+         false,
+         true,
+         true,
+         false,
+         false,
+         {"fillvoicelist", "menu on", "savesettings voice=1 sounds=0 volume=-3000"},
+         true,
+         {}},
+        {"voice turned on without the older interface",
+         false,
+         true,
+         false,
+         true,
+         true,
+         {"menu off", "savesettings voice=0 sounds=1 volume=-3000"},
+         false,
          {"Can't allow voice, no voices are available"}},
-        {"voice turned off", true, false, true, true, true, {"menu off", "savesettings voice=0 sounds=1 volume=-3000"},
-         false, {}},
-        {"voice kept on: nothing is prepared again", true, true, true, true, true,
-         {"menu on", "savesettings voice=1 sounds=1 volume=-3000"}, true, {}},
+        {"voice turned off",
+         true,
+         false,
+         true,
+         true,
+         true,
+         {"menu off", "savesettings voice=0 sounds=1 volume=-3000"},
+         false,
+         {}},
+        {"voice kept on: nothing is prepared again",
+         true,
+         true,
+         true,
+         true,
+         true,
+         {"menu on", "savesettings voice=1 sounds=1 volume=-3000"},
+         true,
+         {}},
     };
     for (const auto& c : cases) {
         calls.clear();

@@ -15,7 +15,7 @@
 namespace {
 
 class OpenAl : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         device = snd::openDefaultDevice();
         list = device->createWaveList();
@@ -115,8 +115,7 @@ TEST_F(OpenAl, WaveListOutlivesTheDevice) {
 
 TEST_F(OpenAl, PlaysAndStopsAreLogged) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("vokala-sound-log-" + std::to_string(::getpid())))
-            .string();
+        (std::filesystem::temp_directory_path() / ("vokala-sound-log-" + std::to_string(::getpid()))).string();
     std::filesystem::remove(path);
     ::setenv("VOKALA_SOUND_LOG", path.c_str(), 1);
     snd::Wave& w = list->find("SND11");
@@ -132,10 +131,9 @@ TEST_F(OpenAl, PlaysAndStopsAreLogged) {
     std::stringstream text;
     text << in.rdbuf();
     std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line.substr(line.find('\t')));
-    EXPECT_EQ(lines, (std::vector<std::string>{"\tplay\tsnd11 rate=28160 volume=-600 looped=1 wait=0",
-                                               "\tstop\tsnd11"}));
+    for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find('\t')));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"\tplay\tsnd11 rate=28160 volume=-600 looped=1 wait=0", "\tstop\tsnd11"}));
     std::filesystem::remove(path);
 }
 
@@ -177,22 +175,19 @@ TEST(Resampling, OctaveCopiesKeepTheToneAndDropWhatTheyCannotHold) {
     auto cycle = [&](int n, bool withHigh) {
         std::vector<float> s(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
-            s[i] =
-                float(0.5 * std::sin(2 * pi * i / n) + (withHigh ? 0.3 * std::sin(2 * pi * 20 * i / n) : 0));
+            s[i] = float(0.5 * std::sin(2 * pi * i / n) + (withHigh ? 0.3 * std::sin(2 * pi * 20 * i / n) : 0));
         return s;
     };
     // Up four octaves: the same curve, finer.
     const std::vector<float> up = snd::resampleOctave(cycle(64, false), 1, 4, true);
     ASSERT_EQ(up.size(), 1024u);
     const std::vector<float> fine = cycle(1024, false);
-    for (std::size_t i = 0; i < up.size(); ++i)
-        ASSERT_NEAR(up[i], fine[i], 2e-3) << i;
+    for (std::size_t i = 0; i < up.size(); ++i) ASSERT_NEAR(up[i], fine[i], 2e-3) << i;
     // Down two octaves: 16 samples hold harmonics up to 7, so harmonic 20 is filtered away, not folded back.
     const std::vector<float> down = snd::resampleOctave(cycle(64, true), 1, -2, true);
     ASSERT_EQ(down.size(), 16u);
     const std::vector<float> fundamental = cycle(16, false);
-    for (std::size_t i = 0; i < down.size(); ++i)
-        ASSERT_NEAR(down[i], fundamental[i], 5e-3) << i;
+    for (std::size_t i = 0; i < down.size(); ++i) ASSERT_NEAR(down[i], fundamental[i], 5e-3) << i;
 }
 
 TEST(Gain, HundredthsOfDecibels) {

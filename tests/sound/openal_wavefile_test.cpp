@@ -21,14 +21,13 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kOutputRate = 48000;
 
 class WaveWriter : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
-        const std::string stem =
-            (fs::temp_directory_path() / ("vokala-alsoft-" + std::to_string(::getpid()))).string();
+        const std::string stem = (fs::temp_directory_path() / ("vokala-alsoft-" + std::to_string(::getpid()))).string();
         *conf = stem + ".conf";
         *recording = stem + ".wav";
-        std::ofstream(*conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency="
-                             << kOutputRate << "\n[wave]\nfile=" << *recording << "\n";
+        std::ofstream(*conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=" << kOutputRate
+                             << "\n[wave]\nfile=" << *recording << "\n";
         ::setenv("ALSOFT_CONF", conf->c_str(), 1);
         ::setenv("ALSOFT_DRIVERS", "wave", 1); // the test environment asks for the null output
     }
@@ -60,8 +59,7 @@ class WaveWriter : public ::testing::Test {
     // The middle half of the stretch that holds sound, away from the edges where it starts and stops.
     static std::vector<double> middleOfSound(const std::vector<double>& s) {
         double peak = 0;
-        for (double v : s)
-            peak = std::max(peak, std::fabs(v));
+        for (double v : s) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.0) << "the recording is silent";
         std::size_t first = s.size(), last = 0;
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -71,8 +69,7 @@ class WaveWriter : public ::testing::Test {
             }
         if (first >= last) return {};
         const std::size_t quarter = (last - first) / 4;
-        return {s.begin() + static_cast<long>(first + quarter),
-                s.begin() + static_cast<long>(last - quarter)};
+        return {s.begin() + static_cast<long>(first + quarter), s.begin() + static_cast<long>(last - quarter)};
     }
 
     static void sound(snd::WaveList& list, const std::string& name, int rate, int volume) {
@@ -110,8 +107,7 @@ class WaveWriter : public ::testing::Test {
     }
     static double rms(const std::vector<double>& s) {
         double sum = 0;
-        for (double v : s)
-            sum += v * v;
+        for (double v : s) sum += v * v;
         return std::sqrt(sum / double(s.size()));
     }
 
@@ -126,8 +122,7 @@ TEST_F(WaveWriter, TonesSoundAtTheirFrequencyAloneInChordsAndThroughResampledCop
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hz[0]);
         const std::vector<double> s = record([&](snd::WaveList& list) {
-            for (int i = 0; i < 2 && c.hz[i]; ++i)
-                sound(list, "snd" + std::to_string(i + 1) + "1", c.hz[i] * 64, 0);
+            for (int i = 0; i < 2 && c.hz[i]; ++i) sound(list, "snd" + std::to_string(i + 1) + "1", c.hz[i] * 64, 0);
             hold();
         });
         ASSERT_GT(s.size(), std::size_t(kOutputRate / 10));

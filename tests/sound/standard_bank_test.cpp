@@ -25,8 +25,7 @@ std::vector<std::complex<double>> spectrum(const std::vector<double>& s) {
     const std::size_t n = s.size();
     std::vector<std::complex<double>> c(n / 2 + 1);
     for (std::size_t k = 0; k < c.size(); ++k)
-        for (std::size_t i = 0; i < n; ++i)
-            c[k] += s[i] * std::polar(1.0, -2 * kPi * double(k * i) / double(n));
+        for (std::size_t i = 0; i < n; ++i) c[k] += s[i] * std::polar(1.0, -2 * kPi * double(k * i) / double(n));
     return c;
 }
 
@@ -48,13 +47,12 @@ double continuousPeak(const std::vector<double>& s) {
 }
 
 class StandardBank : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         const char* ready = std::getenv("VOKALA_READY_DIR");
         ASSERT_TRUE(ready) << "VOKALA_READY_DIR is not set";
         bank = new std::map<std::string, snd::WaveData>;
-        for (snd::WaveData& w : snd::readBank(std::string(ready) + "/sounds.dat"))
-            (*bank)[w.name] = std::move(w);
+        for (snd::WaveData& w : snd::readBank(std::string(ready) + "/sounds.dat")) (*bank)[w.name] = std::move(w);
     }
     static void TearDownTestSuite() { delete bank; }
     static const snd::WaveData& wave(const std::string& name) {
@@ -62,9 +60,7 @@ class StandardBank : public ::testing::Test {
         if (it == bank->end()) throw std::runtime_error("missing " + name);
         return it->second;
     }
-    static double milliseconds(const snd::WaveData& w) {
-        return 1000.0 * double(w.pcm.size() / 2) / w.sampleRate;
-    }
+    static double milliseconds(const snd::WaveData& w) { return 1000.0 * double(w.pcm.size() / 2) / w.sampleRate; }
     static std::map<std::string, snd::WaveData>* bank;
 };
 std::map<std::string, snd::WaveData>* StandardBank::bank = nullptr;
@@ -82,8 +78,7 @@ TEST_F(StandardBank, HoldsEveryNamedWaveAndTonesAreOnePeriodOf64Samples) {
             const auto c = spectrum(samples(t));
             EXPECT_GT(std::abs(c[1]), 0.3 * std::abs(c[2])) << name;
         }
-    for (const char* name : {"beep", "click2", "click6", "click16", "click19"})
-        EXPECT_TRUE(bank->count(name)) << name;
+    for (const char* name : {"beep", "click2", "click6", "click16", "click19"}) EXPECT_TRUE(bank->count(name)) << name;
     EXPECT_EQ(bank->size(), 45u);
 }
 
@@ -101,22 +96,18 @@ TEST_F(StandardBank, EachSelectorHasItsOwnTimbreSharedByTheFourChannels) {
     std::vector<std::vector<double>> shapes;
     for (int w = 0; w <= 9; ++w) {
         const std::vector<double> first = samples(wave("snd1" + std::to_string(w)));
-        for (int ch = 2; ch <= 4; ++ch)
-            EXPECT_EQ(samples(wave("snd" + std::to_string(ch) + std::to_string(w))), first);
+        for (int ch = 2; ch <= 4; ++ch) EXPECT_EQ(samples(wave("snd" + std::to_string(ch) + std::to_string(w))), first);
         const auto c = spectrum(first);
         std::vector<double> shape;
         double norm = 0;
-        for (std::size_t k = 1; k < c.size(); ++k)
-            norm += std::norm(c[k]);
-        for (std::size_t k = 1; k < c.size(); ++k)
-            shape.push_back(std::abs(c[k]) / std::sqrt(norm));
+        for (std::size_t k = 1; k < c.size(); ++k) norm += std::norm(c[k]);
+        for (std::size_t k = 1; k < c.size(); ++k) shape.push_back(std::abs(c[k]) / std::sqrt(norm));
         shapes.push_back(shape);
     }
     for (std::size_t a = 0; a < shapes.size(); ++a)
         for (std::size_t b = a + 1; b < shapes.size(); ++b) {
             double distance = 0;
-            for (std::size_t k = 0; k < shapes[a].size(); ++k)
-                distance += std::pow(shapes[a][k] - shapes[b][k], 2);
+            for (std::size_t k = 0; k < shapes[a].size(); ++k) distance += std::pow(shapes[a][k] - shapes[b][k], 2);
             EXPECT_GT(std::sqrt(distance), 0.05) << "selectors " << a << " and " << b << " sound alike";
         }
 }
@@ -137,8 +128,7 @@ TEST_F(StandardBank, BeepAndClicksAreShortAndDistinct) {
 }
 
 TEST_F(StandardBank, ReadyFileIsWhatTheMakerSynthesises) {
-    for (const snd::WaveData& w : snd::makeStandardBank())
-        EXPECT_EQ(wave(w.name).pcm, w.pcm) << w.name;
+    for (const snd::WaveData& w : snd::makeStandardBank()) EXPECT_EQ(wave(w.name).pcm, w.pcm) << w.name;
 }
 
 } // namespace

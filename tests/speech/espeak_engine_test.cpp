@@ -92,15 +92,15 @@ TEST(ControlTags, ParseIntoEngineUnits) {
         bool ok;
         int speed, pitch, volume;
     } cases[] = {
-        {"\\Pit=120\\", true, 175, 99, 100},          // above espeak-ng's pitch range: its maximum
+        {"\\Pit=120\\", true, 175, 99, 100}, // above espeak-ng's pitch range: its maximum
         {"\\Pit=40\\", true, 175, 40, 100},
         {"\\Spd=200\\", true, 200, 50, 100},
         {"\\Spd=10\\", true, 80, 50, 100},
-        {"\\Vol=51200\\", true, 175, 50, 156},         // position 200 of the volume bar
-        {"\\Vol=65280\\", true, 175, 50, 199},         // position 255
+        {"\\Vol=51200\\", true, 175, 50, 156}, // position 200 of the volume bar
+        {"\\Vol=65280\\", true, 175, 50, 199}, // position 255
         {"\\Vol=0\\\\Spd=450\\", true, 450, 50, 0},
         {"\\vol=0\\", true, 175, 50, 0},
-        {"\\Rst\\\\Emp=3\\", true, 175, 50, 100},       // tags of no concern here are ignored
+        {"\\Rst\\\\Emp=3\\", true, 175, 50, 100}, // tags of no concern here are ignored
         {"Pit=3", false, 175, 50, 100},
         {"\\Pit=x\\", false, 175, 50, 100},
         {"\\Pit=3", false, 175, 50, 100},

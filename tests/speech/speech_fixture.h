@@ -46,7 +46,10 @@ protected:
         speech::sapi5speaking = false;
         speech::echokeys = {};
         speech::setClock(nullptr);
-        speech::setHooks({[this] { ++pumps; if (onPump) onPump(); },
+        speech::setHooks({[this] {
+                              ++pumps;
+                              if (onPump) onPump();
+                          },
                           [this] {
                               ++waits;
                               if (waits > 10000) throw std::runtime_error("the wait never ends");

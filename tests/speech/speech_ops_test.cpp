@@ -106,21 +106,17 @@ TEST_F(SpeechOps, NothingWithoutASelectedEngine) {
 
 // speakchar: which texts get the capital tone and which name is said, with either interface.
 struct CharCase {
-    const char* utf8;     // the text as typed
+    const char* utf8; // the text as typed
     bool tone;
-    const char* name;     // expected name (UTF-8), nullptr: nothing said
+    const char* name;      // expected name (UTF-8), nullptr: nothing said
     bool codeZero = false; // the text is the one character of code 0
 };
 
 const CharCase kCharCases[] = {
-    {"", false, nullptr, true},
-    {"Ž", true, "velké žet"},
-    {"ž", false, "žet"},
-    {"§", false, "paragraf"},
-    {"Q", true, "kvé"},
-    {"Qž", false, "kvé"},   // two characters: no tone, the first one's name
-    {"B", true, nullptr},    // an empty name: silent, but the capital is still toned
-    {"x", false, nullptr},   // a character no entry lists
+    {"", false, nullptr, true}, {"Ž", true, "velké žet"}, {"ž", false, "žet"}, {"§", false, "paragraf"},
+    {"Q", true, "kvé"},         {"Qž", false, "kvé"}, // two characters: no tone, the first one's name
+    {"B", true, nullptr},                             // an empty name: silent, but the capital is still toned
+    {"x", false, nullptr},                            // a character no entry lists
     {"", false, nullptr},
 };
 
@@ -132,7 +128,8 @@ protected:
         int i = 0;
         // Entry 0 lists code 0 with a name, which speakchar must still not say.
         echokeys[i++] = {0, "nula"};
-        for (auto& row : table) echokeys[i++] = {static_cast<std::uint8_t>(loc::toCp1250(row[0])[0]), loc::toCp1250(row[1])};
+        for (auto& row : table)
+            echokeys[i++] = {static_cast<std::uint8_t>(loc::toCp1250(row[0])[0]), loc::toCp1250(row[1])};
         for (; i < 256; ++i) echokeys[i] = {1, "one"};
     }
 };

@@ -68,11 +68,13 @@ TEST_F(VoiceDialog, SelectVoiceProbesRangesIntoTheTrackBars) {
     EXPECT_EQ(f.volumetb->maximum(), 255);
     EXPECT_EQ(f.volumetb->value(), 0xC0);
     EXPECT_EQ(f.pitchtb->maximum(), 99);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.speedtb, f.pitchtb, f.volumetb, f.speedstatic, f.pitchstatic, f.volumestatic})
+    for (QWidget* w : std::initializer_list<QWidget*>{f.speedtb, f.pitchtb, f.volumetb, f.speedstatic, f.pitchstatic,
+                                                      f.volumestatic})
         EXPECT_TRUE(w->isEnabled());
     // The first set of the current value only tests support; then the extremes, then the value back.
-    const std::vector<std::string> speedCalls{"e1.SpeedGet", "e1.SpeedSet(200)", "e1.SpeedSet(0)", "e1.SpeedGet",
-                                              "e1.SpeedSet(4294967295)", "e1.SpeedGet", "e1.SpeedSet(200)"};
+    const std::vector<std::string> speedCalls{"e1.SpeedGet",     "e1.SpeedSet(200)",        "e1.SpeedSet(0)",
+                                              "e1.SpeedGet",     "e1.SpeedSet(4294967295)", "e1.SpeedGet",
+                                              "e1.SpeedSet(200)"};
     EXPECT_EQ(std::vector<std::string>(calls->begin() + 1, calls->begin() + 8), speedCalls);
     EXPECT_EQ(calls->back(), "e1.Register");
     EXPECT_EQ(ttsmode->modeName, "Alpha");
@@ -178,9 +180,9 @@ TEST_F(OpenVoiceDialog, OpeningSaysTitleThenVoiceAndTabVisitsEveryControl) {
     EXPECT_TRUE(form->voiceformactive());
     said.log->clear();
     const std::vector<std::pair<QWidget*, std::string>> order{
-        {form->pitchtb, "speak:&Pitch 40"},      {form->speedtb, "speak:&Speed 200"},
-        {form->volumetb, "speak:Vo&lume 100"},   {form->vyberhlasbitbtn, "speak:&Choose voice"},
-        {form->closebitbtn, "speak:&Close"},     {form->voicelist, "speak:&Voices Jakub"},
+        {form->pitchtb, "speak:&Pitch 40"},    {form->speedtb, "speak:&Speed 200"},
+        {form->volumetb, "speak:Vo&lume 100"}, {form->vyberhlasbitbtn, "speak:&Choose voice"},
+        {form->closebitbtn, "speak:&Close"},   {form->voicelist, "speak:&Voices Jakub"},
     };
     for (const auto& [widget, text] : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -206,7 +208,8 @@ TEST_F(OpenVoiceDialog, TrackBarsSendTagsAndSayTheirValueWhileActive) {
     QTest::keyClick(form->pitchtb, Qt::Key_Right);
     form->pitchtb->setValue(99);
     form->volumetb->setValue(150);
-    EXPECT_EQ(injects(), (std::vector<std::string>{"e1.Inject(\\Pit=41\\)", "e1.Inject(\\Pit=99\\)", "e1.Inject(\\Vol=38400\\)"}));
+    EXPECT_EQ(injects(),
+              (std::vector<std::string>{"e1.Inject(\\Pit=41\\)", "e1.Inject(\\Pit=99\\)", "e1.Inject(\\Vol=38400\\)"}));
     EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:41", "speak:99", "speak:150"}));
     // Each change silences the engine before its tag.
     EXPECT_EQ(calls->at(0), "e1.AudioReset");

@@ -33,7 +33,7 @@ public:
     // --- script and clock
     // Delivered one per idle(): the player presses a key while polled; "" stands for a poll that finds none.
     std::deque<std::string> keys;
-    long long now = 0;              // simulated milliseconds
+    long long now = 0; // simulated milliseconds
     std::tm time_{};
     std::uint32_t seed = 12345;
     // Actions run at a simulated time while the runtime waits (a key pressed during a tone, say).

@@ -23,13 +23,13 @@ struct SoundStatement {
 
 struct Event {
     enum Kind { Print, Sound, Beep, Click, Key } kind = Print;
-    std::string text;       // Print: the printed text; Key: the key delivered (both UTF-8)
-    std::vector<int> tones; // Sound: playback rate / 64 of each place (a pause tone sounds as 2)
-    std::vector<int> rates; // Sound: playback rate of each place
-    int wave = -1;          // Sound: the selector the wave names carry
-    long long duration = 0; // Sound: simulated milliseconds from the plays to the first stop
-    int stops = 0;          // Sound: places stopped so far
-    int click = 0;          // Click: its number
+    std::string text;                     // Print: the printed text; Key: the key delivered (both UTF-8)
+    std::vector<int> tones;               // Sound: playback rate / 64 of each place (a pause tone sounds as 2)
+    std::vector<int> rates;               // Sound: playback rate of each place
+    int wave = -1;                        // Sound: the selector the wave names carry
+    long long duration = 0;               // Sound: simulated milliseconds from the plays to the first stop
+    int stops = 0;                        // Sound: places stopped so far
+    int click = 0;                        // Click: its number
     std::optional<SoundStatement> passed; // Sound: the statement that sounded, when an observer reported it
 
     static Event of(Kind k, std::string text = {}) {
@@ -52,8 +52,7 @@ struct Event {
             return "CLICK " + std::to_string(click);
         case Sound: {
             std::string s = "SOUND ";
-            for (std::size_t i = 0; i < tones.size(); ++i)
-                s += (i ? "+" : "") + std::to_string(tones[i]);
+            for (std::size_t i = 0; i < tones.size(); ++i) s += (i ? "+" : "") + std::to_string(tones[i]);
             return s + " / " + std::to_string(wave) + " / " + std::to_string(duration);
         }
         }
@@ -68,8 +67,7 @@ struct Transcript {
 
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const Event& e : events)
-            out.push_back(e.describe());
+        for (const Event& e : events) out.push_back(e.describe());
         return out;
     }
     std::vector<std::string> prints() const { return texts(Event::Print); }
@@ -96,7 +94,7 @@ struct Transcript {
         return -1;
     }
 
-  private:
+private:
     std::vector<std::string> texts(Event::Kind kind) const {
         std::vector<std::string> out;
         for (const Event& e : events)
@@ -110,7 +108,7 @@ struct Transcript {
 // own PRINT path is what is recorded; this assumes print mode 0 and texts that fit one line, as the
 // built-in program prints.
 class TranscriptHost : public FakeHost {
-  public:
+public:
     TranscriptHost() {
         recorder().onEvent = [this](const snd::WaveEvent& e) { onWave(e); };
         column_ = vkl::cursor.getcolumn();
@@ -162,8 +160,7 @@ class TranscriptHost : public FakeHost {
         std::string printed = text;
         if (pendingMarks_ > 0) {
             std::size_t blanks = 0;
-            while (blanks < pendingLine_.size() && static_cast<unsigned char>(pendingLine_[blanks]) <= 32)
-                ++blanks;
+            while (blanks < pendingLine_.size() && static_cast<unsigned char>(pendingLine_[blanks]) <= 32) ++blanks;
             printed = pendingLine_.substr(0, blanks + static_cast<std::size_t>(pendingMarks_)) + text;
         }
         if (pendingLine_.compare(0, printed.size(), printed) != 0)
@@ -179,7 +176,7 @@ class TranscriptHost : public FakeHost {
         if (keys.size() < before && !next.empty()) add(Event::of(Event::Key, loc::fromCp1250(next)));
     }
 
-  private:
+private:
     // A print that spoke nothing was an empty text.
     void flushPrint() {
         if (!printing_) return;
