@@ -1,6 +1,7 @@
 // The runtime's host on Qt: waits block on the event queue instead of spinning.
 #include "app/QtHost.h"
 
+#include "input/Unit2.h"
 #include "speech/Speech.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ void QtHost::awaitToneDeadline() {
 void QtHost::stopToneTimer() { parts_.toneTimer->stop(); }
 
 void QtHost::speak(const std::string& text) { speech::speak(text); }
+
+std::string QtHost::inputLine() { return ::inputline(); }
 
 snd::WaveList& QtHost::waves() { return parts_.waves(); }
 

@@ -30,6 +30,7 @@ public:
     void awaitToneDeadline();
     void stopToneTimer() override;
     void speak(const std::string& text) override;
+    std::string inputLine() override;
     snd::WaveList& waves() override;
     std::tm localTime() override;
     std::uint32_t clockSeed() override;

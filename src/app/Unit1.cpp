@@ -17,6 +17,7 @@
 #include "input/keyboard.h"
 #include "sound/openal_device.h"
 #include "app/settings.h"
+#include "runtime/observer.h"
 #include "runtime/vklcommands.h"
 #include "program/vklprog.h"
 #include "sound/wavebank.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     host_ = std::make_unique<app::QtHost>(
         app::QtHost::Parts{Timer, [this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
     vkl::sethost(host_.get());
+    vkl::setobserver(&runtimeLog_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
                       [] { vkl::playtones({2000}, 20, 1); }});
@@ -89,6 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
     if (Form1 == this) Form1 = nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/QtHost.h"
+#include "app/runtimelog.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -78,6 +79,7 @@ private:
     void loadtable(const std::function<std::vector<std::string>()>& load);
 
     std::unique_ptr<app::QtHost> host_;
+    app::RuntimeLog runtimeLog_;
     bool running_ = false;
 };
 

@@ -1,9 +1,6 @@
 // Errors escaping a handler: shown, never passed into Qt's event loop.
 #include "app/guard.h"
 
-#include "localization/cp1250.h"
-#include "runtime/vklcommands.h"
-
 #include <QMessageBox>
 #include <QWidget>
 #include <cstdio>
@@ -25,11 +22,8 @@ namespace {
 void show(QWidget* parent, const QString& text) { errorBox(parent, text); }
 } // namespace
 
-void showError(QWidget* parent, const std::exception& e) {
-    // Runtime errors quote the program's own texts, which are Windows-1250.
-    if (dynamic_cast<const vkl::RuntimeError*>(&e)) show(parent, QString::fromStdString(loc::fromCp1250(e.what())));
-    else show(parent, QString::fromUtf8(e.what()));
-}
+// Every error's text is UTF-8: whoever raises an error about a program's own (Windows-1250) text converts it.
+void showError(QWidget* parent, const std::exception& e) { show(parent, QString::fromUtf8(e.what())); }
 
 bool guarded(QWidget* parent, const std::function<void()>& f) {
     try {

@@ -1,7 +1,7 @@
 // The Braille table and key-name table: their state, the file parsers and the chord translation.
 #include "input/braille.h"
 
-#include "speech/TTSVar.h"
+#include "common/keynames.h"
 #include "localization/cp1250.h"
 
 #include <cerrno>
@@ -179,7 +179,7 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
         if (!parseCode(line.substr(0, eq), code))
             throw TableError(at(name, number) + "\"" + loc::fromCp1250(line.substr(0, eq)) +
                              "\" is not a valid integer key code");
-        speech::echokeys[index] = {static_cast<std::uint8_t>(static_cast<std::uint32_t>(code)),
+        common::echokeys[index] = {static_cast<std::uint8_t>(static_cast<std::uint32_t>(code)),
                                    std::string(line.substr(eq + 1))};
         ++index;
     });

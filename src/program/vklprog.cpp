@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vkl {
 
@@ -19,7 +20,6 @@ namespace {
 
 tlinestack returnstack;
 std::int32_t returnline = 0;
-soundobserver observer;
 
 // Every place the program can continue at: the lines that are jumped to, the lines at which a return id
 // resumes, and the rests of lines after a GOSUB. Listed in the order of the program.
@@ -162,11 +162,6 @@ const Texts& texts() {
 
 void print(const std::string& text) { printtext(text, 0); }
 
-void sound(const std::vector<double>& tones, double duration, double wave) {
-    if (observer) observer(tones, duration, wave);
-    playtones(tones, duration, wave);
-}
-
 // ON value GOTO with `targets` targets: the target's number from 1, or 0 (the next line) for any value
 // that truncates to none of them.
 int computedjump(double value, int targets) {
@@ -178,14 +173,12 @@ int computedjump(double value, int targets) {
 void playmelody(std::span<const melodies::Note> notes) {
     double wave = 8;
     for (const melodies::Note& n : notes) {
-        sound({static_cast<double>(n.tone)}, n.ms, wave);
+        playtones({static_cast<double>(n.tone)}, n.ms, wave);
         wave = 10;
     }
 }
 
 } // namespace
-
-void setsoundobserver(soundobserver o) { observer = std::move(o); }
 
 void runprogram() {
     stackclear(returnstack);
@@ -215,7 +208,7 @@ void runprogram() {
     while (label != Label::End) {
         switch (label) {
         case Label::Opening:
-            sound({300, 355, 400}, 1200, 1);
+            playtones({300, 355, 400}, 1200, 1);
             print(t.title);
             hour = val(leftstr(timestr(), 2));
             if (hour > 8 && hour < 18) print(t.goodday);
@@ -288,7 +281,7 @@ void runprogram() {
             hintpending = 1;
             counter = 50;
             do {
-                sound({counter}, 60, 0);
+                playtones({counter}, 60, 0);
             } while (fornext(counter, 10, 1500));
             print(t.upcomment);
             label = Label::SoundKeys;
@@ -300,7 +293,7 @@ void runprogram() {
             do {
                 counter = 300;
                 do {
-                    sound({counter}, 100, 8);
+                    playtones({counter}, 100, 8);
                 } while (fornext(counter, 100, 1000));
             } while (fornext(sweeps, 1, 4));
             print(t.stepscomment);
@@ -313,10 +306,10 @@ void runprogram() {
             do {
                 counter = 0;
                 do {
-                    sound({480}, 40, 4);
-                    sound({580}, 40, 10);
+                    playtones({480}, 40, 4);
+                    playtones({580}, 40, 10);
                 } while (fornext(counter, 1, 9));
-                sound({0}, 900, 10);
+                playtones({0}, 900, 10);
             } while (fornext(repeat, 1, 3));
             print(t.pulsescomment);
             label = Label::SoundKeys;
@@ -326,7 +319,7 @@ void runprogram() {
             hintpending = 1;
             counter = 1500;
             do {
-                sound({counter}, 60, 4);
+                playtones({counter}, 60, 4);
             } while (fornext(counter, -10, 50));
             print(t.downcomment);
             label = Label::SoundKeys;
@@ -334,7 +327,7 @@ void runprogram() {
 
         case Label::SoundChord:
             hintpending = 1;
-            sound({300, 400, 500}, 3000, 8);
+            playtones({300, 400, 500}, 3000, 8);
             print(t.chordcomment);
             label = Label::SoundKeys;
             break;
@@ -343,17 +336,17 @@ void runprogram() {
             hintpending = 1;
             counter = 1500;
             do {
-                sound({counter}, 60, 3);
+                playtones({counter}, 60, 3);
             } while (fornext(counter, -20, 50));
-            sound({300, 400, 500}, 110, 2);
+            playtones({300, 400, 500}, 110, 2);
             print(t.blank);
-            sound({300, 400, 500}, 110, 2);
+            playtones({300, 400, 500}, 110, 2);
             counter = 50;
             do {
-                sound({counter}, 60, 3);
+                playtones({counter}, 60, 3);
             } while (fornext(counter, 20, 1500));
             print(t.blank);
-            sound({50}, 600, 5);
+            playtones({50}, 600, 5);
             print(t.blank);
             beep();
             beep();
@@ -368,7 +361,7 @@ void runprogram() {
             // The same melody never comes twice in a row: choose again until it differs.
             choice = std::trunc(rnd(1) * 10 + 1);
             if (choice == lastmelody) break;
-            sound({0}, 400, 10);
+            playtones({0}, 400, 10);
             label = Label::MelodyTunes;
             break;
         case Label::MelodyTunes: {
@@ -390,7 +383,7 @@ void runprogram() {
             print(t.farewell);
             counter = 2500;
             do {
-                sound({counter}, 100, 8);
+                playtones({counter}, 100, 8);
             } while (fornext(counter, -100, 100));
             print(t.bye);
             label = Label::End;
@@ -476,7 +469,7 @@ void runprogram() {
                 tonehalf = choice / 2;
                 tonedouble = choice * 2;
                 tonequad = tonedouble * 2;
-                sound({tonehalf, choice, tonedouble, tonequad}, 2000, 1);
+                playtones({tonehalf, choice, tonedouble, tonequad}, 2000, 1);
             } else if (tonekey == "/") {
                 label = Label::ToneRules;
             } else if (tonekey == "+") {
@@ -488,20 +481,20 @@ void runprogram() {
         }
 
         case Label::Fanfare:
-            sound({200, 400}, 150, 5);
-            sound({249, 498}, 150, 10);
-            sound({300, 600}, 150, 10);
-            sound({150, 300}, 150, 10);
-            sound({200, 400}, 220, 10);
+            playtones({200, 400}, 150, 5);
+            playtones({249, 498}, 150, 10);
+            playtones({300, 600}, 150, 10);
+            playtones({150, 300}, 150, 10);
+            playtones({200, 400}, 220, 10);
             label = Label::Return;
             break;
 
         case Label::StartSignal:
-            sound({300}, 60, 0);
-            sound({350}, 60, 0);
-            sound({400}, 60, 0);
-            sound({180}, 60, 0);
-            sound({300}, 250, 0);
+            playtones({300}, 60, 0);
+            playtones({350}, 60, 0);
+            playtones({400}, 60, 0);
+            playtones({180}, 60, 0);
+            playtones({300}, 250, 0);
             label = Label::Return;
             break;
 

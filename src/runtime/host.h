@@ -29,6 +29,9 @@ public:
     virtual void stopToneTimer() = 0;
     // Says a Windows-1250 text and returns when it has been said.
     virtual void speak(const std::string& text) = 0;
+    // Shows the input dialog modally; returns the typed line (Windows-1250) when it closes with OK, and the
+    // empty text on any other close.
+    virtual std::string inputLine() = 0;
     virtual snd::WaveList& waves() = 0;
     virtual std::tm localTime() = 0;
     // Low 32 bits of a high-resolution counter, for seeding the random generator.

@@ -1,7 +1,9 @@
 // The runtime: screen, PRINT and the commands of a translated program.
 #include "runtime/vklcommands.h"
 
+#include "localization/cp1250.h"
 #include "runtime/host.h"
+#include "runtime/observer.h"
 #include "sound/wavebank.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@ namespace vkl {
 
 namespace {
 Host* theHost = nullptr;
+RuntimeObserver* theObserver = nullptr;
 std::array<std::string, kScreenRows> screen;
 } // namespace
 
@@ -22,6 +25,9 @@ Host& host() {
     if (!theHost) throw std::logic_error("runtime host not set");
     return *theHost;
 }
+
+void setobserver(RuntimeObserver* o) { theObserver = o; }
+RuntimeObserver* observer() { return theObserver; }
 
 tscrcursor cursor;
 std::uint8_t printmode = 0;
@@ -116,9 +122,11 @@ void scrwrite(const std::string& input) {
 
 namespace {
 bool isPauseMark(char c) { return c == '.' || c == ',' || c == ';' || c == '?'; }
+constexpr int kPauseMs = 300;
 } // namespace
 
 void printtext(const std::string& text, std::uint8_t mode) {
+    if (theObserver) theObserver->onPrint(text, mode);
     printmode = mode;
     scrwrite(text);
     if (text.empty()) return;
@@ -127,7 +135,8 @@ void printtext(const std::string& text, std::uint8_t mode) {
     if (i < text.size() && isPauseMark(text[i])) {
         // Blanks after a mark are not skipped: a blank ends the pauses.
         while (i < text.size() && isPauseMark(text[i])) {
-            host().sleepMs(300);
+            if (theObserver) theObserver->onPause(kPauseMs);
+            host().sleepMs(kPauseMs);
             ++i;
         }
         host().speak(text.substr(i));
@@ -150,7 +159,14 @@ std::string inkey() {
     if (keybuffer.empty()) h.idle();
     std::string key;
     key.swap(keybuffer);
+    if (theObserver && !key.empty()) theObserver->onKey(key);
     return key;
+}
+
+std::string inputline() {
+    std::string line = host().inputLine();
+    if (theObserver) theObserver->onInput(line);
+    return line;
 }
 
 void endtonewait() {
@@ -163,6 +179,7 @@ std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_s
 } // namespace
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
+    if (theObserver) theObserver->onSound(tones, duration, wave);
     if (!vokalasounds) return;
     Host& h = host();
     int w = wave > 9 ? lastwave : trunc32(wave);
@@ -197,9 +214,15 @@ void playOnce(const std::string& name) {
 }
 } // namespace
 
-void beep() { playOnce("beep"); }
+void beep() {
+    if (theObserver) theObserver->onBeep();
+    playOnce("beep");
+}
 
-void click(double n) { playOnce("click" + std::to_string(trunc32(n))); }
+void click(double n) {
+    if (theObserver) theObserver->onClick(n);
+    playOnce("click" + std::to_string(trunc32(n)));
+}
 
 std::uint8_t peek(double address) { return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
 
@@ -332,7 +355,8 @@ double val(const std::string& text) {
         std::string converted = text;
         std::replace(converted.begin(), converted.end(), '%', '$');
         std::int32_t v = 0;
-        if (!toInt32(converted, v)) throw RuntimeError("'" + converted + "' is not a valid integer value");
+        if (!toInt32(converted, v))
+            throw RuntimeError("'" + loc::fromCp1250(converted) + "' is not a valid integer value");
         return v;
     }
     return toDecimal(text);

@@ -10,7 +10,8 @@
 
 namespace vkl {
 
-// An error raised inside a run (a conversion error of val); it ends the run like a missing wave.
+// An error raised inside a run (a conversion error of val); it ends the run like a missing wave. Its text is
+// UTF-8, like every error's: the program's text it quotes is converted when it is raised.
 class RuntimeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -58,6 +59,9 @@ extern std::int32_t sndvolume;
 // --- commands ---
 void runreset();
 std::string inkey();
+// The program's input statement: a line typed into the input dialog (Windows-1250), empty when the dialog
+// was closed otherwise.
+std::string inputline();
 void playtones(const std::vector<double>& tones, double duration, double wave);
 // Ends a waited tone: clears tonewait and disables the Timer (the Timer's event and every key press).
 void endtonewait();

@@ -4,7 +4,7 @@
 #include "speech/MiniCZ.h"
 #include "speech/TTSVar.h"
 #include "localization/cp1250.h"
-#include "sound/eventlog.h"
+#include "common/eventlog.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

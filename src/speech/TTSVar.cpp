@@ -14,7 +14,6 @@ bool voiceallowed = false;
 bool voiceready = false;
 bool sapi4speaking = false;
 bool sapi5speaking = false;
-std::array<echokeytype, 256> echokeys{};
 std::set<char> worddelimiters;
 
 std::unique_ptr<TtsEnum> ttsenum;

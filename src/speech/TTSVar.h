@@ -2,6 +2,7 @@
 // engine's set-up and voice selection.
 #pragma once
 
+#include "common/keynames.h"
 #include "speech/EspeakEngine.h"
 #include "speech/SystemVoice.h"
 #include "speech/VoiceEngine.h"
@@ -22,12 +23,9 @@ extern bool voiceready;    // an engine is ready
 extern bool sapi4speaking; // the voice engine's audio is playing
 extern bool sapi5speaking; // the system voice is speaking
 
-struct echokeytype {
-    std::uint8_t code = 0;
-    std::string name; // Windows-1250
-};
-// The key-name table, filled at start-up from the key-name file; read by speakchar.
-extern std::array<echokeytype, 256> echokeys;
+// The key-name table read by speakchar; it lives in the common library, where the loader fills it.
+using common::echokeys;
+using common::echokeytype;
 
 // Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
 extern std::set<char> worddelimiters;

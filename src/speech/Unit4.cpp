@@ -5,7 +5,7 @@
 #include "speech/Speech.h"
 #include "speech/TTSVar.h"
 #include "localization/cp1250.h"
-#include "sound/eventlog.h"
+#include "common/eventlog.h"
 
 #include <QEvent>
 #include <QKeyEvent>

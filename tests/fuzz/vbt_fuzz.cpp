@@ -1,15 +1,11 @@
-// sources: src/input/brailletable.cpp src/localization/cp1250.cpp
+// sources: src/input/brailletable.cpp src/localization/cp1250.cpp src/common/keynames.cpp
 // Fuzz target: the Braille table parser on arbitrary bytes, then the chord translation over its tables.
-#include "speech/TTSVar.h"
 #include "input/braille.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// The key-name table is defined with the speech engines, which need Qt; the parsers need only the array.
-std::array<speech::echokeytype, 256> speech::echokeys{};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -117,12 +117,8 @@ protected:
         vkl::cursor.setrow(0);
         vkl::cursor.setcolumn(0);
         vkl::runreset();
-        vkl::setsoundobserver([this](const std::vector<double>& tones, double duration, double wave) {
-            host.soundStatement(tones, duration, wave);
-        });
     }
     void TearDown() override {
-        vkl::setsoundobserver(nullptr);
         vkl::vokalasounds = true;
         vkl::keybuffer.clear();
     }

@@ -36,6 +36,8 @@ public:
     long long now = 0; // simulated milliseconds
     std::tm time_{};
     std::uint32_t seed = 12345;
+    // Lines the input dialog returns, one per inputline().
+    std::deque<std::string> inputs;
     // Actions run at a simulated time while the runtime waits (a key pressed during a tone, say).
     std::vector<std::pair<long long, std::function<void()>>> scheduled;
 
@@ -74,6 +76,12 @@ public:
     void startToneTimer(int ms) override { timerDeadline_ = now + ms; }
     void stopToneTimer() override { timerDeadline_.reset(); }
     void speak(const std::string& text) override { spoken.push_back(text); }
+    std::string inputLine() override {
+        if (inputs.empty()) throw std::logic_error("the input dialog opened with no line scripted");
+        std::string line = inputs.front();
+        inputs.pop_front();
+        return line;
+    }
     snd::WaveList& waves() override { return waves_; }
     std::tm localTime() override { return time_; }
     std::uint32_t clockSeed() override { return seed; }

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "localization/cp1250.h"
-#include "support/fake_host.h"
+#include "runtime/observer.h"
 #include "runtime/vklcommands.h"
+#include "support/fake_host.h"
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ struct SoundStatement {
 struct Event {
     enum Kind { Print, Sound, Beep, Click, Key } kind = Print;
     std::string text;                     // Print: the printed text; Key: the key delivered (both UTF-8)
+    int mode = 0;                         // Print: its mode (0 new line, 1 cursor stays, 2 next zone)
     std::vector<int> tones;               // Sound: playback rate / 64 of each place (a pause tone sounds as 2)
     std::vector<int> rates;               // Sound: playback rate of each place
     int wave = -1;                        // Sound: the selector the wave names carry
@@ -39,11 +41,12 @@ struct Event {
         return e;
     }
 
-    // One line for failure messages: "PRINT ,hra zvuky.", "SOUND 300+355+400 / 1 / 1200", "CLICK 6".
+    // One line for failure messages: "PRINT ,hra zvuky.", "SOUND 300+355+400 / 1 / 1200", "CLICK 6"; a print
+    // of mode 1 or 2 ends in " [mode 1]" or " [mode 2]".
     std::string describe() const {
         switch (kind) {
         case Print:
-            return "PRINT " + text;
+            return "PRINT " + text + (mode ? " [mode " + std::to_string(mode) + "]" : "");
         case Key:
             return "KEY " + text;
         case Beep:
@@ -103,22 +106,18 @@ private:
     }
 };
 
-// A FakeHost that turns what the runtime does into transcript events. Prints are read back exactly from
-// the screen line that scrwrite filled, the pauses printtext made and the text it spoke, so the runtime's
-// own PRINT path is what is recorded; this assumes print mode 0 and texts that fit one line, as the
-// built-in program prints.
-class TranscriptHost : public FakeHost {
+// A FakeHost that turns what the runtime does into transcript events. Prints, keys and SOUND statements
+// come from the runtime's observer, so every print mode is recorded as the program printed it; what
+// sounded (tones, waves, durations, beeps, clicks) comes from the recording wave bank.
+class TranscriptHost : public FakeHost, public vkl::RuntimeObserver {
 public:
     TranscriptHost() {
         recorder().onEvent = [this](const snd::WaveEvent& e) { onWave(e); };
-        column_ = vkl::cursor.getcolumn();
+        vkl::setobserver(this);
     }
-    ~TranscriptHost() override { recorder().onEvent = nullptr; }
-
-    // Pass to vkl::setsoundobserver so that sounds carry the values the program passed.
-    void soundStatement(const std::vector<double>& tones, double duration, double wave) {
-        t_.statements.push_back({tones, duration, wave});
-        statement_ = t_.statements.back();
+    ~TranscriptHost() override {
+        vkl::setobserver(nullptr);
+        recorder().onEvent = nullptr;
     }
 
     // Runs `run` (normally vkl::runprogram) and returns what happened; a script that runs out while the
@@ -126,65 +125,41 @@ public:
     Transcript record(const std::function<void()>& run) {
         t_ = {};
         statement_.reset();
-        printing_ = false;
+        unspoken_.reset();
         openSound_ = -1;
-        column_ = vkl::cursor.getcolumn();
         try {
             run();
         } catch (const ScriptEnded&) {
             t_.scriptEnded = true;
         }
-        flushPrint();
         return t_;
     }
 
-    void screenChanged() override {
-        FakeHost::screenChanged();
-        flushPrint();
-        if (vkl::printmode != 0) throw std::logic_error("the transcript reads prints of mode 0 only");
-        int row = vkl::cursor.getrow() - 1;
-        if (row < 0) throw std::logic_error("a mode-0 print left the cursor on the top row");
-        pendingLine_ = vkl::screenlines()[static_cast<std::size_t>(row)].substr(column_);
-        pendingMarks_ = 0;
-        printing_ = true;
-        column_ = vkl::cursor.getcolumn();
+    void onPrint(const std::string& text, std::uint8_t mode) override {
+        Event e = Event::of(Event::Print, loc::fromCp1250(text));
+        e.mode = mode;
+        add(std::move(e));
+        unspoken_ = text;
     }
-    void sleepMs(int ms) override {
-        FakeHost::sleepMs(ms);
-        if (printing_) ++pendingMarks_;
+    void onSound(const std::vector<double>& tones, double duration, double wave) override {
+        t_.statements.push_back({tones, duration, wave});
+        statement_ = t_.statements.back();
     }
+    void onKey(const std::string& key) override { add(Event::of(Event::Key, loc::fromCp1250(key))); }
+
     void speak(const std::string& text) override {
         FakeHost::speak(text);
-        if (!printing_) return;
-        // printtext speaks the text whole, or after its leading blanks and pause marks (one sleep each).
-        std::string printed = text;
-        if (pendingMarks_ > 0) {
-            std::size_t blanks = 0;
-            while (blanks < pendingLine_.size() && static_cast<unsigned char>(pendingLine_[blanks]) <= 32) ++blanks;
-            printed = pendingLine_.substr(0, blanks + static_cast<std::size_t>(pendingMarks_)) + text;
-        }
-        if (pendingLine_.compare(0, printed.size(), printed) != 0)
-            throw std::logic_error("spoken text does not match the screen: " + loc::fromCp1250(text));
-        printing_ = false;
-        add(Event::of(Event::Print, loc::fromCp1250(printed)));
-    }
-    void idle() override {
-        std::size_t before = keys.size();
-        std::string next = keys.empty() ? std::string() : keys.front();
-        FakeHost::idle();
-        // An empty entry in the script is a poll that found no key: nothing to record.
-        if (keys.size() < before && !next.empty()) add(Event::of(Event::Key, loc::fromCp1250(next)));
+        if (!unspoken_) return;
+        // A print speaks its text whole, or what follows its leading blanks and pause marks.
+        const std::string& printed = *unspoken_;
+        if (text.size() > printed.size() || printed.compare(printed.size() - text.size(), text.size(), text) != 0)
+            throw std::logic_error("a print spoke what it did not print: " + loc::fromCp1250(text));
+        unspoken_.reset();
     }
 
 private:
-    // A print that spoke nothing was an empty text.
-    void flushPrint() {
-        if (!printing_) return;
-        printing_ = false;
-        t_.events.push_back(Event::of(Event::Print));
-    }
     void add(Event e) {
-        flushPrint();
+        unspoken_.reset();
         t_.events.push_back(std::move(e));
     }
 
@@ -221,10 +196,7 @@ private:
 
     Transcript t_;
     std::optional<SoundStatement> statement_;
-    std::string pendingLine_;
-    int pendingMarks_ = 0;
-    bool printing_ = false;
-    std::size_t column_ = 0;
+    std::optional<std::string> unspoken_; // the latest print's text, until it has spoken
     int openSound_ = -1;
     long long startedAt_ = 0;
 };

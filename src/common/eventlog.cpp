@@ -1,5 +1,5 @@
 // Event logs: lines appended and flushed at once, so a log survives a crash up to its last event.
-#include "sound/eventlog.h"
+#include "common/eventlog.h"
 
 #include <chrono>
 #include <cstdio>
