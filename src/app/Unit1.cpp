@@ -14,6 +14,7 @@
 #include "localization/cp1250.h"
 #include "app/datafiles.h"
 #include "app/guard.h"
+#include "app/paths.h"
 #include "input/keyboard.h"
 #include "sound/openal_device.h"
 #include "app/settings.h"
@@ -24,6 +25,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
@@ -197,15 +199,23 @@ void TForm1::FormCreate() {
     // 14.
     loadsounds();
     // 15.-17. the Braille table and the key names; a broken table is reported and start-up goes on
-    loadtable([] { return input::loadbrailletable("czech.vbt"); });
+    loadtable("czech.vbt", input::loadbrailletable);
     input::currentprefix.clear();
-    std::string keynames = loc::GetString(24) + ".vkt";
-    loadtable([keynames] { return input::loadkeynames(keynames); });
+    loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"), input::loadkeynames);
 }
 
-void TForm1::loadtable(const std::function<std::vector<std::string>()>& load) {
+void TForm1::loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&)) {
+    const paths::Lookup table = paths::finddata(name);
+    // Found nowhere after more than one place: say where it was looked for. Otherwise the loader names the
+    // file and what is wrong with it.
+    if (table.path.isEmpty() && table.looked.size() > 1) {
+        showmessage(qs(loc::GetString(42)) + " " + paths::notfound(table, name));
+        return;
+    }
     try {
-        for (const std::string& warning : load()) showmessage(QString::fromStdString(warning));
+        for (const std::string& warning :
+             load(QFile::encodeName(table.path.isEmpty() ? name : table.path).toStdString()))
+            showmessage(QString::fromStdString(warning));
     } catch (const std::exception& e) {
         showmessage(QString::fromStdString(e.what()));
     }
@@ -218,13 +228,13 @@ void TForm1::saveram() {
 }
 
 void TForm1::loadsounds() {
-    const char* file = "sounds.dat";
+    const paths::Lookup bank = paths::finddata("sounds.dat");
     QString message;
-    if (!QFileInfo::exists(file)) {
-        message = qs(loc::GetString(42) + " " + file);
+    if (bank.path.isEmpty()) {
+        message = qs(loc::GetString(42)) + " " + paths::notfound(bank, "sounds.dat");
     } else {
         try {
-            wavelist->load(snd::readBank(file));
+            wavelist->load(snd::readBank(QFile::encodeName(bank.path).toStdString()));
             return;
         } catch (const snd::BankError& e) {
             // The message names the file and what is wrong with it.

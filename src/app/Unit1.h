@@ -71,12 +71,13 @@ protected:
 
 private:
     void FormCreate();
-    // Loads the wave bank from "sounds.dat" in the working folder; without a usable one the process ends.
+    // Loads the wave bank "sounds.dat" (paths::finddata); without a usable one the process ends.
     void loadsounds();
     void buildMenu();
     void setCaptions();
     void setRunItemsEnabled(bool enabled);
-    void loadtable(const std::function<std::vector<std::string>()>& load);
+    // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
+    void loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&));
 
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;

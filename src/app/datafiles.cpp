@@ -1,8 +1,12 @@
-// The memory image and the data file of a run, both named without a folder (found in the working folder).
+// The memory image and the data file of a run: in the working folder, or, installed, in the user's data folder
+// unless the working folder holds them.
 #include "app/datafiles.h"
+
+#include "app/paths.h"
 
 #include "runtime/vklcommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -32,21 +36,25 @@ bool fileexists(const QString& name) {
     return fi.exists() && !fi.isDir();
 }
 
+// Where the image is saved: the file that loadram read, or would have read.
+QString imagefile;
+
 } // namespace
 
 QString loadram() {
     vkl::ram.fill(0);
     imageunreadable = false;
-    if (!fileexists(kRamFile)) return {};
-    QFile f(kRamFile);
+    imagefile = paths::userfile(kRamFile);
+    if (!fileexists(imagefile)) return {};
+    QFile f(imagefile);
     if (!f.open(QIODevice::ReadOnly)) {
         imageunreadable = true;
-        return failure("Cannot read the memory image", kRamFile, f.errorString());
+        return failure("Cannot read the memory image", imagefile, f.errorString());
     }
     const QByteArray bytes = f.read(static_cast<qint64>(vkl::ram.size()));
     if (f.error() != QFileDevice::NoError) {
         imageunreadable = true;
-        return failure("Cannot read the memory image", kRamFile, f.errorString());
+        return failure("Cannot read the memory image", imagefile, f.errorString());
     }
     std::copy(bytes.begin(), bytes.end(), vkl::ram.begin());
     return {};
@@ -54,27 +62,31 @@ QString loadram() {
 
 QString saveram() {
     if (imageunreadable) return {}; // the failed load has been reported; the file stays as it is
-    QSaveFile f(kRamFile);
+    const QString file = imagefile.isEmpty() ? paths::userfile(kRamFile) : imagefile;
+    // The user's data folder may not exist yet; when it cannot be made, opening says why.
+    QFileInfo(file).dir().mkpath(".");
+    QSaveFile f(file);
     // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
     // and the short file would be renamed into place.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure("Cannot write the memory image", kRamFile, f.errorString());
+        return failure("Cannot write the memory image", file, f.errorString());
     const auto size = static_cast<qint64>(vkl::ram.size());
     if (f.write(reinterpret_cast<const char*>(vkl::ram.data()), size) != size) {
         const QString reason = f.errorString();
         f.cancelWriting();
-        return failure("Cannot write the memory image", kRamFile, reason);
+        return failure("Cannot write the memory image", file, reason);
     }
-    if (!f.commit()) return failure("Cannot write the memory image", kRamFile, f.errorString());
+    if (!f.commit()) return failure("Cannot write the memory image", file, f.errorString());
     return {};
 }
 
 bool opendatafile() {
     closedatafile();
-    if (!fileexists(kDataFile)) return false;
-    datafile.setFileName(kDataFile);
+    const QString file = paths::userfile(kDataFile);
+    if (!fileexists(file)) return false;
+    datafile.setFileName(file);
     if (!datafile.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(failure("Cannot open the data file", kDataFile, datafile.errorString()).toStdString());
+        throw std::runtime_error(failure("Cannot open the data file", file, datafile.errorString()).toStdString());
     return true;
 }
 

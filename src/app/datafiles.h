@@ -1,4 +1,4 @@
-// The data files of the working folder: the memory image "ram.dat" and the optional data file "data.dta".
+// The memory image "ram.dat" and the optional data file "data.dta", where paths::userfile puts them.
 #pragma once
 
 #include <QString>

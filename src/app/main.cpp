@@ -1,4 +1,4 @@
-// The entry: the application object, the windows in their order, the message loop.
+// The entry: the command line, the application object, the windows in their order, the message loop.
 #include "app/Unit1.h"
 #include "input/Unit2.h"
 #include "dialogs/Unit3.h"
@@ -7,12 +7,31 @@
 #include "dialogs/Unit6.h"
 #include "dialogs/Unit7.h"
 #include "input/keyboard.h"
+#include "app/commandline.h"
+#include "app/paths.h"
 #include "app/wiring.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    QCommandLineParser parser;
+    {
+        // Parsed before the window system is touched, so that --help and --version need no display.
+        QCoreApplication core(argc, argv);
+        app::declareoptions(parser);
+        const app::CommandLineOutcome outcome = app::parsecommandline(parser, core.arguments());
+        if (outcome.exitcode) {
+            std::fputs(outcome.out.toLocal8Bit().constData(), stdout);
+            std::fputs(outcome.err.toLocal8Bit().constData(), stderr);
+            return *outcome.exitcode;
+        }
+    }
     QApplication application(argc, argv);
+    // Before the main window reads its settings and data files.
+    paths::use(paths::layoutfor(paths::fromProcess()));
     input::installKeyStateTracker(application);
     TForm1 form1;
     app::createDialogs(form1);

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/IniFile.h"
+#include "app/paths.h"
 #include "localization/ResourceLocalizer.h"
 #include "localization/cp1250.h"
 #include "speech/TTSVar.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSlider>
@@ -31,13 +31,7 @@ IniFile ini() { return IniFile(inifilepath()); }
 
 QString inifilepath() {
     if (!overriddenPath.isEmpty()) return overriddenPath;
-    QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QString real = exe.canonicalFilePath();
-    if (!real.isEmpty()) exe = QFileInfo(real);
-    // The last extension only: "game.exe" and "vokala" both become "<name>.ini" in the same folder.
-    QString name = exe.fileName();
-    if (const qsizetype dot = name.lastIndexOf('.'); dot > 0) name.truncate(dot);
-    return exe.absolutePath() + "/" + name + ".ini";
+    return paths::current().inifile;
 }
 
 void setinifilepath(const QString& path) { overriddenPath = path; }

@@ -9,8 +9,9 @@ class QAction;
 
 namespace settings {
 
-// The ini file: the executable's real path (symbolic links resolved) with ".ini" in place of its extension,
-// whatever the working folder is. A path set here replaces it (tests); an empty one restores it.
+// The ini file of the layout in use (app/paths.h): portable, the executable's real path (symbolic links
+// resolved) with ".ini" in place of its extension, whatever the working folder is; installed, vokala.ini in
+// the user's configuration folder. A path set here replaces it (tests); an empty one restores it.
 QString inifilepath();
 void setinifilepath(const QString& path);
 

@@ -21,11 +21,8 @@ trap cleanup EXIT
 cp -r "$build/ready/." "$work/"
 rm -f "$work/vokala.ini" "$work/ram.dat"
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$here/session.sh"
+start_display
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 bus=$!
 
@@ -37,18 +34,6 @@ export ALSOFT_CONF=$work/alsoft.conf ALSOFT_DRIVERS=wave
 (cd "$work" && exec ./vokala) >"$work/app.out" 2>&1 &
 app=$!
 
-# Waits until a log holds a line matching the pattern (at most 90 s).
-wait_for() {
-  local file=$1 pattern=$2
-  for _ in $(seq 900); do
-    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
-    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
-    sleep 0.1
-  done
-  echo "timed out waiting for '$pattern' in $(basename "$file")"
-  tail -n 20 "$file" 2>/dev/null || true
-  exit 1
-}
 key() { xdotool key "$@"; }
 # Waits until a window with this title is shown (at most 30 s).
 wait_window() {
@@ -60,13 +45,7 @@ wait_window() {
   exit 1
 }
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.out"; exit 1; }
-xdotool windowfocus --sync "$window"
+wait_main_window
 
 key ctrl+s
 wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá"
@@ -119,10 +98,7 @@ xdotool windowfocus --sync "$window"
 key alt+p
 sleep 0.5
 key e
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "Exit did not end the program"; exit 1; fi
-if ! wait "$app"; then echo "the program did not end cleanly after Exit"; cat "$work/app.out"; exit 1; fi
-app=
+wait_ended
 cp "$work/vokala.ini" "$work/ini-after-exit.txt"
 cp "$work/output.wav" "$work/first-run.wav"
 stat -c %s "$work/ram.dat" >"$work/ram-size.txt"

@@ -1,0 +1,37 @@
+// The command line: help and version end the program with 0, anything it does not take with 2 and a message.
+#include "app/commandline.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, DecidesBeforeAnyWindow) {
+    struct Case {
+        QStringList arguments;
+        std::optional<int> exitcode;
+        const char* outContains;
+        const char* errContains;
+    } cases[] = {
+        {{"/usr/bin/vokala"}, std::nullopt, "", ""},
+        {{"/usr/bin/vokala", "--help"}, 0, "--version", ""},
+        {{"/usr/bin/vokala", "-h"}, 0, "--help", ""},
+        {{"/usr/bin/vokala", "--version"}, 0, "vokala " VOKALA_TEST_VERSION "\n", ""},
+        {{"/usr/bin/vokala", "-v"}, 0, "vokala " VOKALA_TEST_VERSION "\n", ""},
+        {{"/usr/bin/vokala", "--bogus"}, 2, "", "vokala: Unknown option 'bogus'."},
+        {{"/usr/bin/vokala", "--help-all"}, 2, "", "Unknown option 'help-all'."},
+        {{"/usr/bin/vokala", "game.bas"}, 2, "", "vokala: Unexpected argument 'game.bas'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QCommandLineParser parser;
+        app::declareoptions(parser);
+        const app::CommandLineOutcome o = app::parsecommandline(parser, c.arguments);
+        EXPECT_EQ(o.exitcode, c.exitcode);
+        EXPECT_TRUE(o.out.contains(c.outContains)) << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(c.errContains)) << o.err.toStdString();
+        if (o.exitcode == 2) {
+            EXPECT_TRUE(o.err.contains("Try 'vokala --help'")) << o.err.toStdString();
+        }
+        if (!c.exitcode) {
+            EXPECT_TRUE(o.out.isEmpty() && o.err.isEmpty());
+        }
+    }
+}

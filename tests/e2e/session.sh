@@ -1,0 +1,43 @@
+# Sourced by the end-to-end scripts: a virtual display, and waits on the program under test.
+# The script sets $work (its folder, with app.out the program's output) and $app (the program's process).
+
+# Starts Xvfb on a free-looking display number and waits until it answers; $xvfb is its process.
+start_display() {
+  local display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Waits until a log holds a line matching the pattern (at most 90 s).
+wait_for() {
+  local file=$1 pattern=$2
+  for _ in $(seq 900); do
+    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
+    sleep 0.1
+  done
+  echo "timed out waiting for '$pattern' in $(basename "$file")"
+  tail -n 20 "$file" 2>/dev/null || true
+  exit 1
+}
+
+# Waits for the main window (title "vokala - ...", at most 10 s), sets $window to it and gives it the focus.
+wait_main_window() {
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.out"; exit 1; }
+  xdotool windowfocus --sync "$window"
+}
+
+# Waits until the program has ended (at most 10 s) and checks that it ended cleanly.
+wait_ended() {
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then echo "Exit did not end the program"; exit 1; fi
+  if ! wait "$app"; then echo "the program did not end cleanly after Exit"; cat "$work/app.out"; exit 1; fi
+  app=
+}
