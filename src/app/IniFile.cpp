@@ -1,7 +1,6 @@
 // Our ini file access: parsing, case-insensitive look-up and the atomic rewrite of the whole file.
 #include "app/IniFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -93,8 +92,6 @@ QStringList IniFile::lines() const {
 }
 
 void IniFile::save(const QStringList& lines) const {
-    // The user's configuration folder may not exist yet; when it cannot be made, opening says why.
-    QFileInfo(path_).dir().mkpath(".");
     QSaveFile f(path_);
     // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
     // and the short file would be renamed into place.

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSlider>
@@ -25,7 +27,12 @@ namespace {
 QString overriddenPath;
 std::function<void()> exithook = [] { std::_Exit(1); };
 
-IniFile ini() { return IniFile(inifilepath()); }
+IniFile ini() {
+    const QString path = inifilepath();
+    // Installed, the user's configuration folder may not exist yet; when it cannot be made, a write says why.
+    if (overriddenPath.isEmpty() && !paths::current().portable) QDir().mkpath(QFileInfo(path).absolutePath());
+    return IniFile(path);
+}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// The settings operations: the ini file beside the executable and the six reads and writes of the settings.
+// The settings operations: the ini file (see app/paths.h) and the six reads and writes of the settings.
 #pragma once
 
 #include <QString>
