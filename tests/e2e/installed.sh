@@ -32,7 +32,11 @@ for f in bin/vokala share/vokala/sounds.dat share/vokala/czech.vbt share/vokala/
   share/icons/hicolor/scalable/apps/$id.svg share/man/man6/vokala.6; do
   [ -f "$prefix/$f" ] || fail "the install holds $f"
 done
-ok "the install holds the program, its data, menu entry, metainfo, icon and manual page"
+for f in "$here"/../../examples/*.bas; do
+  [ -e "$f" ] || continue
+  [ -f "$prefix/share/vokala/examples/$(basename "$f")" ] || fail "the install holds the example $(basename "$f")"
+done
+ok "the install holds the program, its data, examples, menu entry, metainfo, icon and manual page"
 
 desktop=$prefix/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
