@@ -15,6 +15,8 @@
 #include "app/datafiles.h"
 #include "app/guard.h"
 #include "app/paths.h"
+#include "app/programfile.h"
+#include "basic/interpreter.h"
 #include "input/keyboard.h"
 #include "sound/openal_device.h"
 #include "app/settings.h"
@@ -274,11 +276,21 @@ void TForm1::StartsubmenuClick() {
     datafiles::opendatafile();
     input::programstarted = true;
     vkl::runreset();
-    vkl::runprogram();
+    runprogram();
     vkl::printtext(loc::GetString(25), 0);
     datafiles::closedatafile();
     setRunItemsEnabled(true);
     running_ = false;
+}
+
+void TForm1::runprogram() {
+    if (programfile.isEmpty()) {
+        vkl::runprogram();
+        return;
+    }
+    // Read at every Start, so that a program edited between runs runs as it is now.
+    if (std::optional<std::string> bytes = app::readprogramfile(programfile)) basic::runsource(*bytes);
+    else vkl::printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 
 void TForm1::exitsubmenuClick() {

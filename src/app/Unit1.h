@@ -40,6 +40,9 @@ public:
     QMenu* helpmenu = nullptr;
     QAction* aboutsubmenu = nullptr;
 
+    // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
+    QString programfile;
+
     std::unique_ptr<snd::SoundDevice> dxsound;
     std::unique_ptr<snd::WaveList> wavelist;
 
@@ -76,6 +79,8 @@ private:
     void buildMenu();
     void setCaptions();
     void setRunItemsEnabled(bool enabled);
+    // The built-in game, or the user's program when one was given.
+    void runprogram();
     // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
     void loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&));
 

@@ -11,8 +11,8 @@ namespace app {
 
 namespace {
 
-// Positional arguments that declareoptions declares; any further one is refused.
-constexpr qsizetype kArguments = 0;
+// Positional arguments that declareoptions declares (the program file); any further one is refused.
+constexpr qsizetype kArguments = 1;
 
 } // namespace
 
@@ -23,6 +23,9 @@ void declareoptions(QCommandLineParser& parser) {
     // command line does not take.
     parser.addOption(QCommandLineOption({"h", "help"}, "Displays this help and exits."));
     parser.addOption(QCommandLineOption({"v", "version"}, "Displays the version and exits."));
+    parser.addOption(QCommandLineOption("check", "Loads PROGRAM, lists its errors and exits (1 with errors)."));
+    parser.addPositionalArgument("PROGRAM", "A Vokala Basic program that Start runs instead of the built-in game.",
+                                 "[PROGRAM]");
 }
 
 CommandLineOutcome parsecommandline(QCommandLineParser& parser, const QStringList& arguments) {
@@ -36,8 +39,13 @@ CommandLineOutcome parsecommandline(QCommandLineParser& parser, const QStringLis
         return {0, parser.helpText(), {}};
     } else if (parser.isSet("version")) {
         return {0, program + " " + VOKALA_VERSION + "\n", {}};
+    } else if (parser.isSet("check") && parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("--check needs a PROGRAM.");
     } else {
-        return {};
+        CommandLineOutcome go;
+        go.program = parser.positionalArguments().value(0);
+        go.check = parser.isSet("check");
+        return go;
     }
     return {2, {}, program + ": " + error + "\nTry '" + program + " --help' for more information.\n"};
 }

@@ -9,6 +9,7 @@
 #include "input/keyboard.h"
 #include "app/commandline.h"
 #include "app/paths.h"
+#include "app/programfile.h"
 #include "app/wiring.h"
 
 #include <QApplication>
@@ -18,15 +19,20 @@
 
 int main(int argc, char** argv) {
     QCommandLineParser parser;
+    app::CommandLineOutcome outcome;
     {
-        // Parsed before the window system is touched, so that --help and --version need no display.
+        // Parsed before the window system is touched, so that --help, --version and --check need no display.
         QCoreApplication core(argc, argv);
         app::declareoptions(parser);
-        const app::CommandLineOutcome outcome = app::parsecommandline(parser, core.arguments());
+        outcome = app::parsecommandline(parser, core.arguments());
         if (outcome.exitcode) {
             std::fputs(outcome.out.toLocal8Bit().constData(), stdout);
             std::fputs(outcome.err.toLocal8Bit().constData(), stderr);
             return *outcome.exitcode;
+        }
+        if (outcome.check) {
+            paths::use(paths::layoutfor(paths::fromProcess())); // the settings hold the interface language
+            return app::checkprogram(outcome.program);
         }
     }
     QApplication application(argc, argv);
@@ -34,6 +40,7 @@ int main(int argc, char** argv) {
     paths::use(paths::layoutfor(paths::fromProcess()));
     input::installKeyStateTracker(application);
     TForm1 form1;
+    form1.programfile = outcome.program;
     app::createDialogs(form1);
     form1.show();
     return application.exec();

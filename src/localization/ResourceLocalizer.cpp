@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 47> kTable = {{
+constexpr std::array<Row, 74> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -71,6 +71,36 @@ constexpr std::array<Row, 47> kTable = {{
     {"Prosím přepiš", "Please retype", "Prosím prepíš"},                     // 44
     {"U&končit program", "E&xit program", "U&končiť program"},               // 45
     {"&Braillská klávesnice", "&Braille keyboard", "&Braillská klávesnica"}, // 46
+    // The interpreter's messages: %1 and %2 stand for a line number, a name or an inner message.
+    {"řádek %1: %2", "line %1: %2", "riadok %1: %2"},                                       // 47
+    {"řádek souboru %1: %2", "file line %1: %2", "riadok súboru %1: %2"},                   // 48
+    {"chybí číslo řádku", "line number expected", "chýba číslo riadku"},                    // 49
+    {"čísla řádků musí stoupat", "line numbers must ascend", "čísla riadkov musia stúpať"}, // 50
+    {"číslo řádku musí být od 1 do 99999", "a line number must be from 1 to 99999",
+     "číslo riadku musí byť od 1 do 99999"},                                        // 51
+    {"očekávám %1", "%1 expected", "očakávam %1"},                                  // 52
+    {"nečekané %1", "unexpected %1", "neočakávané %1"},                             // 53
+    {"chybí výraz", "expression expected", "chýba výraz"},                          // 54
+    {"chybí proměnná", "variable expected", "chýba premenná"},                      // 55
+    {"neznámý příkaz", "unknown statement", "neznámy príkaz"},                      // 56
+    {"text místo čísla", "a text where a number belongs", "text namiesto čísla"},   // 57
+    {"číslo místo textu", "a number where a text belongs", "číslo namiesto textu"}, // 58
+    {"chybí koncová uvozovka", "closing quote missing", "chýba koncová úvodzovka"}, // 59
+    {"špatný počet argumentů funkce %1", "wrong number of arguments to %1",
+     "nesprávny počet argumentov funkcie %1"},                                                   // 60
+    {"příliš složitý výraz", "expression too complex", "príliš zložitý výraz"},                  // 61
+    {"RETURN bez GOSUB", "RETURN without GOSUB", "RETURN bez GOSUB"},                            // 62
+    {"NEXT bez FOR", "NEXT without FOR", "NEXT bez FOR"},                                        // 63
+    {"řádek %1 neexistuje", "line %1 does not exist", "riadok %1 neexistuje"},                   // 64
+    {"došla data", "out of DATA", "došli údaje"},                                                // 65
+    {"index mimo rozsah pole", "index out of range", "index mimo rozsahu poľa"},                 // 66
+    {"dělení nulou", "division by zero", "delenie nulou"},                                       // 67
+    {"chybí zvuk %1", "wave %1 missing", "chýba zvuk %1"},                                       // 68
+    {"nepřípustný argument funkce %1", "bad argument to %1", "neprípustný argument funkcie %1"}, // 69
+    {"pole už má rozměr", "array already dimensioned", "pole už má rozmer"},                     // 70
+    {"příliš velké pole nebo text", "array or text too large", "príliš veľké pole alebo text"},  // 71
+    {"příliš mnoho vnořených GOSUB", "too many nested GOSUBs", "príliš veľa vnorených GOSUB"},   // 72
+    {"konec řádku", "end of line", "koniec riadku"},                                             // 73
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -22,7 +22,12 @@ struct WaveData {
 
 class WaveNotFound : public std::runtime_error {
 public:
-    explicit WaveNotFound(std::string_view name) : std::runtime_error("Wave '" + std::string(name) + "' not found") {}
+    explicit WaveNotFound(std::string_view name)
+        : std::runtime_error("Wave '" + std::string(name) + "' not found"), name_(name) {}
+    const std::string& wavename() const { return name_; }
+
+private:
+    std::string name_;
 };
 
 // Volumes are hundredths of a decibel: 0 is full volume, -10000 silence.

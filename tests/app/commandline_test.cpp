@@ -17,7 +17,11 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         {{"/usr/bin/vokala", "-v"}, 0, "vokala " VOKALA_TEST_VERSION "\n", ""},
         {{"/usr/bin/vokala", "--bogus"}, 2, "", "vokala: Unknown option 'bogus'."},
         {{"/usr/bin/vokala", "--help-all"}, 2, "", "Unknown option 'help-all'."},
-        {{"/usr/bin/vokala", "game.bas"}, 2, "", "vokala: Unexpected argument 'game.bas'."},
+        {{"/usr/bin/vokala", "game.bas", "quiz.bas"}, 2, "", "vokala: Unexpected argument 'quiz.bas'."},
+        {{"/usr/bin/vokala", "--check"}, 2, "", "vokala: --check needs a PROGRAM."},
+        {{"/usr/bin/vokala", "--help"}, 0, "--check", ""},
+        {{"/usr/bin/vokala", "game.bas"}, std::nullopt, "", ""},
+        {{"/usr/bin/vokala", "--check", "game.bas"}, std::nullopt, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -32,6 +36,8 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         }
         if (!c.exitcode) {
             EXPECT_TRUE(o.out.isEmpty() && o.err.isEmpty());
+            EXPECT_EQ(o.program, c.arguments.size() > 1 ? c.arguments.last() : QString());
+            EXPECT_EQ(o.check, c.arguments.contains("--check"));
         }
     }
 }

@@ -1,0 +1,164 @@
+1 REM hra zvuky: the built-in talking game as a program of its own
+2 REM the sound game with its rules, the tone game with its rules, ten melodies
+10 SOUND 1, 1200, 300, 355, 400
+20 PRINT ",hra zvuky."
+30 hour = VAL(LEFT$(TIME$, 2))
+40 IF hour > 8 AND hour < 18 THEN PRINT "dobrý ďeň;": GOTO 60
+50 IF hour > 2 AND hour < 9 THEN PRINT "dobré ráno;": GOTO 60
+55 PRINT "dobrý večer."
+60 PRINT ";prepňi režim vyslovovaňia klávesňice na zvuky."
+70 GOSUB 900: PRINT ";chceš pravidlá? stlač hociktorú klávesu okrem medzerníka.": CLICK 19
+75 CLICK 6: key$ = INKEY$: IF key$ = "" THEN 75
+80 IF key$ = " " THEN 150
+90 PRINT ";zahrám ti ruozne zvuky.": GOSUB 960
+100 PRINT "vyberať si ich buďeš pomocou kombinácií troch lavých dolných kláves.": GOSUB 960
+110 PRINT "okrem nich sa používajú nasledovné kombinácie.": GOSUB 960
+120 PRINT "špeciálny podprogram;, medzerník.": GOSUB 960
+130 PRINT "ukončeňie hry;, bod číslo štyri.": GOSUB 960
+140 PRINT "zopakujem kódy;, body číslo štyri a peť."
+150 GOSUB 930: hintpending = 1: lastmelody = -1: PRINT ";základný program; hraj!"
+160 key$ = INKEY$
+161 IF key$ = "a" THEN 200
+162 IF key$ = "," THEN 240
+163 IF key$ = "'" THEN 230
+164 IF key$ = " " THEN 270
+165 IF key$ = "k" THEN 250
+166 IF key$ = "+" THEN 700
+167 IF key$ = "/" THEN 90
+168 IF key$ = ";" THEN 220
+169 IF key$ = "b" THEN 210
+170 IF key$ = "l" THEN 260
+171 GOTO 160
+200 hintpending = 1: FOR counter = 50 TO 1500 STEP 10: SOUND 0, 60, counter: NEXT counter
+205 PRINT "a skončil ňiekďe v oblakoch.": GOTO 160
+210 hintpending = 1: FOR sweeps = 1 TO 4: FOR counter = 300 TO 1000 STEP 100: SOUND 8, 100, counter: NEXT counter: NEXT sweeps
+215 PRINT "vyššie už nepokračuje.": GOTO 160
+220 hintpending = 1: FOR repeat = 1 TO 3: FOR counter = 0 TO 9: SOUND 4, 40, 480: SOUND 10, 40, 580: NEXT counter
+222 SOUND 10, 900, 0: NEXT repeat
+225 PRINT "tak čo, páči sa ti?": GOTO 160
+230 hintpending = 1: FOR counter = 1500 TO 50 STEP -10: SOUND 4, 60, counter: NEXT counter
+235 PRINT "ten zmyzol ňiekďe pod zemou.": GOTO 160
+240 hintpending = 1: SOUND 8, 3000, 300, 400, 500
+245 PRINT "ten bol pekný, že?": GOTO 160
+250 hintpending = 1: FOR counter = 1500 TO 50 STEP -20: SOUND 3, 60, counter: NEXT counter
+251 SOUND 2, 110, 300, 400, 500: PRINT " ": SOUND 2, 110, 300, 400, 500
+252 FOR counter = 50 TO 1500 STEP 20: SOUND 3, 60, counter: NEXT counter
+253 PRINT " ": SOUND 5, 600, 50: PRINT " "
+254 BEEP: BEEP: BEEP: BEEP: BEEP
+255 PRINT "to bola otočka, že?": GOTO 160
+260 choice = INT(RND(1) * 10 + 1): IF choice = lastmelody THEN 260
+262 SOUND 10, 400, 0
+264 ON choice GOTO 1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900
+265 GOTO 1000
+266 lastmelody = choice: IF hintpending = 1 THEN PRINT "stlač ešťe raz tú istú kombináciu.": hintpending = 0
+268 GOTO 160
+270 IF tonegameseen = 2 THEN GOSUB 930: PRINT ";hra s tónmy; hraj!": GOTO 400
+280 GOSUB 900: tonegameseen = 2: PRINT ";vstúpil si do špeciálneho podprogramu. volá sa hra s tónmy.": GOSUB 960
+290 PRINT "chceš pravidlá? stlač hociktorú klávesu okrem medzerníka.": CLICK 19
+295 CLICK 6: key$ = INKEY$: IF key$ = "" THEN 295
+300 IF key$ = " " THEN 270
+305 IF key$ = "a" THEN 310
+310 PRINT ";v predchádzajúcom podprograme si sa oboznámil s ruoznymy zvukmy.": GOSUB 960
+320 PRINT "pri tejto hre buďeš zasa používať tri lavé dolné klávesy.": GOSUB 960
+330 PRINT "ich kombináciami muožeš určovať výšku tónu.": GOSUB 960
+340 PRINT "aj tu sa používajú ďalšie kombinácie.": GOSUB 960
+350 PRINT "bod číslo peť stlačený súčasňe s lavými klávesami zvyšuje tón o oktávu.": GOSUB 960
+360 PRINT "bod číslo štyri ukončí hru.": GOSUB 960
+370 PRINT "zopakujem kódy;, body číslo štyri a peť.": GOSUB 960
+380 PRINT "návrat do puovodnej hry;, medzerník.": GOSUB 960
+390 PRINT "skús zahrať durovú stupnicu, alebo jednoduchšiu pesničku.": GOTO 270
+400 tonekey$ = INKEY$: IF tonekey$ = "" THEN 400
+410 IF tonekey$ = "'" THEN choice = 405: GOTO 480
+411 IF tonekey$ = "," THEN choice = 454: GOTO 480
+412 IF tonekey$ = "a" THEN choice = 510: GOTO 480
+413 IF tonekey$ = ";" THEN choice = 541: GOTO 480
+414 IF tonekey$ = "b" THEN choice = 607: GOTO 480
+415 IF tonekey$ = "k" THEN choice = 680: GOTO 480
+416 IF tonekey$ = "l" THEN choice = 721: GOTO 480
+417 IF tonekey$ = "*" THEN choice = 809: GOTO 480
+418 IF tonekey$ = ":" THEN choice = 910: GOTO 480
+419 IF tonekey$ = "e" THEN choice = 1024: GOTO 480
+420 IF tonekey$ = "!" THEN choice = 1082: GOTO 480
+421 IF tonekey$ = "h" THEN choice = 1212: GOTO 480
+422 IF tonekey$ = "o" THEN choice = 1363: GOTO 480
+423 IF tonekey$ = "r" THEN choice = 1442: GOTO 480
+430 IF tonekey$ = "/" THEN 310
+431 IF tonekey$ = "+" THEN 700
+432 IF tonekey$ = " " THEN 150
+433 GOTO 400
+480 tonehalf = choice / 2: tonedouble = choice * 2: tonequad = tonedouble * 2
+485 SOUND 1, 2000, tonehalf, choice, tonedouble, tonequad: GOTO 400
+700 PRINT "škoda, že sa už musíme rozlúčiť."
+710 FOR counter = 2500 TO 100 STEP -100: SOUND 8, 100, counter: NEXT counter
+720 PRINT "tak, ahoj!": END
+890 REM fanfare
+900 SOUND 5, 150, 200, 400: SOUND 10, 150, 249, 498: SOUND 10, 150, 300, 600: SOUND 10, 150, 150, 300
+910 SOUND 10, 220, 200, 400: RETURN
+920 REM start signal
+930 SOUND 0, 60, 300: SOUND 0, 60, 350: SOUND 0, 60, 400: SOUND 0, 60, 180: SOUND 0, 250, 300: RETURN
+950 REM beeps between the rules' sentences
+960 FOR counter = 1 TO 8: BEEP: NEXT counter: PRINT ";": RETURN
+990 REM the ten melodies; each note a SOUND on wave 8 (the first passes 8, the others 10 and so keep it)
+1000 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 130, 405: wave = 10: FOR counter = 1 TO 3: SOUND 10, 130, 541: NEXT counter: SOUND 10, 260, 541: SOUND 10, 260, 607
+1002 SOUND 10, 130, 680: SOUND 10, 380, 680: FOR counter = 1 TO 3: SOUND 10, 130, 607: NEXT counter: SOUND 10, 130, 680: SOUND 10, 260, 721: SOUND 10, 260, 680
+1004 SOUND 10, 130, 607: SOUND 10, 260, 541: SOUND 10, 130, 0: NEXT repeat: SOUND 10, 520, 680: SOUND 10, 520, 541: SOUND 10, 130, 680: SOUND 10, 130, 680
+1006 SOUND 10, 260, 607: SOUND 10, 130, 607: SOUND 10, 130, 680: SOUND 10, 130, 607: SOUND 10, 130, 541: SOUND 10, 130, 510: SOUND 10, 130, 454: SOUND 10, 260, 405
+1008 SOUND 10, 130, 405: FOR repeat = 1 TO 3: SOUND 10, 130, 541: NEXT repeat: SOUND 10, 260, 541: SOUND 10, 260, 607: SOUND 10, 130, 680: SOUND 10, 380, 680
+1010 FOR repeat = 1 TO 3: SOUND 10, 130, 607: NEXT repeat: SOUND 10, 130, 680: SOUND 10, 260, 721: SOUND 10, 260, 680: SOUND 10, 130, 607: SOUND 10, 260, 541
+1012 SOUND 10, 130, 0: GOTO 266
+1100 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 130, 405: wave = 10: SOUND 10, 130, 405: SOUND 10, 260, 541: SOUND 10, 260, 541: SOUND 10, 130, 680: SOUND 10, 130, 680
+1102 SOUND 10, 130, 607: SOUND 10, 130, 541: SOUND 10, 260, 510: SOUND 10, 260, 454: SOUND 10, 130, 405: SOUND 10, 130, 405: SOUND 10, 260, 607: SOUND 10, 260, 607
+1104 SOUND 10, 260, 680: SOUND 10, 260, 680: SOUND 10, 380, 541: NEXT repeat: FOR repeat = 1 TO 2: SOUND 10, 130, 405: SOUND 10, 130, 541: SOUND 10, 260, 680
+1106 SOUND 10, 520, 809: SOUND 10, 130, 721: SOUND 10, 130, 680: SOUND 10, 130, 607: SOUND 10, 130, 541: SOUND 10, 260, 510: SOUND 10, 260, 454: SOUND 10, 130, 405
+1108 SOUND 10, 130, 405: SOUND 10, 260, 541: SOUND 10, 260, 541: SOUND 10, 130, 607: SOUND 10, 130, 607: SOUND 10, 130, 680: SOUND 10, 130, 680: SOUND 10, 390, 541
+1110 NEXT repeat: GOTO 266
+1200 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 260, 607: wave = 10: SOUND 10, 130, 510: SOUND 10, 130, 541: SOUND 10, 260, 607: SOUND 10, 260, 1019: SOUND 10, 260, 809
+1202 SOUND 10, 260, 680: SOUND 10, 260, 607: SOUND 10, 260, 0: NEXT repeat: SOUND 10, 130, 1024: SOUND 10, 260, 1024: SOUND 10, 130, 1082: SOUND 10, 260, 1024
+1204 SOUND 10, 260, 910: SOUND 10, 130, 910: SOUND 10, 260, 910: SOUND 10, 130, 1024: SOUND 10, 260, 910: SOUND 10, 260, 809: SOUND 10, 260, 607: SOUND 10, 130, 510
+1206 SOUND 10, 130, 541: SOUND 10, 260, 607: SOUND 10, 260, 1019: SOUND 10, 260, 809: SOUND 10, 260, 680: SOUND 10, 260, 607: SOUND 10, 260, 0: SOUND 10, 130, 1024
+1208 SOUND 10, 260, 1024: SOUND 10, 130, 1082: SOUND 10, 260, 1024: SOUND 10, 260, 910: SOUND 10, 260, 680: SOUND 10, 260, 764: SOUND 10, 260, 809: SOUND 10, 260, 0
+1210 FOR repeat = 1 TO 2: SOUND 10, 130, 607: SOUND 10, 260, 510: SOUND 10, 130, 541: FOR counter = 1 TO 3: SOUND 10, 130, 607: NEXT counter: SOUND 10, 130, 0
+1212 SOUND 10, 130, 809: SOUND 10, 260, 809: SOUND 10, 130, 910: FOR counter = 1 TO 3: SOUND 10, 130, 1024: NEXT counter: SOUND 10, 130, 0: SOUND 10, 130, 1082
+1214 SOUND 10, 260, 1082: SOUND 10, 130, 1024: FOR counter = 1 TO 3: SOUND 10, 130, 910: NEXT counter: SOUND 10, 130, 0: SOUND 10, 130, 1024: SOUND 10, 260, 1024
+1216 SOUND 10, 130, 910
+1218 IF repeat < 2 THEN SOUND 10, 130, 809: SOUND 10, 130, 764: SOUND 10, 130, 680: SOUND 10, 130, 607
+1220 NEXT repeat: SOUND 10, 520, 809: SOUND 10, 520, 1024: SOUND 10, 520, 809: GOTO 266
+1300 wave = 8: FOR repeat = 1 TO 2: FOR counter = 1 TO 2: SOUND wave, 150, 607: wave = 10: SOUND 10, 150, 510: SOUND 10, 150, 541: NEXT counter: SOUND 10, 450, 607
+1302 SOUND 10, 450, 809: SOUND 10, 150, 680: SOUND 10, 150, 680: SOUND 10, 150, 764: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 680: SOUND 10, 450, 607
+1304 NEXT repeat: FOR repeat = 1 TO 2: SOUND 10, 150, 509: SOUND 10, 150, 809: SOUND 10, 150, 809: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 809
+1306 SOUND 10, 150, 910: SOUND 10, 150, 910: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 764: SOUND 10, 150, 680: FOR counter = 1 TO 3: SOUND 10, 150, 607
+1308 NEXT counter: SOUND 10, 150, 680: SOUND 10, 150, 607: SOUND 10, 150, 541: SOUND 10, 450, 510: NEXT repeat: GOTO 266
+1400 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 150, 607: wave = 10: SOUND 10, 150, 1019: SOUND 10, 150, 910: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 680
+1402 SOUND 10, 450, 607: SOUND 10, 450, 510: SOUND 10, 300, 607: SOUND 10, 150, 680: SOUND 10, 300, 541: SOUND 10, 150, 607: SOUND 10, 450, 510: NEXT repeat
+1404 FOR repeat = 1 TO 2: FOR counter = 1 TO 4: SOUND 10, 150, 910: NEXT counter: SOUND 10, 150, 809: SOUND 10, 150, 910: SOUND 10, 450, 1024: SOUND 10, 450, 809
+1406 SOUND 10, 300, 1082: SOUND 10, 150, 1024: SOUND 10, 300, 910: SOUND 10, 150, 809: SOUND 10, 450, 607: SOUND 10, 150, 607: SOUND 10, 150, 1019: SOUND 10, 150, 910
+1408 SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 680: SOUND 10, 450, 607: SOUND 10, 450, 510: SOUND 10, 300, 607: SOUND 10, 150, 680: SOUND 10, 300, 541
+1410 SOUND 10, 150, 607: SOUND 10, 450, 510: NEXT repeat: GOTO 266
+1500 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 150, 607: wave = 10: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 809: SOUND 10, 450, 910: SOUND 10, 150, 1019
+1502 SOUND 10, 150, 1082: SOUND 10, 150, 1019: SOUND 10, 150, 910: SOUND 10, 150, 1019: SOUND 10, 300, 809: SOUND 10, 300, 0: NEXT repeat: FOR repeat = 1 TO 2
+1504 SOUND 10, 300, 1082: SOUND 10, 300, 1082: SOUND 10, 150, 1082: SOUND 10, 150, 1082: SOUND 10, 150, 1024: SOUND 10, 150, 910: SOUND 10, 300, 1024: SOUND 10, 300, 1024
+1506 SOUND 10, 150, 1024: SOUND 10, 150, 1024: SOUND 10, 150, 910: SOUND 10, 150, 809: SOUND 10, 150, 607: SOUND 10, 150, 809: SOUND 10, 150, 764: SOUND 10, 150, 809
+1508 SOUND 10, 450, 910: SOUND 10, 150, 1019: SOUND 10, 150, 1082: SOUND 10, 150, 1019: SOUND 10, 150, 910: SOUND 10, 150, 1019: SOUND 10, 300, 809: SOUND 10, 300, 0
+1510 NEXT repeat: GOTO 266
+1600 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 300, 721: wave = 10: SOUND 10, 100, 809: FOR counter = 1 TO 3: SOUND 10, 200, 910: NEXT counter: SOUND 10, 200, 721
+1602 SOUND 10, 200, 809: SOUND 10, 200, 910: SOUND 10, 200, 963: SOUND 10, 200, 910: SOUND 10, 400, 809: SOUND 10, 400, 721: SOUND 10, 400, 0: NEXT repeat
+1604 FOR repeat = 1 TO 2: SOUND 10, 200, 1442: SOUND 10, 200, 1365: SOUND 10, 400, 1212: SOUND 10, 600, 1082: SOUND 10, 200, 0: SOUND 10, 200, 1212: SOUND 10, 200, 1082
+1606 SOUND 10, 400, 963: SOUND 10, 600, 910: SOUND 10, 200, 0: SOUND 10, 300, 721: SOUND 10, 100, 809: FOR counter = 1 TO 3: SOUND 10, 200, 910: NEXT counter
+1608 SOUND 10, 200, 721: SOUND 10, 200, 809: SOUND 10, 200, 910: SOUND 10, 200, 963: SOUND 10, 200, 910: SOUND 10, 400, 809: SOUND 10, 400, 721: SOUND 10, 400, 0
+1610 NEXT repeat: GOTO 266
+1700 wave = 8: FOR repeat = 1 TO 2: FOR counter = 1 TO 3: SOUND wave, 140, 607: wave = 10: NEXT counter: SOUND 10, 140, 809: SOUND 10, 140, 809: SOUND 10, 140, 910
+1702 SOUND 10, 280, 1019: SOUND 10, 140, 1019: SOUND 10, 280, 910: SOUND 10, 140, 1019: SOUND 10, 420, 809: SOUND 10, 420, 809: NEXT repeat: FOR repeat = 1 TO 2
+1704 SOUND 10, 280, 1024: SOUND 10, 140, 809: SOUND 10, 280, 1082: SOUND 10, 140, 1024: SOUND 10, 420, 910: SOUND 10, 420, 910: SOUND 10, 280, 910: SOUND 10, 140, 1082
+1706 SOUND 10, 280, 1024: SOUND 10, 140, 910: SOUND 10, 420, 809: SOUND 10, 420, 809: FOR counter = 1 TO 3: SOUND 10, 140, 607: NEXT counter: SOUND 10, 140, 809
+1708 SOUND 10, 140, 809: SOUND 10, 140, 910: SOUND 10, 280, 1019: SOUND 10, 140, 1019: SOUND 10, 280, 910: SOUND 10, 140, 1019: SOUND 10, 420, 809: SOUND 10, 420, 809
+1710 NEXT repeat: GOTO 266
+1800 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 140, 541: wave = 10: SOUND 10, 140, 721: SOUND 10, 140, 809: SOUND 10, 140, 910: SOUND 10, 140, 963: SOUND 10, 140, 809
+1802 SOUND 10, 140, 680: SOUND 10, 140, 809: SOUND 10, 280, 721: SOUND 10, 280, 721: NEXT repeat: FOR repeat = 1 TO 2: SOUND 10, 280, 943: SOUND 10, 280, 910
+1804 SOUND 10, 280, 809: SOUND 10, 280, 541: SOUND 10, 140, 721: SOUND 10, 150, 809: SOUND 10, 150, 910: SOUND 10, 150, 943: SOUND 10, 280, 910: SOUND 10, 280, 809
+1806 SOUND 10, 140, 541: SOUND 10, 140, 721: SOUND 10, 140, 809: SOUND 10, 140, 910: SOUND 10, 140, 963: SOUND 10, 140, 809: SOUND 10, 140, 680: SOUND 10, 140, 809
+1808 SOUND 10, 280, 721: SOUND 10, 280, 721: NEXT repeat: GOTO 266
+1900 wave = 8: FOR repeat = 1 TO 2: SOUND wave, 130, 910: wave = 10: SOUND 10, 130, 680: SOUND 10, 130, 910: SOUND 10, 130, 859: SOUND 10, 130, 764: SOUND 10, 130, 680
+1902 SOUND 10, 260, 510: SOUND 10, 130, 510: SOUND 10, 130, 573: SOUND 10, 260, 454: NEXT repeat: FOR repeat = 1 TO 2: SOUND 10, 205, 607: SOUND 10, 75, 680
+1904 FOR counter = 1 TO 3: SOUND 10, 130, 764: NEXT counter: SOUND 10, 130, 859: SOUND 10, 260, 910: SOUND 10, 130, 1024: SOUND 10, 130, 910: SOUND 10, 205, 680
+1906 SOUND 10, 75, 0: SOUND 10, 130, 910: SOUND 10, 130, 680: SOUND 10, 130, 910: SOUND 10, 130, 859: SOUND 10, 130, 764: SOUND 10, 130, 680: SOUND 10, 260, 510
+1908 SOUND 10, 130, 510: SOUND 10, 130, 573: SOUND 10, 260, 454: NEXT repeat: GOTO 266

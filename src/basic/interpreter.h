@@ -1,0 +1,24 @@
+// The interpreter as the Start command uses it: load a program, report its errors, run it.
+#pragma once
+
+#include "basic/program.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace basic {
+
+// An error as the user reads and hears it, in the interface language: "line 120: THEN expected".
+// Windows-1250.
+std::string message(const Error& error);
+
+// The messages of every syntax error of a program file; empty when it loads.
+std::vector<std::string> check(std::string_view bytes);
+
+// Loads a program file and runs it on the runtime. A program with syntax errors does not start: each error
+// is printed (and so spoken) on a line of its own. A run-time error ends the run with its message printed.
+// Returns when the program has ended either way.
+void runsource(std::string_view bytes);
+
+} // namespace basic

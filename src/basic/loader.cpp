@@ -1,0 +1,981 @@
+// The loader: a hand-written lexer and recursive-descent parser that emit the instruction stream directly.
+// A syntax error ends its line only; loading goes on, so every faulty line is reported.
+#include "basic/loader.h"
+
+#include "basic/statements.h"
+#include "localization/cp1250.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace basic {
+
+namespace {
+
+constexpr std::int32_t kMaxLine = 99999;
+constexpr int kMaxNesting = 100; // expressions nested deeper than this are refused, not recursed into
+
+bool validutf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        char32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Thrown inside one line's parse; the line loop records it and moves on to the next line.
+struct SyntaxError {
+    ErrorCode code;
+    std::string arg;
+};
+
+struct Token {
+    enum Kind { End, Number, Text, Name, Word, Function, Symbol, Comment } kind = End;
+    double number = 0;
+    std::string text; // Text: its value; Name: upper case with its "$"; Symbol: the sign
+    Keyword keyword = Keyword::None;
+    std::size_t begin = 0, end = 0; // where it stands in the line
+    bool isText() const { return !text.empty() && text.back() == '$'; }
+    bool is(std::string_view sign) const { return kind == Symbol && text == sign; }
+    bool is(Keyword k) const { return kind == Word && keyword == k; }
+};
+
+enum class Type { Number, Text };
+
+// How an instruction changes the depth of the two stacks; the loader sums these to size the stacks once.
+struct Effect {
+    int numPop = 0, numPush = 0, strPop = 0, strPush = 0;
+};
+
+Effect effect(const Instr& in) {
+    switch (in.op) {
+    case Op::NumConst:
+    case Op::NumVar:
+        return {0, 1, 0, 0};
+    case Op::NumElem:
+        return {in.b, 1, 0, 0};
+    case Op::StrConst:
+    case Op::StrVar:
+    case Op::FnInkey:
+    case Op::FnTime:
+        return {0, 0, 0, 1};
+    case Op::StrElem:
+        return {in.b, 0, 0, 1};
+    case Op::Neg:
+    case Op::Not:
+    case Op::FnRnd:
+    case Op::FnInt:
+    case Op::FnAbs:
+    case Op::FnSgn:
+    case Op::FnSqr:
+    case Op::FnPeek:
+        return {1, 1, 0, 0};
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::Pow:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+    case Op::And:
+    case Op::Or:
+        return {2, 1, 0, 0};
+    case Op::StrEq:
+    case Op::StrNe:
+    case Op::StrLt:
+    case Op::StrGt:
+    case Op::StrLe:
+    case Op::StrGe:
+        return {0, 1, 2, 0};
+    case Op::Concat:
+        return {0, 0, 2, 1};
+    case Op::FnLeft:
+    case Op::FnRight:
+    case Op::FnMid2:
+        return {1, 0, 1, 1};
+    case Op::FnMid3:
+        return {2, 0, 1, 1};
+    case Op::FnLen:
+    case Op::FnVal:
+    case Op::FnAsc:
+        return {0, 1, 1, 0};
+    case Op::FnStr:
+    case Op::FnChr:
+        return {1, 0, 0, 1};
+    case Op::LetNum:
+    case Op::PrintNum:
+    case Op::Click:
+    case Op::IfFalse:
+    case Op::OnGoto:
+    case Op::OnGosub:
+        return {1, 0, 0, 0};
+    case Op::LetStr:
+    case Op::PrintStr:
+        return {0, 0, 1, 0};
+    case Op::LetNumElem:
+        return {in.b + 1, 0, 0, 0};
+    case Op::LetStrElem:
+        return {in.b, 0, 1, 0};
+    case Op::DimNum:
+    case Op::DimStr:
+        return {in.b, 0, 0, 0};
+    case Op::Sound:
+        return {in.a + 2, 0, 0, 0};
+    case Op::ForPush:
+        return {2, 0, 0, 0};
+    case Op::Input:
+    case Op::Read:
+        return in.a ? Effect{0, 0, 0, 1} : Effect{0, 1, 0, 0};
+    case Op::PrintZone:
+    case Op::PrintEnd:
+    case Op::Beep:
+    case Op::Goto:
+    case Op::Gosub:
+    case Op::Return:
+    case Op::Next:
+    case Op::Restore:
+    case Op::Randomize:
+    case Op::End:
+        return {};
+    }
+    return {};
+}
+
+class Loader {
+public:
+    LoadResult run(std::string_view bytes);
+
+private:
+    using Parse = void (Loader::*)();
+    struct StatementEntry {
+        Keyword keyword;
+        Parse parse;
+    };
+    static const StatementEntry kStatements[];
+
+    // --- lexer over the current line
+    void advance();
+    void lexNumber(std::size_t start);
+    [[noreturn]] void unexpected() const;
+    void expect(std::string_view sign);
+    void expect(Keyword k, std::string_view name);
+    std::string spelling(const Token& t) const { return std::string(line_.substr(t.begin, t.end - t.begin)); }
+
+    // --- emitting
+    void emit(Op op, std::int32_t a = 0, std::int32_t b = 0);
+    void jumpTo(Op op, std::int32_t line);
+    std::int32_t lineNumber();
+    std::int32_t slot(std::map<std::string, std::int32_t>& slots, std::vector<std::string>& names,
+                      const std::string& name);
+
+    // --- statements
+    void parseLine(std::int32_t number, std::size_t start);
+    bool parseStatement(); // true: another statement follows without a ":" (after THEN)
+    void atStatementEnd();
+    void parseLet();
+    void parseDim();
+    void parsePrint();
+    void parseSound();
+    void parseBeep() { emit(Op::Beep); }
+    void parseClick();
+    void parseGoto();
+    void parseGosub();
+    void parseReturn() { emit(Op::Return); }
+    void parseEnd() { emit(Op::End); }
+    void parseFor();
+    void parseNext();
+    void parseOn();
+    void parseInput();
+    void parseData();
+    void parseRead();
+    void parseRestore();
+    void parseRandomize() { emit(Op::Randomize); }
+    void parseRem();
+    bool parseIf();
+
+    // A variable or array element to store into: indices emitted, the store instruction returned.
+    Instr parseTarget();
+    void store(const Instr& target) { emit(target.op, target.a, target.b); }
+
+    // --- expressions
+    Type expression();
+    void numberExpression();
+    Type parseOr();
+    Type parseAnd();
+    Type parseNot();
+    Type parseCompare();
+    Type parseSum();
+    Type parseMod();
+    Type parseProduct();
+    Type parseUnary();
+    Type parsePower();
+    Type parsePrimary();
+    Type parseFunction();
+    int parseIndices();
+    static void need(Type got, Type want) {
+        if (got != want)
+            throw SyntaxError{want == Type::Number ? ErrorCode::TextForNumber : ErrorCode::NumberForText, {}};
+    }
+
+    struct Depth {
+        explicit Depth(int& d) : d_(d) {
+            if (++d_ > kMaxNesting) throw SyntaxError{ErrorCode::TooComplex, {}};
+        }
+        ~Depth() { --d_; }
+        int& d_;
+    };
+
+    Program p_;
+    std::vector<Error> errors_;
+    std::map<std::string, std::int32_t> numSlots_, strSlots_, numArrays_, strArrays_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> lines_;     // line number, first instruction
+    std::vector<std::pair<std::int32_t, std::int32_t>> dataLines_; // line number, first DATA item
+    struct Fixup {
+        std::size_t at;     // instruction or jump-table entry
+        bool table = false; // at names an entry of targets
+        std::int32_t line;
+    };
+    std::vector<Fixup> fixups_;
+    std::vector<std::size_t> lineEnds_; // IfFalse instructions that jump to the end of the current line
+
+    std::string_view line_;
+    std::size_t pos_ = 0;
+    Token tok_;
+    std::int32_t number_ = 0;
+    int numDepth_ = 0, strDepth_ = 0, nesting_ = 0;
+};
+
+const Loader::StatementEntry Loader::kStatements[] = {
+    {Keyword::Let, &Loader::parseLet},         {Keyword::Dim, &Loader::parseDim},
+    {Keyword::Print, &Loader::parsePrint},     {Keyword::Sound, &Loader::parseSound},
+    {Keyword::Beep, &Loader::parseBeep},       {Keyword::Click, &Loader::parseClick},
+    {Keyword::Goto, &Loader::parseGoto},       {Keyword::Gosub, &Loader::parseGosub},
+    {Keyword::Return, &Loader::parseReturn},   {Keyword::End, &Loader::parseEnd},
+    {Keyword::Stop, &Loader::parseEnd},        {Keyword::For, &Loader::parseFor},
+    {Keyword::Next, &Loader::parseNext},       {Keyword::On, &Loader::parseOn},
+    {Keyword::Input, &Loader::parseInput},     {Keyword::Read, &Loader::parseRead},
+    {Keyword::Restore, &Loader::parseRestore}, {Keyword::Randomize, &Loader::parseRandomize},
+};
+
+// ---------------------------------------------------------------- lexer
+
+void Loader::advance() {
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+    tok_ = Token{};
+    tok_.begin = pos_;
+    if (pos_ >= line_.size()) {
+        tok_.end = pos_;
+        return;
+    }
+    char c = line_[pos_];
+    if (isdigit(c) || (c == '.' && pos_ + 1 < line_.size() && isdigit(line_[pos_ + 1]))) {
+        lexNumber(pos_);
+    } else if (isletter(c)) {
+        std::size_t e = pos_;
+        while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e]))) ++e;
+        bool text = e < line_.size() && line_[e] == '$';
+        if (text) ++e;
+        std::string word;
+        for (std::size_t i = pos_; i < e; ++i) word += upper(line_[i]);
+        pos_ = e;
+        tok_.kind = Token::Name;
+        tok_.text = word;
+        for (const FunctionEntry& f : kFunctions)
+            if (f.name == word) tok_.kind = Token::Function;
+        if (!text)
+            for (const KeywordEntry& k : kKeywords)
+                if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+    } else if (c == '"') {
+        tok_.kind = Token::Text;
+        ++pos_;
+        for (;;) {
+            if (pos_ >= line_.size()) throw SyntaxError{ErrorCode::QuoteMissing, {}};
+            if (line_[pos_] == '"') {
+                if (pos_ + 1 < line_.size() && line_[pos_ + 1] == '"') {
+                    tok_.text += '"';
+                    pos_ += 2;
+                    continue;
+                }
+                ++pos_;
+                break;
+            }
+            tok_.text += line_[pos_++];
+        }
+    } else if (c == '\'') {
+        tok_.kind = Token::Comment;
+        pos_ = line_.size();
+    } else {
+        static constexpr std::string_view kSigns = "()=<>+-*/^,;:";
+        if (kSigns.find(c) == std::string_view::npos) {
+            tok_.end = pos_ + 1;
+            unexpected();
+        }
+        tok_.kind = Token::Symbol;
+        tok_.text = c;
+        ++pos_;
+        if (pos_ < line_.size() &&
+            ((c == '<' && (line_[pos_] == '=' || line_[pos_] == '>')) || (c == '>' && line_[pos_] == '=')))
+            tok_.text += line_[pos_++];
+    }
+    tok_.end = pos_;
+}
+
+void Loader::lexNumber(std::size_t start) {
+    std::size_t e = start;
+    while (e < line_.size() && isdigit(line_[e])) ++e;
+    if (e < line_.size() && line_[e] == '.') {
+        ++e;
+        while (e < line_.size() && isdigit(line_[e])) ++e;
+    }
+    if (e < line_.size() && (line_[e] == 'e' || line_[e] == 'E')) {
+        std::size_t x = e + 1;
+        if (x < line_.size() && (line_[x] == '+' || line_[x] == '-')) ++x;
+        if (x < line_.size() && isdigit(line_[x])) {
+            while (x < line_.size() && isdigit(line_[x])) ++x;
+            e = x;
+        }
+    }
+    tok_.kind = Token::Number;
+    auto r = std::from_chars(line_.data() + start, line_.data() + e, tok_.number);
+    pos_ = e;
+    tok_.end = e;
+    if (r.ec != std::errc()) unexpected(); // a number too large for a double
+}
+
+void Loader::unexpected() const {
+    if (tok_.kind == Token::End) throw SyntaxError{ErrorCode::Unexpected, {}}; // the end of the line
+    throw SyntaxError{ErrorCode::Unexpected, spelling(tok_)};
+}
+
+void Loader::expect(std::string_view sign) {
+    if (!tok_.is(sign)) throw SyntaxError{ErrorCode::Expected, std::string(sign)};
+    advance();
+}
+
+void Loader::expect(Keyword k, std::string_view name) {
+    if (!tok_.is(k)) throw SyntaxError{ErrorCode::Expected, std::string(name)};
+    advance();
+}
+
+// ---------------------------------------------------------------- emitting
+
+void Loader::emit(Op op, std::int32_t a, std::int32_t b) {
+    Instr in{op, a, b};
+    Effect e = effect(in);
+    numDepth_ += e.numPush - e.numPop;
+    strDepth_ += e.strPush - e.strPop;
+    p_.numStack = std::max(p_.numStack, numDepth_ + 1);
+    p_.strStack = std::max(p_.strStack, strDepth_ + 1);
+    p_.code.push_back(in);
+    p_.lineOf.push_back(number_);
+}
+
+void Loader::jumpTo(Op op, std::int32_t line) {
+    fixups_.push_back({p_.code.size(), false, line});
+    emit(op, -1, line);
+}
+
+std::int32_t Loader::lineNumber() {
+    if (tok_.kind != Token::Number) throw SyntaxError{ErrorCode::LineNumberExpected, {}};
+    double v = tok_.number;
+    if (v != static_cast<double>(static_cast<std::int64_t>(v)) || v < 1 || v > kMaxLine)
+        throw SyntaxError{ErrorCode::LineNumberRange, {}};
+    advance();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t Loader::slot(std::map<std::string, std::int32_t>& slots, std::vector<std::string>& names,
+                          const std::string& name) {
+    auto [it, added] = slots.emplace(name, static_cast<std::int32_t>(names.size()));
+    if (added) names.push_back(name);
+    return it->second;
+}
+
+// ---------------------------------------------------------------- statements
+
+LoadResult Loader::run(std::string_view bytes) {
+    const std::string source = decodesource(bytes);
+    std::int32_t previous = 0;
+    std::int32_t row = 0;
+    std::size_t at = 0;
+    while (at < source.size()) {
+        std::size_t nl = source.find('\n', at);
+        std::string_view text(source.data() + at, (nl == std::string::npos ? source.size() : nl) - at);
+        at = nl == std::string::npos ? source.size() : nl + 1;
+        ++row;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        line_ = text;
+        pos_ = 0;
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        if (pos_ == line_.size()) continue; // blank lines are allowed between numbered lines
+        std::size_t digits = pos_;
+        std::int64_t number = 0;
+        while (digits < line_.size() && isdigit(line_[digits])) {
+            if (number <= kMaxLine) number = number * 10 + (line_[digits] - '0');
+            ++digits;
+        }
+        if (digits == pos_) {
+            errors_.push_back({ErrorCode::LineNumberExpected, 0, row, {}});
+            continue;
+        }
+        if (number < 1 || number > kMaxLine) {
+            errors_.push_back({ErrorCode::LineNumberRange, 0, row, {}});
+            continue;
+        }
+        number_ = static_cast<std::int32_t>(number);
+        if (number_ <= previous) {
+            errors_.push_back({ErrorCode::LineNumberOrder, number_, row, {}});
+            continue;
+        }
+        previous = number_;
+        lines_.emplace_back(number_, static_cast<std::int32_t>(p_.code.size()));
+        dataLines_.emplace_back(number_, static_cast<std::int32_t>(p_.data.size()));
+        try {
+            parseLine(number_, digits);
+        } catch (const SyntaxError& e) {
+            errors_.push_back({e.code, number_, row, e.arg});
+        }
+        for (std::size_t i : lineEnds_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
+        lineEnds_.clear();
+    }
+    number_ = previous;
+    emit(Op::End); // running past the last line ends the program
+
+    auto find = [this](const std::vector<std::pair<std::int32_t, std::int32_t>>& table, std::int32_t line) {
+        auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(line, INT32_MIN));
+        return it;
+    };
+    for (const Fixup& f : fixups_) {
+        auto it = find(lines_, f.line);
+        std::int32_t pc = it != lines_.end() && it->first == f.line ? it->second : -1;
+        if (f.table) p_.targets[f.at].pc = pc;
+        else if (p_.code[f.at].op == Op::Restore) p_.code[f.at].a = pc < 0 ? -1 : find(dataLines_, f.line)->second;
+        else p_.code[f.at].a = pc;
+    }
+    return {std::move(p_), std::move(errors_)};
+}
+
+void Loader::parseLine(std::int32_t, std::size_t start) {
+    pos_ = start;
+    advance();
+    for (;;) {
+        numDepth_ = strDepth_ = 0;
+        if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (parseStatement()) continue;
+        if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (!tok_.is(":")) unexpected();
+        advance();
+    }
+}
+
+bool Loader::parseStatement() {
+    if (tok_.kind == Token::Name) {
+        parseLet();
+        return false;
+    }
+    if (tok_.is(":")) return false; // an empty statement
+    if (tok_.is(Keyword::If)) return parseIf();
+    // The rest of a comment or of DATA is raw text: it is not lexed as tokens.
+    if (tok_.is(Keyword::Rem)) {
+        parseRem();
+        return false;
+    }
+    if (tok_.is(Keyword::Data)) {
+        pos_ = tok_.end;
+        parseData();
+        return false;
+    }
+    if (tok_.kind == Token::Word)
+        for (const StatementEntry& s : kStatements)
+            if (s.keyword == tok_.keyword) {
+                advance();
+                (this->*s.parse)();
+                return false;
+            }
+    throw SyntaxError{ErrorCode::UnknownStatement, {}};
+}
+
+void Loader::parseLet() {
+    if (tok_.is(Keyword::Let)) advance();
+    Instr target = parseTarget();
+    expect("=");
+    Type t = expression();
+    need(t, target.op == Op::LetStr || target.op == Op::LetStrElem ? Type::Text : Type::Number);
+    store(target);
+}
+
+Instr Loader::parseTarget() {
+    if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+    std::string name = tok_.text;
+    bool text = tok_.isText();
+    advance();
+    if (tok_.is("(")) {
+        int n = parseIndices();
+        return text ? Instr{Op::LetStrElem, slot(strArrays_, p_.strArrayNames, name), n}
+                    : Instr{Op::LetNumElem, slot(numArrays_, p_.numArrayNames, name), n};
+    }
+    return text ? Instr{Op::LetStr, slot(strSlots_, p_.strNames, name), 0}
+                : Instr{Op::LetNum, slot(numSlots_, p_.numNames, name), 0};
+}
+
+// "(" index [, index] ")": arrays have one or two dimensions.
+int Loader::parseIndices() {
+    expect("(");
+    numberExpression();
+    int n = 1;
+    if (tok_.is(",")) {
+        advance();
+        numberExpression();
+        ++n;
+    }
+    expect(")");
+    return n;
+}
+
+void Loader::parseDim() {
+    for (;;) {
+        if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        std::string name = tok_.text;
+        bool text = tok_.isText();
+        advance();
+        int n = parseIndices();
+        if (text) emit(Op::DimStr, slot(strArrays_, p_.strArrayNames, name), n);
+        else emit(Op::DimNum, slot(numArrays_, p_.numArrayNames, name), n);
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
+void Loader::parsePrint() {
+    int mode = 0;
+    bool zone = false; // a "," waits to pad before the next item
+    auto atEnd = [this] { return tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":"); };
+    while (!atEnd()) {
+        if (tok_.is(";")) {
+            mode = 1;
+            advance();
+            continue;
+        }
+        if (tok_.is(",")) {
+            if (zone) emit(Op::PrintZone);
+            zone = true;
+            mode = 2;
+            advance();
+            continue;
+        }
+        if (zone) emit(Op::PrintZone);
+        zone = false;
+        mode = 0;
+        emit(expression() == Type::Text ? Op::PrintStr : Op::PrintNum);
+        if (!atEnd() && !tok_.is(";") && !tok_.is(",")) unexpected();
+    }
+    emit(Op::PrintEnd, mode);
+}
+
+void Loader::parseSound() {
+    numberExpression(); // wave
+    expect(",");
+    numberExpression(); // duration
+    expect(",");
+    numberExpression();
+    int tones = 1;
+    while (tok_.is(",")) {
+        if (tones == 4) throw SyntaxError{ErrorCode::ArgumentCount, "SOUND"};
+        advance();
+        numberExpression();
+        ++tones;
+    }
+    emit(Op::Sound, tones);
+}
+
+void Loader::parseClick() {
+    numberExpression();
+    emit(Op::Click);
+}
+
+void Loader::parseGoto() { jumpTo(Op::Goto, lineNumber()); }
+
+void Loader::parseGosub() { jumpTo(Op::Gosub, lineNumber()); }
+
+void Loader::parseFor() {
+    if (tok_.kind != Token::Name || tok_.isText()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+    std::int32_t counter = slot(numSlots_, p_.numNames, tok_.text);
+    advance();
+    expect("=");
+    numberExpression();
+    emit(Op::LetNum, counter);
+    expect(Keyword::To, "TO");
+    numberExpression();
+    if (tok_.is(Keyword::Step)) {
+        advance();
+        numberExpression();
+    } else {
+        p_.numbers.push_back(1);
+        emit(Op::NumConst, static_cast<std::int32_t>(p_.numbers.size() - 1));
+    }
+    emit(Op::ForPush, counter);
+}
+
+void Loader::parseNext() {
+    if (tok_.kind != Token::Name) {
+        emit(Op::Next, -1);
+        return;
+    }
+    for (;;) {
+        if (tok_.kind != Token::Name || tok_.isText()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        emit(Op::Next, slot(numSlots_, p_.numNames, tok_.text));
+        advance();
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
+void Loader::parseOn() {
+    numberExpression();
+    bool sub = tok_.is(Keyword::Gosub);
+    if (!sub && !tok_.is(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
+    advance();
+    auto first = static_cast<std::int32_t>(p_.targets.size());
+    for (;;) {
+        std::int32_t line = lineNumber();
+        fixups_.push_back({p_.targets.size(), true, line});
+        p_.targets.push_back({-1, line});
+        if (!tok_.is(",")) break;
+        advance();
+    }
+    emit(sub ? Op::OnGosub : Op::OnGoto, first, static_cast<std::int32_t>(p_.targets.size()) - first);
+}
+
+void Loader::parseInput() {
+    std::int32_t prompt = -1;
+    if (tok_.kind == Token::Text) {
+        p_.texts.push_back(tok_.text);
+        prompt = static_cast<std::int32_t>(p_.texts.size() - 1);
+        advance();
+        if (!tok_.is(";") && !tok_.is(",")) throw SyntaxError{ErrorCode::Expected, ";"};
+        advance();
+    }
+    Instr target = parseTarget();
+    bool text = target.op == Op::LetStr || target.op == Op::LetStrElem;
+    emit(Op::Input, text ? 1 : 0, prompt);
+    store(target);
+}
+
+// DATA items are read from the raw text: an item is a quoted text, or anything up to the next "," or ":".
+void Loader::parseData() {
+    for (;;) {
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        DataItem item;
+        if (pos_ < line_.size() && line_[pos_] == '"') {
+            advance(); // lexes the quoted text, doubled quotes and all
+            item.text = tok_.text;
+            while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        } else {
+            std::size_t start = pos_;
+            while (pos_ < line_.size() && line_[pos_] != ',' && line_[pos_] != ':') ++pos_;
+            std::size_t end = pos_;
+            while (end > start && (line_[end - 1] == ' ' || line_[end - 1] == '\t')) --end;
+            item.text = std::string(line_.substr(start, end - start));
+            std::string_view s = item.text;
+            std::size_t skip = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+            const char* b = s.data() + skip;
+            const char* e = s.data() + s.size();
+            if (skip < s.size() && (isdigit(*b) || *b == '.')) {
+                auto r = std::from_chars(b, e, item.value, std::chars_format::general);
+                if (r.ec == std::errc() && r.ptr == e) {
+                    item.number = true;
+                    if (s[0] == '-') item.value = -item.value;
+                }
+            }
+        }
+        p_.data.push_back(std::move(item));
+        if (pos_ < line_.size() && line_[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
+        break;
+    }
+    advance();
+}
+
+void Loader::parseRead() {
+    for (;;) {
+        Instr target = parseTarget();
+        emit(Op::Read, target.op == Op::LetStr || target.op == Op::LetStrElem ? 1 : 0);
+        store(target);
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
+void Loader::parseRestore() {
+    if (tok_.kind == Token::Number) jumpTo(Op::Restore, lineNumber());
+    else emit(Op::Restore, 0);
+}
+
+void Loader::parseRem() {
+    pos_ = line_.size();
+    advance();
+}
+
+// IF c THEN n | IF c GOTO n | IF c THEN statements: the rest of the line runs only when c holds.
+bool Loader::parseIf() {
+    advance();
+    numberExpression();
+    lineEnds_.push_back(p_.code.size());
+    emit(Op::IfFalse, -1);
+    if (tok_.is(Keyword::Goto)) {
+        advance();
+        jumpTo(Op::Goto, lineNumber());
+        return false;
+    }
+    expect(Keyword::Then, "THEN");
+    if (tok_.kind == Token::Number) {
+        jumpTo(Op::Goto, lineNumber());
+        return false;
+    }
+    numDepth_ = strDepth_ = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------- expressions
+
+Type Loader::expression() {
+    Depth d(nesting_);
+    return parseOr();
+}
+
+void Loader::numberExpression() { need(expression(), Type::Number); }
+
+Type Loader::parseOr() {
+    Type t = parseAnd();
+    while (tok_.is(Keyword::Or)) {
+        need(t, Type::Number);
+        advance();
+        need(parseAnd(), Type::Number);
+        emit(Op::Or);
+    }
+    return t;
+}
+
+Type Loader::parseAnd() {
+    Type t = parseNot();
+    while (tok_.is(Keyword::And)) {
+        need(t, Type::Number);
+        advance();
+        need(parseNot(), Type::Number);
+        emit(Op::And);
+    }
+    return t;
+}
+
+Type Loader::parseNot() {
+    if (tok_.is(Keyword::Not)) {
+        Depth d(nesting_);
+        advance();
+        need(parseNot(), Type::Number);
+        emit(Op::Not);
+        return Type::Number;
+    }
+    return parseCompare();
+}
+
+Type Loader::parseCompare() {
+    static constexpr std::pair<std::string_view, std::pair<Op, Op>> kCompare[] = {
+        {"=", {Op::Eq, Op::StrEq}}, {"<>", {Op::Ne, Op::StrNe}}, {"<", {Op::Lt, Op::StrLt}},
+        {">", {Op::Gt, Op::StrGt}}, {"<=", {Op::Le, Op::StrLe}}, {">=", {Op::Ge, Op::StrGe}},
+    };
+    Type t = parseSum();
+    for (;;) {
+        const std::pair<Op, Op>* ops = nullptr;
+        for (const auto& [sign, pair] : kCompare)
+            if (tok_.is(sign)) ops = &pair;
+        if (!ops) return t;
+        advance();
+        need(parseSum(), t);
+        emit(t == Type::Text ? ops->second : ops->first);
+        t = Type::Number;
+    }
+}
+
+Type Loader::parseSum() {
+    Type t = parseMod();
+    while (tok_.is("+") || tok_.is("-")) {
+        bool plus = tok_.is("+");
+        if (!plus) need(t, Type::Number);
+        advance();
+        need(parseMod(), t);
+        emit(t == Type::Text ? Op::Concat : plus ? Op::Add : Op::Sub);
+    }
+    return t;
+}
+
+Type Loader::parseMod() {
+    Type t = parseProduct();
+    while (tok_.is(Keyword::Mod)) {
+        need(t, Type::Number);
+        advance();
+        need(parseProduct(), Type::Number);
+        emit(Op::Mod);
+    }
+    return t;
+}
+
+Type Loader::parseProduct() {
+    Type t = parseUnary();
+    while (tok_.is("*") || tok_.is("/")) {
+        Op op = tok_.is("*") ? Op::Mul : Op::Div;
+        need(t, Type::Number);
+        advance();
+        need(parseUnary(), Type::Number);
+        emit(op);
+    }
+    return t;
+}
+
+Type Loader::parseUnary() {
+    if (tok_.is("-") || tok_.is("+")) {
+        Depth d(nesting_);
+        bool minus = tok_.is("-");
+        advance();
+        need(parseUnary(), Type::Number);
+        if (minus) emit(Op::Neg);
+        return Type::Number;
+    }
+    return parsePower();
+}
+
+// "^" binds tighter than a sign before it (-2^2 is -4) and takes a signed operand after it (2^-1 is 0.5).
+Type Loader::parsePower() {
+    Type t = parsePrimary();
+    while (tok_.is("^")) {
+        need(t, Type::Number);
+        advance();
+        int negations = 0;
+        while (tok_.is("-") || tok_.is("+")) {
+            if (tok_.is("-")) ++negations;
+            advance();
+        }
+        need(parsePrimary(), Type::Number);
+        if (negations % 2) emit(Op::Neg);
+        emit(Op::Pow);
+    }
+    return t;
+}
+
+Type Loader::parsePrimary() {
+    switch (tok_.kind) {
+    case Token::Number:
+        p_.numbers.push_back(tok_.number);
+        emit(Op::NumConst, static_cast<std::int32_t>(p_.numbers.size() - 1));
+        advance();
+        return Type::Number;
+    case Token::Text:
+        p_.texts.push_back(tok_.text);
+        emit(Op::StrConst, static_cast<std::int32_t>(p_.texts.size() - 1));
+        advance();
+        return Type::Text;
+    case Token::Name: {
+        std::string name = tok_.text;
+        bool text = tok_.isText();
+        advance();
+        if (tok_.is("(")) {
+            int n = parseIndices();
+            if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
+            else emit(Op::NumElem, slot(numArrays_, p_.numArrayNames, name), n);
+        } else if (text) {
+            emit(Op::StrVar, slot(strSlots_, p_.strNames, name));
+        } else {
+            emit(Op::NumVar, slot(numSlots_, p_.numNames, name));
+        }
+        return text ? Type::Text : Type::Number;
+    }
+    case Token::Function:
+        return parseFunction();
+    case Token::Symbol:
+        if (tok_.is("(")) {
+            advance();
+            Type t = expression();
+            expect(")");
+            return t;
+        }
+        break;
+    default:
+        break;
+    }
+    throw SyntaxError{ErrorCode::ExpressionExpected, {}};
+}
+
+Type Loader::parseFunction() {
+    std::string name = tok_.text;
+    advance();
+    std::vector<Type> args;
+    if (tok_.is("(")) {
+        bool takesArgs = false;
+        for (const FunctionEntry& f : kFunctions)
+            if (f.name == name && !f.args.empty()) takesArgs = true;
+        if (takesArgs) {
+            advance();
+            for (;;) {
+                args.push_back(expression());
+                if (!tok_.is(",")) break;
+                advance();
+            }
+            expect(")");
+        }
+    }
+    for (const FunctionEntry& f : kFunctions) {
+        if (f.name != name || f.args.size() != args.size()) continue;
+        for (std::size_t i = 0; i < args.size(); ++i) need(args[i], f.args[i] == 's' ? Type::Text : Type::Number);
+        emit(f.op);
+        return f.text ? Type::Text : Type::Number;
+    }
+    throw SyntaxError{ErrorCode::ArgumentCount, name};
+}
+
+} // namespace
+
+std::string decodesource(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (validutf8(bytes)) return loc::toCp1250(bytes);
+    return std::string(bytes);
+}
+
+LoadResult load(std::string_view bytes) { return Loader().run(bytes); }
+
+} // namespace basic

@@ -1,0 +1,24 @@
+// The loader: source text in, a Program and every syntax error out.
+#pragma once
+
+#include "basic/program.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace basic {
+
+struct LoadResult {
+    Program program;           // runnable only when errors is empty
+    std::vector<Error> errors; // in the order of the source, at most one per line
+};
+
+// The bytes of a program file: UTF-8 (a leading byte-order mark is dropped), or Windows-1250 when they are
+// not valid UTF-8. Lines end with LF or CR LF.
+LoadResult load(std::string_view bytes);
+
+// The source as Windows-1250, the encoding of every text of the runtime.
+std::string decodesource(std::string_view bytes);
+
+} // namespace basic

@@ -1,0 +1,89 @@
+// The language as data: its keywords, and its functions with their argument and result types.
+#pragma once
+
+#include "basic/program.h"
+
+#include <array>
+#include <string_view>
+
+namespace basic {
+
+enum class Keyword : std::uint8_t {
+    None,
+    Rem,
+    Let,
+    Dim,
+    Print,
+    Sound,
+    Beep,
+    Click,
+    Goto,
+    Gosub,
+    Return,
+    End,
+    Stop,
+    If,
+    Then,
+    For,
+    To,
+    Step,
+    Next,
+    On,
+    Input,
+    Data,
+    Read,
+    Restore,
+    Randomize,
+    Mod,
+    Not,
+    And,
+    Or,
+};
+
+struct KeywordEntry {
+    std::string_view name;
+    Keyword keyword;
+    bool statement; // may begin a statement
+};
+
+inline constexpr std::array<KeywordEntry, 28> kKeywords{{
+    {"REM", Keyword::Rem, true},       {"LET", Keyword::Let, true},         {"DIM", Keyword::Dim, true},
+    {"PRINT", Keyword::Print, true},   {"SOUND", Keyword::Sound, true},     {"BEEP", Keyword::Beep, true},
+    {"CLICK", Keyword::Click, true},   {"GOTO", Keyword::Goto, true},       {"GOSUB", Keyword::Gosub, true},
+    {"RETURN", Keyword::Return, true}, {"END", Keyword::End, true},         {"STOP", Keyword::Stop, true},
+    {"IF", Keyword::If, true},         {"THEN", Keyword::Then, false},      {"FOR", Keyword::For, true},
+    {"TO", Keyword::To, false},        {"STEP", Keyword::Step, false},      {"NEXT", Keyword::Next, true},
+    {"ON", Keyword::On, true},         {"INPUT", Keyword::Input, true},     {"DATA", Keyword::Data, true},
+    {"READ", Keyword::Read, true},     {"RESTORE", Keyword::Restore, true}, {"RANDOMIZE", Keyword::Randomize, true},
+    {"MOD", Keyword::Mod, false},      {"NOT", Keyword::Not, false},        {"AND", Keyword::And, false},
+    {"OR", Keyword::Or, false},
+}};
+
+// A function's arguments as a string of types, 'n' a number and 's' a text; a function written without
+// parentheses has none. One name may appear twice with different argument counts.
+struct FunctionEntry {
+    std::string_view name;
+    Op op;
+    std::string_view args;
+    bool text; // the result is a text
+};
+
+inline constexpr std::array<FunctionEntry, 17> kFunctions{{{"INKEY$", Op::FnInkey, "", true},
+                                                           {"TIME$", Op::FnTime, "", true},
+                                                           {"RND", Op::FnRnd, "n", false},
+                                                           {"LEFT$", Op::FnLeft, "sn", true},
+                                                           {"RIGHT$", Op::FnRight, "sn", true},
+                                                           {"MID$", Op::FnMid2, "sn", true},
+                                                           {"MID$", Op::FnMid3, "snn", true},
+                                                           {"LEN", Op::FnLen, "s", false},
+                                                           {"VAL", Op::FnVal, "s", false},
+                                                           {"STR$", Op::FnStr, "n", true},
+                                                           {"CHR$", Op::FnChr, "n", true},
+                                                           {"ASC", Op::FnAsc, "s", false},
+                                                           {"INT", Op::FnInt, "n", false},
+                                                           {"ABS", Op::FnAbs, "n", false},
+                                                           {"SGN", Op::FnSgn, "n", false},
+                                                           {"SQR", Op::FnSqr, "n", false},
+                                                           {"PEEK", Op::FnPeek, "n", false}}};
+
+} // namespace basic
