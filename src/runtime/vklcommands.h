@@ -73,9 +73,6 @@ double rnd(double x);
 void randomize();
 std::string timestr();
 std::string leftstr(const std::string& text, double n);
-// The program's input statement: a line typed into the input dialog (Windows-1250), empty when the dialog
-// was closed otherwise.
-std::string inputline();
 double val(const std::string& text);
 
 // Truncation toward zero of a number of the program, saturating at the 32-bit range.
