@@ -207,7 +207,8 @@ private:
     void parseLine(std::int32_t number, std::size_t start);
     bool parseStatement(); // true: another statement follows without a ":" (after THEN)
     void atStatementEnd();
-    void parseLet();
+    void parseLet() { parseAssignment(true); }
+    void parseAssignment(bool let);
     void parseDim();
     void parsePrint();
     void parseSound();
@@ -341,10 +342,7 @@ void Loader::advance() {
         pos_ = line_.size();
     } else {
         static constexpr std::string_view kSigns = "()=<>+-*/^,;:";
-        if (kSigns.find(c) == std::string_view::npos) {
-            tok_.end = pos_ + 1;
-            unexpected();
-        }
+        if (kSigns.find(c) == std::string_view::npos) throw SyntaxError{ErrorCode::Unexpected, std::string(1, c)};
         tok_.kind = Token::Symbol;
         tok_.text = c;
         ++pos_;
@@ -505,7 +503,7 @@ void Loader::parseLine(std::int32_t, std::size_t start) {
 
 bool Loader::parseStatement() {
     if (tok_.kind == Token::Name) {
-        parseLet();
+        parseAssignment(false);
         return false;
     }
     if (tok_.is(":")) return false; // an empty statement
@@ -530,9 +528,10 @@ bool Loader::parseStatement() {
     throw SyntaxError{ErrorCode::UnknownStatement, {}};
 }
 
-void Loader::parseLet() {
-    if (tok_.is(Keyword::Let)) advance();
+void Loader::parseAssignment(bool let) {
     Instr target = parseTarget();
+    // Without LET, a plain word that no "=" follows is more likely a statement misspelt or unknown.
+    if (!let && target.op == Op::LetNum && !tok_.is("=")) throw SyntaxError{ErrorCode::UnknownStatement, {}};
     expect("=");
     Type t = expression();
     need(t, target.op == Op::LetStr || target.op == Op::LetStrElem ? Type::Text : Type::Number);

@@ -1,0 +1,20 @@
+' ON e GOTO/GOSUB truncates e; a value without a target goes on with the next statement.
+' expect: PRINT none0
+' expect: PRINT one
+' expect: PRINT two
+' expect: PRINT three
+' expect: PRINT none4
+' expect: PRINT y
+' expect: PRINT back
+' expect: PRINT none-1
+10 FOR i = 0 TO 4
+20 ON i GOTO 40, 50, 60
+30 PRINT "none"; i: GOTO 70
+40 PRINT "one": GOTO 70
+50 PRINT "two": GOTO 70
+60 PRINT "three"
+70 NEXT i
+80 ON 2.7 GOSUB 100, 110: PRINT "back"
+90 ON -1 GOSUB 100: PRINT "none"; -1: END
+100 PRINT "x": RETURN
+110 PRINT "y": RETURN
