@@ -10,6 +10,7 @@
 
 namespace {
 
+using testing_support::Transcript;
 using testing_support::TranscriptHost;
 using Lines = std::vector<std::string>;
 
@@ -132,6 +133,19 @@ TEST(Encoding, Utf8AndWindows1250SourcesReadAlikeWithEitherLineEnd) {
         EXPECT_EQ(host.record([&] { basic::runsource(source); }).prints(), (Lines{"čaj", "3"}));
     }
     loc::language = loc::kCzech;
+}
+
+TEST(Executor, ALoopThatNeverWaitsStillHandlesEvents) {
+    TranscriptHost host;
+    bool handled = false;
+    // Due at once: it runs the first time the executor lets the host handle its events.
+    host.scheduled.emplace_back(0, [&handled] {
+        handled = true;
+        throw testing_support::ScriptEnded();
+    });
+    Transcript t = host.record([] { basic::runsource("10 x = x + 1: GOTO 10\n"); });
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(t.scriptEnded);
 }
 
 TEST(Loader, SizesBothStacksForTheDeepestExpression) {
