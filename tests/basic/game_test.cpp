@@ -127,4 +127,33 @@ TEST(DifferentialScripts, CoverTheGame) {
     EXPECT_TRUE(chord);
 }
 
+std::string example(const std::string& name) {
+    std::ifstream f(VOKALA_SOURCE_DIR "/examples/" + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(Examples, LoadAndRun) {
+    for (const char* name : {"game.bas", "keyecho.bas", "melody.bas", "quiz.bas"})
+        EXPECT_EQ(basic::check(example(name)), std::vector<std::string>{}) << name;
+
+    TranscriptHost host;
+    host.seed = 1;
+    host.inputs = {"1", "2", "3", "4", "5", "Eva"};
+    const Transcript quiz = host.record([] { basic::runsource(example("quiz.bas")); });
+    ASSERT_FALSE(quiz.prints().empty());
+    EXPECT_EQ(quiz.prints().back(), "goodbye, Eva.");
+    EXPECT_EQ(quiz.prints()[quiz.prints().size() - 3].rfind("you have ", 0), 0u);
+
+    host.keys = {"", "a", "\x1b"};
+    const Transcript echo = host.record([] { basic::runsource(example("keyecho.bas")); });
+    EXPECT_EQ(echo.prints(), (std::vector<std::string>{"press keys; escape ends.", "a", "bye."}));
+
+    host.keys = {"\x1b"};
+    const Transcript tune = host.record([] { basic::runsource(example("melody.bas")); });
+    EXPECT_EQ(tune.of(testing_support::Event::Sound).size(), 15u);
+    EXPECT_FALSE(tune.scriptEnded);
+}
+
 } // namespace
