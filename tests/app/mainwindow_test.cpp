@@ -145,6 +145,83 @@ TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
               ",hra zvuky.");
 }
 
+// A user's program instead of the game: read at every Start; errors printed and spoken, then "hotovo".
+class UserProgram : public MainWindow {
+protected:
+    void write(const char* source) {
+        QFile f(dir.filePath("program.bas"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(source);
+    }
+    // The screen's non-empty lines, without their padding.
+    static QStringList screen(TForm1& form) {
+        QStringList out;
+        for (QString l : form.printmemo->toPlainText().split('\n'))
+            if (!(l = l.trimmed()).isEmpty()) out << l;
+        return out;
+    }
+};
+
+TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"one\"\n");
+    form.StartsubmenuClick();
+    write("10 PRINT \"two\";\n20 PRINT \"!\"\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{"one", "hotovo", "two!", "hotovo"}));
+    EXPECT_TRUE(form.Startsubmenu->isEnabled());
+}
+
+TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"never\"\n20 IF x PRINT\n30 GOTO\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{QString::fromUtf8("řádek 20: očekávám THEN"),
+                                         QString::fromUtf8("řádek 30: chybí číslo řádku"), "hotovo"}));
+}
+
+TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{"a", QString::fromUtf8("řádek 20: chybí zvuk click77"), "hotovo"}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled());
+}
+
+TEST_F(UserProgram, AMissingFileIsNamed) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("nothere.bas");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form).value(0), QString::fromUtf8("Nelze nalézt soubor ") + dir.filePath("nothere.bas"));
+}
+
+TEST_F(UserProgram, AProgramThatNeverWaitsLeavesExitWorking) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    QFile::remove("ram.dat");
+    // The loop ends only when the memory image changes, which only the timer below does.
+    write("10 IF PEEK(7) = 0 THEN 10\n20 PRINT \"out\"\n");
+    QTimer::singleShot(100, [&] {
+        form.exitsubmenuClick();
+        vkl::ram[7] = 1;
+    });
+    form.StartsubmenuClick();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536); // Exit saved the memory image during the loop
+    EXPECT_EQ(screen(form), (QStringList{"out", "hotovo"}));
+    vkl::ram[7] = 0;
+}
+
 TEST_F(MainWindow, AnErrorInsideARunPassesToTheCaller) {
     TForm1 form;
     quiet();
