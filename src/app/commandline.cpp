@@ -36,18 +36,15 @@ CommandLineOutcome parsecommandline(QCommandLineParser& parser, const QStringLis
     } else if (parser.positionalArguments().size() > kArguments) {
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(kArguments));
     } else if (parser.isSet("help")) {
-        return {0, parser.helpText(), {}};
+        return {0, parser.helpText(), {}, {}, false};
     } else if (parser.isSet("version")) {
-        return {0, program + " " + VOKALA_VERSION + "\n", {}};
+        return {0, program + " " + VOKALA_VERSION + "\n", {}, {}, false};
     } else if (parser.isSet("check") && parser.positionalArguments().isEmpty()) {
         error = QStringLiteral("--check needs a PROGRAM.");
     } else {
-        CommandLineOutcome go;
-        go.program = parser.positionalArguments().value(0);
-        go.check = parser.isSet("check");
-        return go;
+        return {std::nullopt, {}, {}, parser.positionalArguments().value(0), parser.isSet("check")};
     }
-    return {2, {}, program + ": " + error + "\nTry '" + program + " --help' for more information.\n"};
+    return {2, {}, program + ": " + error + "\nTry '" + program + " --help' for more information.\n", {}, false};
 }
 
 } // namespace app

@@ -30,9 +30,15 @@ TEST(StringTable, SpotChecksAreWindows1250) {
 }
 
 TEST(StringTable, MissingEntriesAreEmpty) {
-    EXPECT_EQ(TResourceLocalizer::GetString(2000, 47), "");
+    EXPECT_EQ(TResourceLocalizer::GetString(2000, 74), ""); // the first entry past the table
     EXPECT_EQ(TResourceLocalizer::GetString(4000, 1), "");
     EXPECT_EQ(TResourceLocalizer::GetString(2000, -1), "");
+}
+
+TEST(StringTable, TheInterpretersMessagesExistInEveryLanguage) {
+    for (int base : {1000, 2000, 3000})
+        for (int n = 47; n <= 73; ++n) EXPECT_NE(TResourceLocalizer::GetString(base, n), "") << base + n;
+    EXPECT_EQ(TResourceLocalizer::GetString(2000, 47), "line %1: %2");
 }
 
 TEST(StringTable, GetLanguagesClearsAndListsThreeInOrder) {
