@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -234,6 +235,12 @@ private:
     void store(const Instr& target) { emit(target.op, target.a, target.b); }
 
     // --- expressions
+    struct BinaryOp {
+        Keyword keyword; // Keyword::None: the operator is the sign
+        std::string_view sign;
+        Op op;
+    };
+    Type leftAssociative(Type (Loader::*operand)(), std::initializer_list<BinaryOp> ops);
     Type expression();
     void numberExpression();
     Type parseOr();
@@ -781,27 +788,24 @@ Type Loader::expression() {
 
 void Loader::numberExpression() { need(expression(), Type::Number); }
 
-Type Loader::parseOr() {
-    Type t = parseAnd();
-    while (tok_.is(Keyword::Or)) {
+// A left-associative level of operators on numbers; each operand is the next tighter level.
+Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<BinaryOp> ops) {
+    Type t = (this->*operand)();
+    for (;;) {
+        const BinaryOp* found = nullptr;
+        for (const BinaryOp& o : ops)
+            if (o.keyword != Keyword::None ? tok_.is(o.keyword) : tok_.is(o.sign)) found = &o;
+        if (!found) return t;
         need(t, Type::Number);
         advance();
-        need(parseAnd(), Type::Number);
-        emit(Op::Or);
+        need((this->*operand)(), Type::Number);
+        emit(found->op);
     }
-    return t;
 }
 
-Type Loader::parseAnd() {
-    Type t = parseNot();
-    while (tok_.is(Keyword::And)) {
-        need(t, Type::Number);
-        advance();
-        need(parseNot(), Type::Number);
-        emit(Op::And);
-    }
-    return t;
-}
+Type Loader::parseOr() { return leftAssociative(&Loader::parseAnd, {{Keyword::Or, {}, Op::Or}}); }
+
+Type Loader::parseAnd() { return leftAssociative(&Loader::parseNot, {{Keyword::And, {}, Op::And}}); }
 
 Type Loader::parseNot() {
     if (tok_.is(Keyword::Not)) {
@@ -844,27 +848,10 @@ Type Loader::parseSum() {
     return t;
 }
 
-Type Loader::parseMod() {
-    Type t = parseProduct();
-    while (tok_.is(Keyword::Mod)) {
-        need(t, Type::Number);
-        advance();
-        need(parseProduct(), Type::Number);
-        emit(Op::Mod);
-    }
-    return t;
-}
+Type Loader::parseMod() { return leftAssociative(&Loader::parseProduct, {{Keyword::Mod, {}, Op::Mod}}); }
 
 Type Loader::parseProduct() {
-    Type t = parseUnary();
-    while (tok_.is("*") || tok_.is("/")) {
-        Op op = tok_.is("*") ? Op::Mul : Op::Div;
-        need(t, Type::Number);
-        advance();
-        need(parseUnary(), Type::Number);
-        emit(op);
-    }
-    return t;
+    return leftAssociative(&Loader::parseUnary, {{Keyword::None, "*", Op::Mul}, {Keyword::None, "/", Op::Div}});
 }
 
 Type Loader::parseUnary() {
