@@ -1,0 +1,351 @@
+// Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the first
+// melody, a long chord ended by a key, and speech started and stopped; prints the tone length errors measured
+// in the recording, the longest gap between tones, key -> silence and speak -> first sound.
+//   bench_tone_output [--period SAMPLES] [--keep FILE]     (--selftest: only the check of the method)
+// The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
+#include "app/QtHost.h"
+#include "localization/cp1250.h"
+#include "program/melodies.h"
+#include "runtime/vklcommands.h"
+#include "sound/openal_device.h"
+#include "sound/standard_bank.h"
+#include "speech/EspeakEngine.h"
+#include "tone_analysis.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace toneanalysis;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+const char* kShortText = "Dobrý den.";
+const char* kLongText = "Toto je dlouhá věta, kterou řeč nestihne doříct, protože ji klávesa zastaví uprostřed.";
+
+std::vector<Expected> pulseRun() {
+    std::vector<Expected> run;
+    for (int r = 0; r < 3; ++r) {
+        for (int i = 0; i < 10; ++i) {
+            run.push_back({480, 40});
+            run.push_back({580, 40});
+        }
+        run.push_back({2, 900}); // tone value 0 sounds at 2 Hz: the program's pause
+    }
+    return run;
+}
+
+// Adjacent notes of one pitch sound as one tone: the output cannot show where one ends.
+std::vector<Expected> melodyRun() {
+    std::vector<Expected> run;
+    for (const auto& n : vkl::melodies::kTune1) {
+        const double hz = n.tone == 0 ? 2 : n.tone;
+        if (!run.empty() && run.back().hz == hz) run.back().ms += n.ms;
+        else run.push_back({hz, static_cast<double>(n.ms)});
+    }
+    return run;
+}
+
+int selftest() {
+    std::vector<Expected> run;
+    for (int i = 0; i < 20; ++i) run.push_back({i % 2 ? 580.0 : 480.0, 40});
+    run.push_back({0, 100});
+    const std::vector<double> reed = {1.0, 0.354, 0.192, 0.125, 0.089, 0.068, 0.054, 0.044};
+    double worst = 0;
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        std::vector<double> truth;
+        Recording rec{44100, synthesize(run, 44100, reed, seed, 4410, truth)};
+        Measured m = measureRun(rec, {run.begin(), run.end() - 1}, 0);
+        for (std::size_t i = 0; i + 1 < truth.size(); ++i)
+            worst = std::max(worst, std::fabs(m.switches[i] - std::ceil(truth[i])) * 1000.0 / rec.rate);
+    }
+    std::printf("method check on synthetic 40 ms tones at random phases: worst switch error %.3f ms\n", worst);
+    return worst <= 0.1 ? 0 : 1;
+}
+
+// espeak-ng's own time from a text to its first audible samples, in a child process of its own so that it
+// does not share the library's global state with the engine measured afterwards.
+// Also gives how much silence opens its audio (milliseconds of audio before the first audible sample).
+double espeakBaselineMs(const char* text, double& leadingSilenceMs) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        static Clock::time_point start;
+        static double first = -1, leading = -1;
+        static long produced = 0;
+        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        espeak_SetVoiceByName("cs");
+        espeak_SetSynthCallback([](short* wav, int n, espeak_EVENT*) -> int {
+            for (int i = 0; wav && i < n && first < 0; ++i)
+                if (std::abs(wav[i]) > 32) {
+                    first = ms(Clock::now() - start);
+                    leading = static_cast<double>(produced + i);
+                }
+            produced += n;
+            return 0;
+        });
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            first = -1;
+            produced = 0;
+            start = Clock::now();
+            espeak_Synth(text, std::strlen(text) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+            if (first >= 0) times.push_back(first);
+        }
+        double out[2] = {times.empty() ? -1 : summarize(times).median, leading * 1000.0 / 22050};
+        (void)!write(fds[1], out, sizeof out);
+        _exit(0);
+    }
+    close(fds[1]);
+    double v[2] = {-1, -1};
+    if (read(fds[0], v, sizeof v) != sizeof v) v[0] = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    leadingSilenceMs = v[1];
+    return v[0];
+}
+
+// The wave writer mixes a period once its time has passed and writes it at once; a sample s of the file is
+// heard (as a device with a one-period buffer would play it) at start + (s + period) / rate. The start is
+// pinned by polling the device clock: it never reads more than the time elapsed since the start.
+class WriterClock {
+public:
+    explicit WriterClock(ALCdevice* device) : device_(device) {
+        get_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+        ALCint rate = 0;
+        alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+        rate_ = rate;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~WriterClock() { finish(); }
+    struct Mapping {
+        int rate;
+        long period;
+        Clock::time_point start;
+        double sampleAt(Clock::time_point t) const {
+            return ms(t - start) * rate / 1000.0 - static_cast<double>(period);
+        }
+        double heardAt(double sample, Clock::time_point t) const {
+            return ms(start - t) + (sample + static_cast<double>(period)) * 1000.0 / rate;
+        }
+    };
+    // Stops polling (the device may close after this).
+    Mapping finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return {rate_, period_, start_};
+    }
+
+private:
+    void run() {
+        ALCint64SOFT last = -1;
+        bool first = true;
+        while (!stop_) {
+            ALCint64SOFT ns = 0;
+            if (get_) get_(device_, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+            const auto now = Clock::now();
+            const long samples = std::lround(static_cast<double>(ns) * rate_ / 1e9);
+            const auto candidate = now - std::chrono::nanoseconds(static_cast<long long>(samples * 1e9 / rate_));
+            std::lock_guard lock(mutex_);
+            if (first || candidate < start_) start_ = candidate;
+            first = false;
+            if (last >= 0 && samples > last && (period_ == 0 || samples - last < period_)) period_ = samples - last;
+            last = samples;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ALCdevice* device_;
+    LPALCGETINTEGER64VSOFT get_ = nullptr;
+    int rate_ = 44100;
+    long period_ = 0;
+    Clock::time_point start_{};
+    std::mutex mutex_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void pumpFor(int msToWait) {
+    const auto end = Clock::now() + std::chrono::milliseconds(msToWait);
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void printSummary(const char* what, const std::vector<double>& errors) {
+    Summary s = summarize(errors);
+    std::printf("%-28s n=%3zu  median %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, errors.size(), s.median, s.p99,
+                s.max);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int period = 0;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--selftest")) return selftest();
+        if (!std::strcmp(argv[i], "--period") && i + 1 < argc) period = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = argv[++i];
+    }
+    if (selftest() != 0) return 1;
+    double leadingSilence = 0;
+    const double baseline = espeakBaselineMs(kShortText, leadingSilence);
+
+    char dir[] = "/tmp/vokala-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const std::string wav = keep.empty() ? std::string(dir) + "/out.wav" : keep;
+    const std::string conf = std::string(dir) + "/alsoft.conf";
+    {
+        std::ofstream c(conf);
+        c << "[general]\ndrivers=wave\n";
+        if (period > 0) c << "period_size=" << period << "\n";
+        c << "[wave]\nfile=" << wav << "\n";
+    }
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    unsetenv("ALSOFT_DRIVERS");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    Clock::time_point tPulses, tMelody, tKey, tSpeak, tSpeechKey;
+    long writerPeriod = 0;
+    {
+        auto device = snd::openDefaultDevice();
+        auto waves = device->createWaveList();
+        waves->load(snd::makeStandardBank());
+        WriterClock clock(alcGetContextsDevice(alcGetCurrentContext()));
+
+        QTimer toneTimer;
+        toneTimer.setSingleShot(true);
+        toneTimer.setTimerType(Qt::PreciseTimer);
+        app::QtHost host({&toneTimer, [&]() -> snd::WaveList& { return *waves; }, nullptr});
+        QObject::connect(&toneTimer, &QTimer::timeout, [&host] {
+            host.awaitToneDeadline();
+            vkl::endtonewait();
+        });
+        vkl::sethost(&host);
+
+        pumpFor(300);
+        tPulses = Clock::now();
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < 10; ++i) {
+                vkl::playtones({480}, 40, 4);
+                vkl::playtones({580}, 40, 10);
+            }
+            vkl::playtones({0}, 900, 10);
+        }
+        pumpFor(300);
+        tMelody = Clock::now();
+        double wave = 8;
+        for (const auto& n : vkl::melodies::kTune1) {
+            vkl::playtones({static_cast<double>(n.tone)}, n.ms, wave);
+            wave = 10;
+        }
+        pumpFor(300);
+        // A key during a long chord, as the main window's key handler ends the wait.
+        QTimer::singleShot(400, [&] {
+            tKey = Clock::now();
+            vkl::endtonewait();
+        });
+        vkl::playtones({300, 355, 400}, 3000, 1);
+        pumpFor(400);
+
+        std::string error;
+        auto engines = speech::createEspeakEnum([&] { return device->createStream(); }, error);
+        std::unique_ptr<speech::TtsEngine> engine;
+        speech::TtsModeInfo mode;
+        if (engines && engines->Next(mode) && engines->Select(mode.modeId, engine) == speech::S_OK) {
+            // One text first, so that the voice is loaded before the measured one.
+            engine->TextData("a");
+            pumpFor(800);
+            tSpeak = Clock::now();
+            engine->TextData(loc::toCp1250(kShortText));
+            pumpFor(1500);
+            engine->TextData(loc::toCp1250(kLongText));
+            pumpFor(900);
+            tSpeechKey = Clock::now();
+            engine->AudioReset();
+            pumpFor(600);
+        } else {
+            std::printf("espeak-ng: %s\n", error.c_str());
+        }
+        engine.reset();
+        vkl::sethost(nullptr);
+        pumpFor(50);
+        // The clock's figures are taken before the device closes; closing it finishes the wave writer's file.
+        const WriterClock::Mapping map = clock.finish();
+        writerPeriod = map.period;
+        const double s0 = map.sampleAt(tPulses), s1 = map.sampleAt(tMelody), sk = map.sampleAt(tKey);
+        const double ss = tSpeak.time_since_epoch().count() ? map.sampleAt(tSpeak) : -1;
+        const double sq = tSpeechKey.time_since_epoch().count() ? map.sampleAt(tSpeechKey) : -1;
+        const int rate = map.rate;
+        auto heard = [&map](double sample, Clock::time_point t) { return map.heardAt(sample, t); };
+        waves.reset();
+        device.reset();
+        // The device is closed: the wave writer has finished its file.
+        Recording out = readWave(wav);
+        if (out.rate != rate) std::printf("note: file rate %d, device rate %d\n", out.rate, rate);
+        const long lead = writerPeriod + rate / 100;
+        auto from = [&](double s) { return static_cast<std::size_t>(std::max(0.0, s - static_cast<double>(lead))); };
+
+        std::printf("output %d Hz, mixer period %ld samples (%.2f ms)\n", rate, writerPeriod,
+                    writerPeriod * 1000.0 / rate);
+        const auto pulses = pulseRun();
+        Measured mp = measureRun(out, pulses, from(s0));
+        std::vector<double> pulseErr, melodyErr;
+        for (std::size_t i = 0; i < pulses.size(); ++i)
+            if (pulses[i].ms == 40) pulseErr.push_back(mp.lengthsMs[i] - 40);
+        const auto melody = melodyRun();
+        Measured mm = measureRun(out, melody, from(s1));
+        for (std::size_t i = 0; i < melody.size(); ++i) melodyErr.push_back(mm.lengthsMs[i] - melody[i].ms);
+        printSummary("pulse tone length error", pulseErr);
+        printSummary("melody tone length error", melodyErr);
+        std::vector<double> all = pulseErr;
+        all.insert(all.end(), melodyErr.begin(), melodyErr.end());
+        printSummary("all tones", all);
+        std::printf("pulse lengths (first 8): ");
+        for (std::size_t i = 0; i < 8 && i < mp.lengthsMs.size(); ++i) std::printf("%.1f ", mp.lengthsMs[i]);
+        std::printf("ms\nlongest gap between tones: %.2f ms (pulses %.2f, melody %.2f)\n",
+                    std::max(mp.longestGapMs, mm.longestGapMs), mp.longestGapMs, mm.longestGapMs);
+
+        const std::size_t silent = firstSilence(out, from(sk), 1e-3f, 20);
+        std::printf("key -> silence of a waited chord: %.2f ms (goal <= 10 ms + one period = %.2f ms)\n",
+                    heard(static_cast<double>(silent), tKey), 10 + writerPeriod * 1000.0 / rate);
+        if (ss >= 0) {
+            const std::size_t first = firstSound(out, from(ss), 1e-3f);
+            const double total = heard(static_cast<double>(first), tSpeak);
+            std::printf(
+                "speak -> first sound: %.2f ms; espeak-ng's own time to its first audible samples %.2f ms "
+                "(they lie %.2f ms into its audio); ours on top %.2f ms (goal <= 40 ms + one period = %.2f ms)\n",
+                total, baseline, leadingSilence, total - baseline, 40 + writerPeriod * 1000.0 / rate);
+            const std::size_t quiet = firstSilence(out, from(sq), 1e-3f, 300);
+            std::printf("key -> silence of speech: %.2f ms\n", heard(static_cast<double>(quiet), tSpeechKey));
+        }
+    }
+    if (keep.empty()) {
+        std::remove(wav.c_str());
+        std::remove(conf.c_str());
+        rmdir(dir);
+    }
+    return 0;
+}
