@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    QTimer toneTimer;
-    app::QtHost host({&toneTimer, nullptr, nullptr});
+    app::QtHost host({nullptr, nullptr});
     vkl::sethost(&host);
 
     auto cpu = [] {

@@ -1,7 +1,8 @@
 // Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the first
 // melody, a long chord ended by a key, and speech started and stopped; prints the tone length errors measured
 // in the recording, the longest gap between tones, key -> silence and speak -> first sound.
-//   bench_tone_output [--period SAMPLES] [--keep FILE]     (--selftest: only the check of the method)
+//   bench_tone_output [--period SAMPLES] [--rt] [--keep FILE]     (--selftest: only the check of the method)
+// --rt asks OpenAL Soft to run its mixer thread with real-time priority (rt-prio=1).
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
 #include "app/QtHost.h"
 #include "localization/cp1250.h"
@@ -203,8 +204,10 @@ void printSummary(const char* what, const std::vector<double>& errors) {
 int main(int argc, char** argv) {
     int period = 0;
     std::string keep;
+    bool realtime = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--selftest")) return selftest();
+        if (!std::strcmp(argv[i], "--rt")) realtime = true;
         if (!std::strcmp(argv[i], "--period") && i + 1 < argc) period = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = argv[++i];
     }
@@ -220,6 +223,7 @@ int main(int argc, char** argv) {
         std::ofstream c(conf);
         c << "[general]\ndrivers=wave\n";
         if (period > 0) c << "period_size=" << period << "\n";
+        if (realtime) c << "rt-prio=1\n";
         c << "[wave]\nfile=" << wav << "\n";
     }
     setenv("ALSOFT_CONF", conf.c_str(), 1);
@@ -235,14 +239,7 @@ int main(int argc, char** argv) {
         waves->load(snd::makeStandardBank());
         WriterClock clock(alcGetContextsDevice(alcGetCurrentContext()));
 
-        QTimer toneTimer;
-        toneTimer.setSingleShot(true);
-        toneTimer.setTimerType(Qt::PreciseTimer);
-        app::QtHost host({&toneTimer, [&]() -> snd::WaveList& { return *waves; }, nullptr});
-        QObject::connect(&toneTimer, &QTimer::timeout, [&host] {
-            host.awaitToneDeadline();
-            vkl::endtonewait();
-        });
+        app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr});
         vkl::sethost(&host);
 
         pumpFor(300);
@@ -291,6 +288,7 @@ int main(int argc, char** argv) {
         }
         engine.reset();
         vkl::sethost(nullptr);
+        const int underruns = snd::toneUnderruns(*waves);
         pumpFor(50);
         // The clock's figures are taken before the device closes; closing it finishes the wave writer's file.
         const WriterClock::Mapping map = clock.finish();
@@ -308,8 +306,8 @@ int main(int argc, char** argv) {
         const long lead = writerPeriod + rate / 100;
         auto from = [&](double s) { return static_cast<std::size_t>(std::max(0.0, s - static_cast<double>(lead))); };
 
-        std::printf("output %d Hz, mixer period %ld samples (%.2f ms)\n", rate, writerPeriod,
-                    writerPeriod * 1000.0 / rate);
+        std::printf("output %d Hz, mixer period %ld samples (%.2f ms); the tone stream ran dry %d times\n", rate,
+                    writerPeriod, writerPeriod * 1000.0 / rate, underruns);
         const auto pulses = pulseRun();
         Measured mp = measureRun(out, pulses, from(s0));
         std::vector<double> pulseErr, melodyErr;

@@ -93,14 +93,7 @@ int main(int argc, char** argv) {
     std::vector<double> errors;
     TimedList timed(*real, errors, kMs);
 
-    QTimer toneTimer;
-    toneTimer.setSingleShot(true);
-    toneTimer.setTimerType(Qt::PreciseTimer);
-    app::QtHost host({&toneTimer, [&]() -> snd::WaveList& { return timed; }, nullptr});
-    QObject::connect(&toneTimer, &QTimer::timeout, [&host] {
-        host.awaitToneDeadline();
-        vkl::endtonewait();
-    });
+    app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr});
     vkl::sethost(&host);
 
     auto start = Clock::now();

@@ -2,10 +2,13 @@
 #include "app/QtHost.h"
 
 #include "input/Unit2.h"
+#include "runtime/vklcommands.h"
+#include "sound/wavebank.h"
 #include "speech/Speech.h"
 
 #include <QCoreApplication>
 #include <sys/prctl.h>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -17,6 +20,8 @@ QtHost::QtHost(Parts parts, QObject* parent) : QObject(parent), parts_(std::move
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     wakeUp_.setSingleShot(true);
     wakeUp_.setTimerType(Qt::PreciseTimer);
+    toneWake_.setSingleShot(true);
+    toneWake_.setTimerType(Qt::PreciseTimer);
 }
 
 void QtHost::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -40,18 +45,16 @@ void QtHost::idle() {
 
 void QtHost::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void QtHost::startToneTimer(int ms) {
-    toneDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    parts_.toneTimer->setInterval(ms > 1 ? ms - 1 : ms);
-    parts_.toneTimer->start();
+void QtHost::waitForTone(snd::ToneJob& job, int) {
+    // The job knows its end from the output's own clock; the wake-up only makes the blocked wait look again
+    // then, so no event is needed to end it.
+    while (vkl::tonewait && !job.done()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining()).count();
+        toneWake_.start(static_cast<int>(std::clamp<long long>(left, 1, 1000)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    toneWake_.stop();
 }
-
-void QtHost::awaitToneDeadline() {
-    // At most a millisecond, and a sleep, not a spin.
-    std::this_thread::sleep_until(toneDeadline_);
-}
-
-void QtHost::stopToneTimer() { parts_.toneTimer->stop(); }
 
 void QtHost::speak(const std::string& text) { speech::speak(text); }
 

@@ -1,4 +1,4 @@
-// The runtime's host in the real program: Qt's event loop, the main window's Timer, speech and waves.
+// The runtime's host in the real program: Qt's event loop, the wait of a tone, speech and waves.
 #pragma once
 
 #include "runtime/host.h"
@@ -14,7 +14,6 @@ class QtHost : public QObject, public vkl::Host {
     Q_OBJECT
 public:
     struct Parts {
-        QTimer* toneTimer = nullptr;           // the main window's Timer
         std::function<snd::WaveList&()> waves; // the main window's wave list
         std::function<void()> screenChanged;   // refresh the screen memo
     };
@@ -24,11 +23,7 @@ public:
     void waitForEvents() override;
     void idle() override;
     void sleepMs(int ms) override;
-    void startToneTimer(int ms) override;
-    // Called by the Timer's event: the Timer is started up to a millisecond early (its own latency is a
-    // few tenths of a millisecond, which would lengthen every tone), and this sleeps to the exact end.
-    void awaitToneDeadline();
-    void stopToneTimer() override;
+    void waitForTone(snd::ToneJob& job, int ms) override;
     void speak(const std::string& text) override;
     std::string inputLine() override;
     snd::WaveList& waves() override;
@@ -44,8 +39,8 @@ public:
 private:
     Parts parts_;
     QTimer wakeUp_;
+    QTimer toneWake_;
     std::chrono::steady_clock::time_point lastIdle_{};
-    std::chrono::steady_clock::time_point toneDeadline_{};
 };
 
 } // namespace app

@@ -64,16 +64,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     printmemo->setPlainText("printmemo");
     setCentralWidget(printmemo);
 
-    Timer = new QTimer(this);
-    Timer->setObjectName("Timer");
-    Timer->setTimerType(Qt::PreciseTimer);
-    Timer->setSingleShot(true);
-    connect(Timer, &QTimer::timeout, this, [this] { app::guarded(this, [this] { TimerTimer(); }); });
-
     buildMenu();
 
     host_ = std::make_unique<app::QtHost>(
-        app::QtHost::Parts{Timer, [this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
+        app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
     vkl::sethost(host_.get());
     vkl::setobserver(&runtimeLog_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
@@ -350,9 +344,4 @@ void TForm1::saveAndExit() {
     saveram();
     freesound();
     app::endProcess();
-}
-
-void TForm1::TimerTimer() {
-    host_->awaitToneDeadline();
-    vkl::endtonewait();
 }

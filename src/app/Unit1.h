@@ -1,4 +1,4 @@
-// The main window: the text screen, the menu, the tone Timer, and the Start, Exit and close commands.
+// The main window: the text screen, the menu, and the Start, Exit and close commands.
 #pragma once
 
 #include "app/QtHost.h"
@@ -26,7 +26,6 @@ public:
     ~TForm1() override;
 
     QPlainTextEdit* printmemo = nullptr;
-    QTimer* Timer = nullptr;
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -62,7 +61,6 @@ public:
     // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
     void saveram();
     void showmessage(const QString& text);
-    void TimerTimer();
 
     // Refreshes printmemo from the runtime's screen.
     void showscreen();

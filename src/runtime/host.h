@@ -1,4 +1,4 @@
-// What the runtime needs from the program around it: event pumping, a tone timer, speech and sound.
+// What the runtime needs from the program around it: event pumping, the wait of a tone, speech and sound.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,9 @@
 #include <string>
 
 namespace snd {
+class ToneJob;
 class WaveList;
-}
+} // namespace snd
 
 namespace vkl {
 
@@ -24,9 +25,9 @@ public:
     virtual void idle() = 0;
     // Blocks without handling events.
     virtual void sleepMs(int ms) = 0;
-    // The main window's Timer: enabled with this interval; its event calls endtonewait().
-    virtual void startToneTimer(int ms) = 0;
-    virtual void stopToneTimer() = 0;
+    // The wait of a tone: handles events until the job is done (its duration of ms milliseconds has been
+    // sounded) or tonewait has been cleared (a key, or the end of a tone started inside this wait).
+    virtual void waitForTone(snd::ToneJob& job, int ms) = 0;
     // Says a Windows-1250 text and returns when it has been said.
     virtual void speak(const std::string& text) = 0;
     // Shows the input dialog modally; returns the typed line (Windows-1250) when it closes with OK, and the

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace vkl {
 
@@ -169,14 +170,18 @@ std::string inputline() {
     return line;
 }
 
-void endtonewait() {
-    tonewait = false;
-    host().stopToneTimer();
-}
-
 namespace {
+// The tones whose calls are waiting, outermost first: a call made inside another's wait nests.
+std::vector<snd::ToneJob*> waitedTones;
+
 std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
 } // namespace
+
+void endtonewait() {
+    tonewait = false;
+    // Silence now, not when the waits unwind: the key's handler may go on into a modal dialog.
+    for (snd::ToneJob* job : waitedTones) job->stop();
+}
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
     if (theObserver) theObserver->onSound(tones, duration, wave);
@@ -190,8 +195,6 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
     snd::WaveList& bank = h.waves();
     std::vector<snd::Wave*> sounding;
     for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
-    // The duration counts from the moment the tones start, so the time spent starting them is part of it.
-    h.startToneTimer(std::max(d, 0));
     for (std::size_t i = 0; i < tones.size(); ++i) {
         int t = trunc32(tones[i]);
         if (t == 0) t = 2;
@@ -199,10 +202,27 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
         sw.setLooped(true);
         sw.setFrequency(t * 64);
         sw.setVolume(sndvolume);
-        sw.play(false);
     }
-    while (tonewait) h.waitForEvents();
-    for (snd::Wave* sw : sounding) sw->stop();
+    // The places start together; the duration counts from their first sample.
+    std::unique_ptr<snd::ToneJob> job;
+    try {
+        job = bank.startTones(sounding, std::max(d, 0));
+    } catch (...) {
+        tonewait = false;
+        throw;
+    }
+    waitedTones.push_back(job.get());
+    try {
+        h.waitForTone(*job, std::max(d, 0));
+    } catch (...) {
+        waitedTones.pop_back();
+        job->stop();
+        throw;
+    }
+    waitedTones.pop_back();
+    // The end of this call's duration also ends the wait of a call it is nested in.
+    tonewait = false;
+    job->stop();
 }
 
 namespace {

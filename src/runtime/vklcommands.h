@@ -63,7 +63,7 @@ std::string inkey();
 // was closed otherwise.
 std::string inputline();
 void playtones(const std::vector<double>& tones, double duration, double wave);
-// Ends a waited tone: clears tonewait and disables the Timer (the Timer's event and every key press).
+// Ends the wait of every waited tone and silences those tones at once (every key press).
 void endtonewait();
 void beep();
 void click(double n);

@@ -5,14 +5,20 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace snd {
 namespace {
@@ -24,6 +30,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// Mixer updates per second asked of the output: a period of about 5 ms.
+constexpr ALCint kRefreshWanted = 200;
+
 bool soundLogOn() {
     const char* p = std::getenv("VOKALA_SOUND_LOG");
     return p && *p;
@@ -34,12 +43,25 @@ bool soundLogOn() {
 // number.
 class Core {
 public:
-    Core() {
-        device_ = alcOpenDevice(nullptr);
+    // loopbackRate > 0: a device that mixes only when asked (stereo float at that rate), for tests.
+    explicit Core(int loopbackRate = 0) {
+        std::vector<ALCint> attributes;
+        if (loopbackRate > 0) {
+            auto open =
+                reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+            device_ = open && render_ ? open(nullptr) : nullptr;
+            attributes = {ALC_FREQUENCY,   loopbackRate,         ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
+        } else {
+            device_ = alcOpenDevice(nullptr);
+        }
         if (!device_)
             throw std::runtime_error("Cannot open the sound output: OpenAL Soft found no audio device "
                                      "(set ALSOFT_DRIVERS=null to run without one)");
-        context_ = alcCreateContext(device_, nullptr);
+        // A small mixer period: play and stop of the speech audio take effect at the next period.
+        attributes.insert(attributes.end(), {ALC_REFRESH, kRefreshWanted, 0});
+        context_ = alcCreateContext(device_, attributes.data());
         if (!context_ || !alcMakeContextCurrent(context_)) {
             if (context_) alcDestroyContext(context_);
             alcCloseDevice(device_);
@@ -48,6 +70,9 @@ public:
         ALCint rate = 0;
         alcGetIntegerv(device_, ALC_FREQUENCY, 1, &rate);
         rate_ = rate > 0 ? rate : 44100;
+        ALCint refresh = 0;
+        alcGetIntegerv(device_, ALC_REFRESH, 1, &refresh);
+        period_ = refresh > 0 ? (rate_ + refresh - 1) / refresh : 1024;
         // Waves are neither placed in space nor attenuated by distance.
         alDistanceModel(AL_NONE);
     }
@@ -66,6 +91,11 @@ public:
         if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
     }
     int outputRate() const { return rate_; }
+    int period() const { return period_; }
+    // Loopback devices only: mixes frames of interleaved stereo floats.
+    void renderLoopback(float* stereo, std::size_t frames) {
+        if (render_) render_(device_, stereo, static_cast<ALCsizei>(frames));
+    }
 
     ALuint takeSource() {
         makeCurrent();
@@ -96,6 +126,8 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     int rate_ = 44100;
+    int period_ = 1024;
+    LPALCRENDERSAMPLESSOFT render_ = nullptr;
     std::mutex mutex_;
     std::vector<ALuint> free_;
 };
@@ -120,6 +152,236 @@ std::vector<std::int16_t> toInt16(const std::vector<float>& in) {
     return out;
 }
 
+// Tones are rendered by us into one streaming source, so that they start and end on the sample whatever the
+// mixer's period. A feeder thread keeps the queue `lead_` ahead of what is heard; it does not render past the
+// end of the last tone until the queue is about to run dry, so a tone asked for in that time starts exactly
+// where the previous one ended. Cutting a tone short drops what is queued and renders again from the sample
+// being heard, so a key silences a tone at the mixer's next period, not after the whole queue.
+class ToneStream {
+public:
+    explicit ToneStream(std::shared_ptr<Core> core)
+        : core_(std::move(core)), rate_(core_->outputRate()), renderer_(rate_), source_(core_->takeSource()) {
+        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        alSourcef(source_, AL_PITCH, 1.f);
+        alSourcef(source_, AL_GAIN, 1.f);
+        // A mixer period must always be queued, with a margin for the feeder's wake-ups on a busy machine;
+        // lead_ - minLead_ is the time a program has to ask for its next tone without a gap.
+        minLead_ = core_->period() + rate_ * kMarginMs / 1000;
+        lead_ = minLead_ + rate_ * kAskMs / 1000;
+        thread_ = std::thread([this] {
+            // Real-time scheduling where the system grants it (rtkit, a raised limit); a normal thread otherwise.
+            sched_param param{};
+            param.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+            run();
+        });
+    }
+    ~ToneStream() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        core_->makeCurrent();
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        for (ALuint b : queued_) spare_.push_back(b);
+        if (!spare_.empty()) alDeleteBuffers(static_cast<ALsizei>(spare_.size()), spare_.data());
+        core_->giveBack(source_);
+    }
+    ToneStream(const ToneStream&) = delete;
+    ToneStream& operator=(const ToneStream&) = delete;
+
+    struct Scheduled {
+        std::uint64_t tone;
+        std::int64_t start, end;
+    };
+    // The places start where the stream is written up to, which is where the previous tone ended when it
+    // was asked for in time. Places of earlier tones named in takeOver end there.
+    Scheduled add(const std::vector<ToneRenderer::Place>& places, int durationMs,
+                  const std::vector<std::pair<std::uint64_t, int>>& takeOver) {
+        std::lock_guard lock(mutex_);
+        const std::int64_t start = writeHead_;
+        const std::int64_t end = start + static_cast<std::int64_t>(durationMs) * rate_ / 1000;
+        for (const auto& [tone, place] : takeOver) renderer_.cut(tone, place, start);
+        const std::uint64_t tone = renderer_.add(places, start, end);
+        idle_ = false;
+        pump();
+        cv_.notify_all();
+        return {tone, start, end};
+    }
+
+    // Ends a place (all places: -1) of a tone at the sample being heard now.
+    void cutNow(std::uint64_t tone, int place) {
+        std::lock_guard lock(mutex_);
+        pump();
+        if (writeHead_ > playPos_) {
+            core_->makeCurrent();
+            alSourceStop(source_);
+            alSourcei(source_, AL_BUFFER, 0);
+            spare_.insert(spare_.end(), queued_.begin(), queued_.end());
+            queued_.clear();
+            lengths_.clear();
+            base_ = writeHead_ = playPos_;
+            playing_ = false; // stopped on purpose, not run dry
+        }
+        renderer_.cut(tone, place, playPos_);
+        pump();
+    }
+
+    bool reached(std::int64_t sample) {
+        std::lock_guard lock(mutex_);
+        return writeHead_ >= sample;
+    }
+    std::chrono::nanoseconds until(std::int64_t sample) {
+        std::lock_guard lock(mutex_);
+        const std::int64_t left = sample - std::max(writeHead_, playPos_ + lead_);
+        return std::chrono::nanoseconds(std::max<std::int64_t>(0, left) * 1000000000 / rate_);
+    }
+    int underruns() {
+        std::lock_guard lock(mutex_);
+        return underruns_;
+    }
+    // True when the queue holds at least `ahead` samples beyond what is heard, or nothing is to be heard.
+    bool filled(std::int64_t ahead) {
+        std::lock_guard lock(mutex_);
+        pump();
+        return idle_ || writeHead_ >= playPos_ + ahead;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            pump();
+            if (idle_) cv_.wait(lock);
+            else cv_.wait_for(lock, std::chrono::milliseconds(1));
+        }
+    }
+
+    // Takes back what has been heard and tops the queue up. Called with the mutex held.
+    void pump() {
+        core_->makeCurrent();
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed && !queued_.empty(); ++i) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(source_, 1, &b);
+            queued_.pop_front();
+            base_ += lengths_.front();
+            lengths_.pop_front();
+            spare_.push_back(b);
+        }
+        ALint state = AL_STOPPED, offset = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &state);
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        playPos_ = state == AL_PLAYING ? base_ + offset : base_;
+        if (state != AL_PLAYING && queued_.empty() && playing_ && !idle_) ++underruns_;
+        playing_ = state == AL_PLAYING;
+
+        const std::int64_t held = renderer_.scheduledEnd();
+        std::int64_t target;
+        if (writeHead_ < held) {
+            target = std::min(held, playPos_ + lead_);
+        } else if (playPos_ > held + rate_) {
+            // A second after the last tone the stream may run out: the feeder sleeps until the next one.
+            idle_ = true;
+            target = writeHead_;
+        } else {
+            target = playPos_ + minLead_;
+        }
+        bool queuedAny = false;
+        while (writeHead_ < target) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(target - writeHead_, kChunk));
+            mix_.assign(n, 0.f);
+            renderer_.render(writeHead_, mix_.data(), n);
+            ALuint b = 0;
+            if (!spare_.empty()) {
+                b = spare_.back();
+                spare_.pop_back();
+            } else {
+                alGenBuffers(1, &b);
+            }
+            alBufferData(b, AL_FORMAT_MONO_FLOAT32, mix_.data(), static_cast<ALsizei>(n * sizeof(float)), rate_);
+            alSourceQueueBuffers(source_, 1, &b);
+            queued_.push_back(b);
+            lengths_.push_back(static_cast<std::int64_t>(n));
+            writeHead_ += static_cast<std::int64_t>(n);
+            queuedAny = true;
+        }
+        if (queuedAny && state != AL_PLAYING) {
+            alSourcePlay(source_);
+            playing_ = true;
+        }
+        renderer_.forget(playPos_);
+    }
+
+    static constexpr std::int64_t kChunk = 256;
+    static constexpr int kMarginMs = 30;
+    static constexpr int kAskMs = 25;
+    std::shared_ptr<Core> core_;
+    int rate_;
+    ToneRenderer renderer_;
+    ALuint source_;
+    std::int64_t minLead_ = 0, lead_ = 0;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool quit_ = false, idle_ = true, playing_ = false;
+    int underruns_ = 0;
+    std::int64_t base_ = 0, playPos_ = 0, writeHead_ = 0;
+    std::deque<ALuint> queued_;
+    std::deque<std::int64_t> lengths_;
+    std::vector<ALuint> spare_;
+    std::vector<float> mix_;
+    std::thread thread_;
+};
+
+// What a tone request and the waves it sounds share: which places still sound for it.
+struct ToneState {
+    std::shared_ptr<ToneStream> stream;
+    std::uint64_t tone = 0;
+    std::int64_t end = 0;
+    std::vector<std::string> names;
+    std::vector<bool> sounding;
+
+    // Cuts a place that still sounds short, unless its end has already been rendered; false when it no
+    // longer sounded for this request.
+    bool silencePlace(int place) {
+        if (!sounding[static_cast<std::size_t>(place)]) return false;
+        sounding[static_cast<std::size_t>(place)] = false;
+        if (!stream->reached(end)) stream->cutNow(tone, place);
+        return true;
+    }
+};
+
+class AlToneJob : public ToneJob {
+public:
+    explicit AlToneJob(std::shared_ptr<ToneState> state) : state_(std::move(state)) {}
+    bool done() override { return stopped_ || state_->stream->reached(state_->end); }
+    std::chrono::nanoseconds remaining() override {
+        return stopped_ ? std::chrono::nanoseconds(0) : state_->stream->until(state_->end);
+    }
+    void stop() override {
+        if (stopped_) return;
+        stopped_ = true;
+        ToneState& t = *state_;
+        std::vector<std::size_t> stopping;
+        for (std::size_t i = 0; i < t.sounding.size(); ++i) {
+            if (!t.sounding[i]) continue;
+            t.sounding[i] = false;
+            stopping.push_back(i);
+        }
+        // One cut for the whole chord: its places fall silent on the same sample.
+        if (!stopping.empty() && !t.stream->reached(t.end)) t.stream->cutNow(t.tone, -1);
+        for (std::size_t i : stopping) obs::soundLog("stop", t.names[i]);
+    }
+
+private:
+    std::shared_ptr<ToneState> state_;
+    bool stopped_ = false;
+};
+
 class AlWave : public Wave {
 public:
     AlWave(std::shared_ptr<Core> core, WaveData data)
@@ -127,6 +389,7 @@ public:
           frequency_(std::clamp(data.sampleRate, kMinFrequency, kMaxFrequency)), frames_(toFloat(data)) {}
     ~AlWave() override {
         silence();
+        silenceTone();
         core_->makeCurrent();
         for (auto& [key, buffer] : copies_) alDeleteBuffers(1, &buffer);
     }
@@ -136,7 +399,8 @@ public:
     void setLooped(bool looped) override {
         if (looped == looped_) return;
         looped_ = looped;
-        if (silence() > 0) obs::soundLog("stop", name_);
+        const bool sounded = silence() > 0;
+        if (silenceTone() || sounded) obs::soundLog("stop", name_);
     }
     bool looped() const override { return looped_; }
 
@@ -155,13 +419,20 @@ public:
     }
     int volume() const override { return volume_; }
 
-    void play(bool wait) override {
+    void logPlay(bool wait) const {
         if (soundLogOn())
             obs::soundLog("play", name_ + " rate=" + std::to_string(frequency_) + " volume=" + std::to_string(volume_) +
                                       " looped=" + std::to_string(looped_ ? 1 : 0) +
                                       " wait=" + std::to_string(wait ? 1 : 0));
+    }
+
+    void play(bool wait) override {
+        logPlay(wait);
         core_->makeCurrent();
-        if (looped_) silence();
+        if (looped_) {
+            silence();
+            silenceTone();
+        }
         reclaimFinished();
         const OctaveChoice choice = chooseOctave(frequency_, core_->outputRate());
         const ALuint buffer = copyFor(choice.octave);
@@ -175,10 +446,43 @@ public:
         if (wait && !looped_) waitFor(source);
     }
 
+    // Logs "stop" only when something really fell silent.
     void stop() override {
-        obs::soundLog("stop", name_);
-        silence();
+        const bool sounded = silence() > 0;
+        if (silenceTone() || sounded) obs::soundLog("stop", name_);
     }
+
+    // One loop cycle of the wave, mono, for the tone renderer, resampled for the octave its rate needs.
+    std::shared_ptr<const LoopCycle> cycleFor(int octave) {
+        auto& c = cycles_[octave];
+        if (!c) {
+            std::vector<float> mono(frames_.size() / static_cast<std::size_t>(channels_));
+            for (std::size_t i = 0; i < mono.size(); ++i) {
+                float sum = 0;
+                for (int k = 0; k < channels_; ++k)
+                    sum += frames_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(k)];
+                mono[i] = sum / static_cast<float>(channels_);
+            }
+            auto cycle = std::make_shared<LoopCycle>();
+            cycle->period = static_cast<double>(mono.size());
+            cycle->samples = resampleOctave(mono, 1, octave, true);
+            c = std::move(cycle);
+        }
+        return c;
+    }
+
+    // The request whose tone this wave sounds now, and its place in it.
+    std::weak_ptr<ToneState> tone;
+    int tonePlace = 0;
+
+    // Ends the wave's tone; false when it had none sounding.
+    bool silenceTone() {
+        auto t = tone.lock();
+        tone.reset();
+        return t && t->silencePlace(tonePlace);
+    }
+
+    int silenceCopies() { return silence(); }
 
     int sounding() {
         core_->makeCurrent();
@@ -188,6 +492,8 @@ public:
             alGetSourcei(v.source, AL_SOURCE_STATE, &state);
             if (state == AL_PLAYING) ++n;
         }
+        if (auto t = tone.lock(); t && t->sounding[static_cast<std::size_t>(tonePlace)] && !t->stream->reached(t->end))
+            ++n;
         return n;
     }
 
@@ -270,6 +576,7 @@ private:
     int volume_ = 0;
     std::vector<float> frames_;
     std::map<std::pair<int, bool>, ALuint> copies_;
+    std::map<int, std::shared_ptr<const LoopCycle>> cycles_;
     std::vector<Voice> voices_;
 };
 
@@ -290,8 +597,53 @@ public:
     }
     std::size_t count() const override { return waves_.size(); }
 
+    std::unique_ptr<ToneJob> startTones(const std::vector<Wave*>& waves, int durationMs) override {
+        std::vector<AlWave*> al;
+        for (Wave* w : waves) {
+            auto* a = dynamic_cast<AlWave*>(w);
+            if (!a) return WaveList::startTones(waves, durationMs);
+            al.push_back(a);
+        }
+        // Everything that can fail happens before anything sounds.
+        std::vector<ToneRenderer::Place> places;
+        std::vector<std::string> names;
+        for (AlWave* a : al) {
+            const OctaveChoice choice = chooseOctave(a->frequency(), core_->outputRate());
+            places.push_back(
+                {a->cycleFor(choice.octave), a, static_cast<double>(a->frequency()), gainFor(a->volume())});
+            names.push_back(a->name());
+        }
+        if (!stream_) stream_ = std::make_shared<ToneStream>(core_);
+        // A looped wave that is played again restarts: its earlier tone ends where the new one begins.
+        std::vector<std::pair<std::uint64_t, int>> takeOver;
+        for (AlWave* a : al) {
+            a->silenceCopies();
+            if (auto t = a->tone.lock(); t && t->sounding[static_cast<std::size_t>(a->tonePlace)]) {
+                t->sounding[static_cast<std::size_t>(a->tonePlace)] = false;
+                takeOver.emplace_back(t->tone, a->tonePlace);
+            }
+            a->logPlay(false);
+        }
+        const ToneStream::Scheduled at = stream_->add(places, std::max(durationMs, 0), takeOver);
+        auto state = std::make_shared<ToneState>();
+        state->stream = stream_;
+        state->tone = at.tone;
+        state->end = at.end;
+        state->names = std::move(names);
+        state->sounding.assign(al.size(), true);
+        for (std::size_t i = 0; i < al.size(); ++i) {
+            al[i]->tone = state;
+            al[i]->tonePlace = static_cast<int>(i);
+        }
+        return std::make_unique<AlToneJob>(state);
+    }
+
+    int underruns() { return stream_ ? stream_->underruns() : 0; }
+    bool toneStreamFilled(std::int64_t ahead) { return !stream_ || stream_->filled(ahead); }
+
 private:
     std::shared_ptr<Core> core_;
+    std::shared_ptr<ToneStream> stream_;
     std::map<std::string, std::unique_ptr<AlWave>> waves_;
 };
 
@@ -406,81 +758,53 @@ public:
     AlDevice() : core_(std::make_shared<Core>()) {}
     std::unique_ptr<WaveList> createWaveList() override { return std::make_unique<AlWaveList>(core_); }
     std::unique_ptr<PcmStream> createStream() override { return std::make_unique<AlStream>(core_); }
+    const std::shared_ptr<Core>& core() const { return core_; }
 
 private:
     std::shared_ptr<Core> core_;
 };
 
-double blackman(double u) {
-    constexpr double pi = 3.14159265358979323846;
-    return 0.42 + 0.5 * std::cos(pi * u) + 0.08 * std::cos(2 * pi * u);
-}
+class AlLoopback : public LoopbackDevice {
+public:
+    explicit AlLoopback(int rate) : core_(std::make_shared<Core>(rate)) {}
+    std::unique_ptr<WaveList> createWaveList() override { return std::make_unique<AlWaveList>(core_); }
+    std::unique_ptr<PcmStream> createStream() override { return std::make_unique<AlStream>(core_); }
+    void render(WaveList* tones, float* out, std::size_t count) override {
+        auto* list = dynamic_cast<AlWaveList*>(tones);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (list && !list->toneStreamFilled(static_cast<std::int64_t>(count)) &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        stereo_.resize(count * 2);
+        core_->renderLoopback(stereo_.data(), count);
+        for (std::size_t i = 0; i < count; ++i) out[i] = stereo_[2 * i] + stereo_[2 * i + 1];
+    }
+    int rate() const override { return core_->outputRate(); }
 
-double sinc(double x) {
-    constexpr double pi = 3.14159265358979323846;
-    return x == 0 ? 1.0 : std::sin(pi * x) / (pi * x);
-}
+private:
+    std::shared_ptr<Core> core_;
+    std::vector<float> stereo_;
+};
 
 } // namespace
 
 std::unique_ptr<SoundDevice> openDefaultDevice() { return std::make_unique<AlDevice>(); }
 
+std::unique_ptr<LoopbackDevice> openLoopbackDevice(int rate) { return std::make_unique<AlLoopback>(rate); }
+
+int mixerPeriod(SoundDevice& device) {
+    auto* d = dynamic_cast<AlDevice*>(&device);
+    return d ? d->core()->period() : 0;
+}
+
+int toneUnderruns(WaveList& list) {
+    auto* l = dynamic_cast<AlWaveList*>(&list);
+    return l ? l->underruns() : 0;
+}
+
 int soundingCopies(Wave& wave) {
     auto* w = dynamic_cast<AlWave*>(&wave);
     return w ? w->sounding() : 0;
-}
-
-OctaveChoice chooseOctave(int samplesPerSecond, int outputRate) {
-    const double rate = std::max(samplesPerSecond, 1);
-    int octave = 0;
-    double step = rate / outputRate;
-    while (step > 1.0) {
-        step /= 2;
-        --octave;
-    }
-    while (step * 2 <= 1.0) {
-        step *= 2;
-        ++octave;
-    }
-    return {octave, step};
-}
-
-float gainFor(int hundredthsOfDb) {
-    if (hundredthsOfDb <= kSilence) return 0.f;
-    return static_cast<float>(std::pow(10.0, std::min(hundredthsOfDb, 0) / 2000.0));
-}
-
-std::vector<float> resampleOctave(const std::vector<float>& frames, int channels, int octave, bool periodic) {
-    if (octave == 0 || frames.empty()) return frames;
-    constexpr double kHalfTaps = 16;
-    const std::size_t ch = static_cast<std::size_t>(channels);
-    const long n = static_cast<long>(frames.size() / ch);
-    const double ratio = std::ldexp(1.0, octave);
-    const long m = std::max(1L, std::lround(static_cast<double>(n) * ratio));
-    // Shrinking lowers the cut-off to the new Nyquist frequency so nothing folds back.
-    const double cutoff = std::min(1.0, ratio);
-    const double halfWidth = kHalfTaps / cutoff;
-    std::vector<float> out(static_cast<std::size_t>(m) * ch);
-    for (long j = 0; j < m; ++j) {
-        const double x = static_cast<double>(j) / ratio;
-        const long lo = static_cast<long>(std::ceil(x - halfWidth));
-        const long hi = static_cast<long>(std::floor(x + halfWidth));
-        for (long i = lo; i <= hi; ++i) {
-            long idx = i;
-            if (periodic) {
-                idx = ((i % n) + n) % n;
-            } else if (i < 0 || i >= n) {
-                continue;
-            }
-            const double t = x - static_cast<double>(i);
-            const double weight = cutoff * sinc(cutoff * t) * blackman(t / halfWidth);
-            if (weight == 0) continue;
-            for (std::size_t c = 0; c < ch; ++c)
-                out[static_cast<std::size_t>(j) * ch + c] +=
-                    static_cast<float>(weight * frames[static_cast<std::size_t>(idx) * ch + c]);
-        }
-    }
-    return out;
 }
 
 } // namespace snd

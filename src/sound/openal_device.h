@@ -1,6 +1,7 @@
 // The sound device on OpenAL Soft: named waves with loop, rate and volume, and the speech audio stream.
 #pragma once
 
+#include "sound/tone_renderer.h"
 #include "sound/wavebank.h"
 
 #include <memory>
@@ -12,25 +13,28 @@ namespace snd {
 // device keep the output open after the device object itself is freed.
 std::unique_ptr<SoundDevice> openDefaultDevice();
 
+// A device that mixes only when asked (OpenAL Soft's loopback), so that tests count samples.
+class LoopbackDevice : public SoundDevice {
+public:
+    // Mixes the next `count` samples (both channels summed) into out; first waits, up to a second, until
+    // the tone stream of `tones` (a list of this device, or null) has queued them.
+    virtual void render(WaveList* tones, float* out, std::size_t count) = 0;
+    virtual int rate() const = 0;
+};
+std::unique_ptr<LoopbackDevice> openLoopbackDevice(int rate);
+
 // Frequencies outside this range are clamped; it covers every rate the runtime asks for (128 to 262144).
 constexpr int kMinFrequency = 64;
 constexpr int kMaxFrequency = 1 << 20;
 
-// The resampled copy chosen for a playback rate: its length is the wave's times 2^octave, and it is played
-// with a resampling step in (0.5, 1] of the output rate, far from OpenAL's pitch limit and at full precision.
-struct OctaveChoice {
-    int octave;
-    double step;
-};
-OctaveChoice chooseOctave(int samplesPerSecond, int outputRate);
-
-// Band-limited resampling of interleaved samples by 2^octave; `periodic` treats the wave as one loop cycle.
-std::vector<float> resampleOctave(const std::vector<float>& frames, int channels, int octave, bool periodic);
-
-// How many copies of a wave of this device are sounding now (0 for a wave of another kind of list).
+// How many copies of a wave of this device are sounding now, a tone counted as one (0 for a wave of another
+// kind of list).
 int soundingCopies(Wave& wave);
 
-// Gain for a volume in hundredths of a decibel: 10^(v/2000), and exactly 0 at -10000.
-float gainFor(int hundredthsOfDb);
+// The period of the output's mixer, in samples at its rate, as the device reports it.
+int mixerPeriod(SoundDevice& device);
+
+// How often the tone stream ran dry since the device was opened (each one an audible gap).
+int toneUnderruns(WaveList& list);
 
 } // namespace snd

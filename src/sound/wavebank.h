@@ -1,7 +1,9 @@
 // The wave bank interface: a sound device, the named waves of a bank, and a PCM stream for speech audio.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -52,6 +54,42 @@ public:
     virtual void stop() = 0;
 };
 
+// The waves of one tone request sounding together for a duration. Whoever asked waits until done() and then
+// calls stop(); a key calls stop() early.
+class ToneJob {
+public:
+    virtual ~ToneJob() = default;
+    // True once the whole duration has been handed to the output, or after stop().
+    virtual bool done() = 0;
+    // How long until done(), as far as the output can tell: when a wait should look again.
+    virtual std::chrono::nanoseconds remaining() = 0;
+    // Silences at once every wave of the request that still sounds for it (a wave that a later request has
+    // restarted is that request's); a second call does nothing.
+    virtual void stop() = 0;
+};
+
+// A tone request timed by the clock, for lists that cannot place sound on the sample: the waves are played
+// and stopped one by one.
+class ClockToneJob : public ToneJob {
+public:
+    ClockToneJob(std::vector<Wave*> waves, int durationMs)
+        : waves_(std::move(waves)), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs)) {}
+    bool done() override { return stopped_ || std::chrono::steady_clock::now() >= end_; }
+    std::chrono::nanoseconds remaining() override {
+        return std::max(std::chrono::nanoseconds(0), std::chrono::nanoseconds(end_ - std::chrono::steady_clock::now()));
+    }
+    void stop() override {
+        if (stopped_) return;
+        stopped_ = true;
+        for (Wave* w : waves_) w->stop();
+    }
+
+private:
+    std::vector<Wave*> waves_;
+    std::chrono::steady_clock::time_point end_;
+    bool stopped_ = false;
+};
+
 class WaveList {
 public:
     virtual ~WaveList() = default;
@@ -60,6 +98,19 @@ public:
     // Names match without regard to letter case; nullptr when the bank lacks the name.
     virtual Wave* findOrNull(std::string_view name) = 0;
     virtual std::size_t count() const = 0;
+
+    // Plays the waves (each set up beforehand: looped, rate, volume) together for durationMs. When one of
+    // them fails to start, those already started are stopped before the error is passed on.
+    virtual std::unique_ptr<ToneJob> startTones(const std::vector<Wave*>& waves, int durationMs) {
+        std::size_t started = 0;
+        try {
+            for (; started < waves.size(); ++started) waves[started]->play(false);
+        } catch (...) {
+            for (std::size_t i = 0; i <= started && i < waves.size(); ++i) waves[i]->stop();
+            throw;
+        }
+        return std::make_unique<ClockToneJob>(waves, durationMs);
+    }
 
     // As findOrNull, but a missing name raises WaveNotFound ("Wave '%s' not found").
     Wave& find(std::string_view name) {

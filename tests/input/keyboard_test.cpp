@@ -280,6 +280,28 @@ TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
     EXPECT_EQ(host.recorder().events[1].kind, snd::WaveEvent::Stop);
 }
 
+TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewOpens) {
+    testing_support::FakeHost host;
+    input::programstarted = true;
+    std::vector<snd::WaveEvent> whenOpened;
+    // The review: its own signal on the tone's wave, then a long modal wait.
+    input::setKeyHooks({[&] {
+                            whenOpened = host.recorder().events;
+                            vkl::playtones({300}, 50, 5);
+                        },
+                        {},
+                        {}});
+    host.scheduled.push_back({100, [] { input::FormKeyDown(input::vk::Up, {}); }});
+    vkl::playtones({700}, 3000, 5);
+    ASSERT_EQ(whenOpened.size(), 2u);
+    EXPECT_EQ(whenOpened[1].kind, snd::WaveEvent::Stop);
+    EXPECT_EQ(whenOpened[1].name, "snd15");
+    // The tone is not stopped a second time when the wait unwinds.
+    int stops = 0;
+    for (const auto& e : host.recorder().events) stops += e.kind == snd::WaveEvent::Stop;
+    EXPECT_EQ(stops, 2); // the tone's and the review signal's
+}
+
 TEST_F(KeyboardTest, HandlerErrorsStayInsideTheFilter) {
     input::setKeyHooks({{}, [] { throw std::runtime_error("disk full"); }, {}});
     press(Qt::Key_F4, {}, Qt::AltModifier);

@@ -88,6 +88,28 @@ TEST_F(Commands, AKeyDuringALongChordEndsItAtOnce) {
     EXPECT_EQ(vkl::keybuffer, "a");
 }
 
+TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
+    for (int failing = 2; failing <= 4; ++failing) {
+        events().clear();
+        const std::string failingName = "snd" + std::to_string(failing) + "8";
+        host.recorder().onEvent = [&](const WaveEvent& e) {
+            if (e.kind == WaveEvent::Play && e.name == failingName)
+                throw std::runtime_error("The sound output has no free voice left");
+        };
+        EXPECT_THROW(vkl::playtones({300, 400, 500, 600}, 3000, 8), std::runtime_error);
+        host.recorder().onEvent = nullptr;
+        for (int place = 1; place < failing; ++place) {
+            const std::string name = "snd" + std::to_string(place) + "8";
+            const WaveEvent* last = nullptr;
+            for (const auto& e : events())
+                if (e.name == name) last = &e;
+            ASSERT_NE(last, nullptr) << name;
+            EXPECT_EQ(last->kind, WaveEvent::Stop) << name << " keeps sounding after place " << failing << " failed";
+        }
+        EXPECT_FALSE(vkl::tonewait);
+    }
+}
+
 TEST_F(Commands, BeepAndClickPlayOnceAndWaitAtTheSoundVolume) {
     vkl::sndvolume = -2000;
     vkl::beep();

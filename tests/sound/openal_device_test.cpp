@@ -198,3 +198,43 @@ TEST(Gain, HundredthsOfDecibels) {
 }
 
 } // namespace
+
+namespace {
+
+int stopLines(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.find("\tstop\t") != std::string::npos;
+    return n;
+}
+
+TEST_F(OpenAl, TheSoundLogWritesStopOnlyWhereSoundReallyStops) {
+    const std::string log = ::testing::TempDir() + "/stops.log";
+    std::remove(log.c_str());
+    setenv("VOKALA_SOUND_LOG", log.c_str(), 1);
+    snd::Wave& w = list->find("snd11");
+    w.setLooped(true);
+    w.play(false);
+    w.stop();
+    w.stop(); // silent already
+    EXPECT_EQ(stopLines(log), 1);
+
+    // A wave played again by a later request is that request's: the earlier one's stop silences nothing.
+    snd::Wave& t = list->find("snd15");
+    t.setLooped(true);
+    auto first = list->startTones({&t}, 3000);
+    auto second = list->startTones({&t}, 3000);
+    EXPECT_EQ(snd::soundingCopies(t), 1);
+    first->stop();
+    EXPECT_EQ(stopLines(log), 1);
+    EXPECT_EQ(snd::soundingCopies(t), 1);
+    second->stop();
+    second->stop();
+    t.stop();
+    EXPECT_EQ(stopLines(log), 2);
+    EXPECT_EQ(snd::soundingCopies(t), 0);
+    unsetenv("VOKALA_SOUND_LOG");
+}
+
+} // namespace

@@ -50,16 +50,27 @@ public:
 
     void processEvents() override { runDue(); }
     void waitForEvents() override {
-        long long next = timerDeadline_ ? *timerDeadline_ : -1;
+        long long next = -1;
         for (auto& s : scheduled)
             if (next < 0 || s.first < next) next = s.first;
         if (next < 0) throw std::logic_error("waiting for an event that never comes");
         if (next > now) now = next;
         runDue();
-        if (timerDeadline_ && *timerDeadline_ <= now) {
-            timerDeadline_.reset();
-            vkl::endtonewait();
+    }
+    // The tone lasts ms on the simulated clock; scheduled actions (keys, nested tones) run on the way.
+    void waitForTone(snd::ToneJob&, int ms) override {
+        const long long deadline = now + ms;
+        const std::optional<long long> outer = timerDeadline_;
+        timerDeadline_ = deadline;
+        runDue();
+        while (vkl::tonewait && now < deadline) {
+            long long next = deadline;
+            for (auto& s : scheduled)
+                if (s.first < next) next = s.first;
+            if (next > now) now = next;
+            runDue();
         }
+        timerDeadline_ = outer;
     }
     void idle() override {
         ++idles;
@@ -73,8 +84,6 @@ public:
         sleeps.push_back(ms);
         now += ms;
     }
-    void startToneTimer(int ms) override { timerDeadline_ = now + ms; }
-    void stopToneTimer() override { timerDeadline_.reset(); }
     void speak(const std::string& text) override { spoken.push_back(text); }
     std::string inputLine() override {
         if (inputs.empty()) throw std::logic_error("the input dialog opened with no line scripted");
@@ -87,6 +96,7 @@ public:
     std::uint32_t clockSeed() override { return seed; }
     void screenChanged() override { ++screenChanges; }
 
+    // True while a tone's wait is in progress.
     bool timerRunning() const { return timerDeadline_.has_value(); }
 
 private:
