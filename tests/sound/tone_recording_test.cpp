@@ -68,7 +68,7 @@ TEST_F(ToneRecording, PulsesLastTheirDurationInTheOutputAndAKeyEndsAChordWithinO
         run.push_back({480, 40});
         run.push_back({580, 40});
     }
-    host.drain(60);
+    host.drain(300); // past the queued end of the last pulse
 
     // A long chord, and a key a fifth of a second into it.
     const long chordFrom = host.mixed;
@@ -81,7 +81,7 @@ TEST_F(ToneRecording, PulsesLastTheirDurationInTheOutputAndAKeyEndsAChordWithinO
     };
     vkl::playtones({300, 355, 400}, 3000, 1);
     host.duringWait = nullptr;
-    host.drain(60);
+    host.drain(100);
 
     const toneanalysis::Recording rec = host.recording();
     const toneanalysis::Measured m = toneanalysis::measureRun(rec, run, 0);
