@@ -24,8 +24,7 @@ public:
     void waitForEvents() override {}
     void idle() override {}
     void sleepMs(int) override {}
-    void startToneTimer(int) override {}
-    void stopToneTimer() override {}
+    void waitForTone(snd::ToneJob&, int) override {}
     void speak(const std::string& text) override { std::printf("  ours:    %s\n", text.c_str()); }
     std::string inputLine() override { return {}; }
     snd::WaveList& waves() override { throw std::logic_error("the benchmark plays no sound"); }
