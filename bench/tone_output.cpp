@@ -2,6 +2,7 @@
 // melody, a long chord ended by a key, and speech started and stopped; prints the tone length errors measured
 // in the recording, the longest gap between tones, key -> silence and speak -> first sound.
 //   bench_tone_output [--period SAMPLES] [--rt] [--keep FILE]     (--selftest: only the check of the method)
+//   bench_tone_output --pulse SINK.monitor    (through the PulseAudio server, recorded with parec: tones only)
 // --rt asks OpenAL Soft to run its mixer thread with real-time priority (rt-prio=1).
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
 #include "app/QtHost.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -205,11 +207,13 @@ int main(int argc, char** argv) {
     int period = 0;
     std::string keep;
     bool realtime = false;
+    std::string monitor; // through the PulseAudio server, recorded from this source with parec
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--selftest")) return selftest();
         if (!std::strcmp(argv[i], "--rt")) realtime = true;
         if (!std::strcmp(argv[i], "--period") && i + 1 < argc) period = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = argv[++i];
+        else if (!std::strcmp(argv[i], "--pulse") && i + 1 < argc) monitor = argv[++i];
     }
     if (selftest() != 0) return 1;
     double leadingSilence = 0;
@@ -226,8 +230,20 @@ int main(int argc, char** argv) {
         if (realtime) c << "rt-prio=1\n";
         c << "[wave]\nfile=" << wav << "\n";
     }
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    unsetenv("ALSOFT_DRIVERS");
+    pid_t recorder = 0;
+    if (monitor.empty()) {
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        unsetenv("ALSOFT_DRIVERS");
+    } else {
+        setenv("ALSOFT_DRIVERS", "pulse", 1);
+        recorder = fork();
+        if (recorder == 0) {
+            execlp("parec", "parec", "-d", monitor.c_str(), "--file-format=wav", "--format=float32le", "--channels=1",
+                   "--rate=44100", wav.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -289,6 +305,7 @@ int main(int argc, char** argv) {
         engine.reset();
         vkl::sethost(nullptr);
         const int underruns = snd::toneUnderruns(*waves);
+        const int devicePeriod = snd::mixerPeriod(*device);
         pumpFor(50);
         // The clock's figures are taken before the device closes; closing it finishes the wave writer's file.
         const WriterClock::Mapping map = clock.finish();
@@ -300,8 +317,32 @@ int main(int argc, char** argv) {
         auto heard = [&map](double sample, Clock::time_point t) { return map.heardAt(sample, t); };
         waves.reset();
         device.reset();
+        if (recorder > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(recorder, SIGINT);
+            waitpid(recorder, nullptr, 0);
+        }
         // The device is closed: the wave writer has finished its file.
         Recording out = readWave(wav);
+        if (recorder > 0) {
+            // Through a server the file's clock is not the device's: only what the file itself shows.
+            const auto pulses = pulseRun();
+            Measured mp = measureRun(out, pulses, 0);
+            std::vector<double> pulseErr, melodyErr;
+            for (std::size_t i = 0; i < pulses.size(); ++i)
+                if (pulses[i].ms == 40) pulseErr.push_back(mp.lengthsMs[i] - 40);
+            const auto melody = melodyRun();
+            Measured mm = measureRun(out, melody, static_cast<std::size_t>(mp.switches.back()) + 4410);
+            for (std::size_t i = 0; i < melody.size(); ++i) melodyErr.push_back(mm.lengthsMs[i] - melody[i].ms);
+            std::printf("through PulseAudio, recorded from %s; mixer period %d samples; the tone stream ran dry %d "
+                        "times\n",
+                        monitor.c_str(), devicePeriod, underruns);
+            printSummary("pulse tone length error", pulseErr);
+            printSummary("melody tone length error", melodyErr);
+            std::printf("longest gap between tones: %.2f ms (pulses %.2f, melody %.2f)\n",
+                        std::max(mp.longestGapMs, mm.longestGapMs), mp.longestGapMs, mm.longestGapMs);
+            return 0;
+        }
         if (out.rate != rate) std::printf("note: file rate %d, device rate %d\n", out.rate, rate);
         const long lead = writerPeriod + rate / 100;
         auto from = [&](double s) { return static_cast<std::size_t>(std::max(0.0, s - static_cast<double>(lead))); };
