@@ -1,6 +1,7 @@
-// 200 tones of 60 ms through playtones with the real Timer and the OpenAL device (null driver where there
-// is no sound card): measured total over nominal (goal at most 1.003) and the 99th percentile of one
-// tone's error between its play and its stop (goal at most 3 ms).
+// 200 tones of 60 ms through playtones and the real host, timed by the clock (the waves are wrapped, so the
+// list plays them one by one, not through the tone stream): measured total over nominal (goal at most
+// 1.003) and the 99th percentile of one tone's error between its play and its stop (goal at most 3 ms).
+// What the output really holds is measured by bench_tone_output.
 #include "app/QtHost.h"
 #include "sound/openal_device.h"
 #include "runtime/vklcommands.h"
