@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "localization/ResourceLocalizer.h"
+#include "speech/ScreenReader.h"
 #include "speech/Speech.h"
 #include "speech/TTSVar.h"
 #include "dialogs/Unit3.h"
@@ -91,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
+    speech::setScreenReader(nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -157,6 +159,7 @@ void TForm1::FormCreate() {
     // 2.-3.
     setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
+    printmemo->setAccessibleName(qs(loc::GetString(26)));
     // 4. the empty screen of 24 lines
     vkl::clearscreen();
     showscreen();
@@ -173,6 +176,11 @@ void TForm1::FormCreate() {
     usesapi5submenu->setVisible(true);
     // A settings file that cannot be written (a read-only folder) is reported; start-up goes on.
     app::guarded(this, [this] { settings::loadsettings(usesapi5submenu, braillekeyboarditem); });
+    // What a running screen reader says, the program leaves to it (the ini file may decide instead).
+    app::ReaderMode readerMode = app::ReaderMode::Auto;
+    app::guarded(this, [&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
+    screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
+    speech::setScreenReader(screenReader_.get());
     // 9. usesapi5 and voiceready follow the check mark
     std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));

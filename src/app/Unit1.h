@@ -1,6 +1,7 @@
 // The main window: the text screen, the menu, and the Start, Exit and close commands.
 #pragma once
 
+#include "app/AtspiScreenReader.h"
 #include "app/QtHost.h"
 #include "app/runtimelog.h"
 
@@ -84,6 +85,7 @@ private:
 
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
+    std::unique_ptr<app::AtspiScreenReader> screenReader_;
     bool running_ = false;
 };
 

@@ -73,6 +73,8 @@ void savesettings() {
     f.writeBool("keyboard", "braillekeys", input::braillekeys);
 }
 
+QString loadscreenreader() { return ini().readString("voice", "screenreader", QStringLiteral("auto")); }
+
 void savesapi5(bool checked) { ini().writeBool("Voice", "SAPI5", checked); }
 
 void loadvoicesettings() {

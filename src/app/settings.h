@@ -34,6 +34,9 @@ void savesettings();
 void loadvoicesettings();
 void savevoicesettings();
 
+// voice/screenreader as written: "auto" (the default), "on" or "off".
+QString loadscreenreader();
+
 // The check mark of the SAPI 5 menu item, written as Voice/SAPI5.
 void savesapi5(bool checked);
 

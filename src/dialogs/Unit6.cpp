@@ -2,6 +2,7 @@
 #include "dialogs/Unit6.h"
 
 #include "localization/ResourceLocalizer.h"
+#include "speech/ScreenReader.h"
 #include "speech/Speech.h"
 #include "speech/TTSVar.h"
 #include "localization/cp1250.h"
@@ -62,6 +63,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
 
 void TForm6::FormCreate() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(26)));
+    virtualscrmemo->setAccessibleName(windowTitle());
     closebitbtn->setText(QString::fromStdString(loc::GetStringUtf8(17)));
 }
 
@@ -121,8 +123,11 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     if (!speech::voiceready) return;
     const int key = event->key();
     const int line = caretline();
+    // A screen reader reads the caret's line, character or word itself; the edge clicks stay ours.
+    const bool speaks = !speech::leftToReader(speech::Said::Caret);
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         edgerule(line == 0 || line >= linecount());
+        if (!speaks) return;
         const QString text = virtualscrmemo->document()->findBlockByNumber(line).text();
         speech::speak(text.isEmpty() ? loc::GetString(29) : loc::toCp1250(text.toStdString()));
         return;
@@ -132,7 +137,7 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     const int p = virtualscrmemo->textCursor().position();
     const int length = static_cast<int>(virtualscrmemo->toPlainText().size());
     edgerule(p == 0 || p == length);
-    if (length == 0) return;
+    if (length == 0 || !speaks) return;
     if (!(event->modifiers() & Qt::ControlModifier)) {
         // Past the last character there is nothing to name (a zero character, which is silent).
         if (p < length) speech::speakchar(std::string(1, charat(p)));
@@ -170,9 +175,12 @@ void showvirtualscreen() {
     if (!Form6) Form6 = new TForm6;
     Form6->settext(vkl::screentext() + "\n");
     Form6->virtualscrmemo->setFocus();
+    // A screen reader names the review as it opens and the main window as the focus comes back to it;
+    // the two-tone signals stay ours.
+    const bool names = !speech::leftToReader(speech::Said::WindowName);
     reviewsignal();
-    speech::speakasync(loc::GetString(26));
+    if (names) speech::speakasync(loc::GetString(26));
     Form6->exec();
     reviewsignal();
-    speech::speak(loc::GetString(30));
+    if (names) speech::speak(loc::GetString(30));
 }

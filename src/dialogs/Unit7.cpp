@@ -51,6 +51,8 @@ TAboutbox::TAboutbox(QWidget* parent)
     ProductName->adjustSize();
     Version->setText(text(37) + " " + kVersion);
     Version->adjustSize();
+    // A screen reader reads the description with the box's name; the version label takes no focus.
+    setAccessibleDescription(ProductName->text() + ", " + Version->text());
     OKButton->setText(text(7));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

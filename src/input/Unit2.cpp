@@ -2,6 +2,7 @@
 #include "input/Unit2.h"
 
 #include "localization/ResourceLocalizer.h"
+#include "speech/ScreenReader.h"
 #include "speech/Speech.h"
 #include "speech/TTSVar.h"
 #include "input/braille.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,16 +46,20 @@ std::string spokencaption(const QString& caption) {
     return cp(out);
 }
 
-// A word reading that starts on a delimiter finds no word and says nothing.
+using speech::leftToReader;
+using speech::Said;
+
+// A word reading that starts on a delimiter finds no word and says nothing; a screen reader reads it itself.
 void speakword(const std::string& word) {
-    if (!word.empty()) speech::speak(word);
+    if (!word.empty() && !leftToReader(Said::Caret)) speech::speak(word);
 }
 
 void speakfield(const std::string& text) { speech::speak(text.empty() ? loc::GetString(29) : text); }
 
-// A speakchar that never hands over the empty text (keys that type nothing are silent).
-void speakcharof(const std::string& text) {
-    if (!text.empty()) speech::speakchar(text);
+// A speakchar that never hands over the empty text (keys that type nothing are silent), nor what a screen
+// reader says itself.
+void speakcharof(const std::string& text, Said what) {
+    if (!text.empty() && !leftToReader(what)) speech::speakchar(text);
 }
 } // namespace
 
@@ -99,6 +105,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
 void TForm2::FormCreate() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(23)));
+    // The field has no label of its own: it is named after the dialog, what it asks for.
+    inputedit->setAccessibleName(windowTitle());
     Enterbitbtn->setText(QString::fromStdString(loc::GetStringUtf8(7)));
     exitprogrambtn->setText(QString::fromStdString(loc::GetStringUtf8(45)));
     savedprefix.clear();
@@ -146,16 +154,16 @@ void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& ty
     const int length = static_cast<int>(inputedit->text().size());
     if (key == vk::Back) {
         vkl::click(2);
-        if (caret() > 0) speakcharof(charat(caret() - 1));
+        if (caret() > 0) speakcharof(charat(caret() - 1), Said::TypedKey);
         else vkl::beep();
     } else if (key == vk::Delete) {
         vkl::click(2);
-        if (caret() < length) speakcharof(charat(caret()));
+        if (caret() < length) speakcharof(charat(caret()), Said::TypedKey);
         else vkl::beep();
     } else if (key == vk::Up && alt) {
         speakfield(fieldtext());
     } else if (!braillekeys) {
-        speakcharof(typed);
+        speakcharof(typed, Said::TypedKey);
     }
     if ((key == vk::Up || key == vk::Down) && !alt) {
         if (hooks.showvirtualscreen) hooks.showvirtualscreen();
@@ -203,7 +211,7 @@ void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
     if (key == vk::Left) {
         if (length == 0) atedge = true;
         else if (ctrl) speakword(wordat(at));
-        else speakcharof(charat(at));
+        else speakcharof(charat(at), Said::Caret);
         if (at > 0) atedge = false;
         else if (!atedge) atedge = true;
         else vkl::beep();
@@ -213,7 +221,7 @@ void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
                 speakword(wordat(at));
             } else {
                 atedge = false;
-                speakcharof(charat(at));
+                speakcharof(charat(at), Said::Caret);
             }
         } else if (!atedge) {
             atedge = true;
@@ -223,7 +231,7 @@ void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
             vkl::beep();
         }
     } else if (key == vk::Home) {
-        speakcharof(charat(at));
+        speakcharof(charat(at), Said::Caret);
     } else if (key == vk::End) {
         vkl::click(2);
         vkl::beep();
@@ -234,7 +242,7 @@ void TForm2::inputeditEnter() {
     currentprefix.clear();
     if (speakonenter) {
         speech::stopspeech();
-        speakfield(fieldtext());
+        enterSpeech([this] { speakfield(fieldtext()); });
     } else {
         speakonenter = true;
     }
@@ -243,7 +251,20 @@ void TForm2::inputeditEnter() {
 void TForm2::buttonEnter(QPushButton* button) {
     speech::stopspeech();
     speakonenter = true;
-    speech::speak(spokencaption(button->text()));
+    enterSpeech([caption = spokencaption(button->text())] { speech::speak(caption); });
+}
+
+void TForm2::enterSpeech(std::function<void()> say) {
+    if (leftToReader(Said::Focus)) return;
+    speech::speakAfterFocus([self = QPointer<TForm2>(this), say = std::move(say)] {
+        if (!self) return;
+        try {
+            say();
+        } catch (const std::exception& e) {
+            if (self->onError) self->onError(e);
+            else QMessageBox::critical(self, QString(), QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 void TForm2::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }

@@ -61,6 +61,8 @@ private:
     void FormCreate();
     void FormClose();
     void buttonEnter(QPushButton* button);
+    // What a control says as the focus reaches it, unless a screen reader says it.
+    void enterSpeech(std::function<void()> say);
     // Field text and caret as the handlers see them: Windows-1250 bytes and a byte index.
     std::string fieldtext() const;
     int caret() const;

@@ -18,6 +18,7 @@ namespace {
 SpeechHooks hooks;
 SpeechRecorder* recorder = nullptr;
 std::function<std::int64_t()> clock;
+std::uint64_t generation = 0;
 
 void pump() {
     if (hooks.processEvents) hooks.processEvents();
@@ -84,6 +85,9 @@ const std::string* keyName(unsigned char c) {
 
 } // namespace
 
+std::uint64_t speechGeneration() { return generation; }
+std::uint64_t nextSpeechGeneration() { return ++generation; }
+
 void setHooks(SpeechHooks h) { hooks = std::move(h); }
 void setRecorder(SpeechRecorder* r) { recorder = r; }
 void setClock(std::function<std::int64_t()> nowMsFn) { clock = std::move(nowMsFn); }
@@ -93,6 +97,7 @@ std::int64_t systemVoiceWaitLimitMs(const std::string& text) {
 }
 
 void speak(const std::string& text) {
+    ++generation;
     if (recorder) {
         recorder->onSpeak(text, true);
         return;
@@ -110,6 +115,7 @@ void speak(const std::string& text) {
 }
 
 void speakasync(const std::string& text) {
+    ++generation;
     if (recorder) {
         recorder->onSpeak(text, false);
         return;
@@ -123,6 +129,7 @@ void speakasync(const std::string& text) {
 }
 
 void speakchar(const std::string& text) {
+    ++generation;
     if (recorder) {
         recorder->onSpeakChar(text);
         return;
@@ -143,6 +150,7 @@ void speakchar(const std::string& text) {
 }
 
 void stopspeech() {
+    ++generation;
     if (recorder) {
         recorder->onStop();
         return;

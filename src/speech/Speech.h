@@ -18,6 +18,11 @@ void stopspeech();
 // True when the Windows-1250 (row 2) or other code-page character is a capital letter.
 bool iscapital(unsigned char c, int row);
 
+// Counts the speech operations: each of the four, and each call of nextSpeechGeneration, moves it on.
+// A text held back for later compares it to learn whether other speech has come in between.
+std::uint64_t speechGeneration();
+std::uint64_t nextSpeechGeneration();
+
 // What the speech layer needs from the program around it.
 struct SpeechHooks {
     // Handles every waiting event (the waits for the end of speech pump with it).

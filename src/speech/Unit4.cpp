@@ -2,17 +2,20 @@
 #include "speech/Unit4.h"
 
 #include "localization/ResourceLocalizer.h"
+#include "speech/ScreenReader.h"
 #include "speech/Speech.h"
 #include "speech/TTSVar.h"
 #include "localization/cp1250.h"
 #include "common/eventlog.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -34,6 +37,15 @@ template <typename F> void guarded(QWidget* parent, F&& f) {
 }
 
 QString caption(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
+// A caption as a screen reader should name its control: without the accelerator marks ("&&" is a literal "&").
+QString withoutAccelerators(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text.at(i);
+    }
+    return out;
+}
 std::string cp1250(const QString& s) { return loc::toCp1250(s.toStdString()); }
 
 // A list whose click (mouse, or a key that moves the selection) reaches voicelistClick, while a selection
@@ -88,6 +100,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     volumetb = makeTrackBar(this, 256, 184);
     // The voices label names the list, so its accelerator reaches the list.
     voicestatic = makeLabel(this, 12, 80, 48, 60, voicelist, true);
+    // A list takes no name from its label's buddy link as the other controls do: name it after the label.
+    voicelist->setAccessibleName(withoutAccelerators(voicestatic->text()));
     pitchstatic = makeLabel(this, 13, 256, 48, 60, pitchtb, false);
     speedstatic = makeLabel(this, 14, 256, 104, 60, speedtb, false);
     volumestatic = makeLabel(this, 15, 256, 168, 60, volumetb, false);
@@ -148,7 +162,7 @@ void TForm4::voicelistClick() {
     for (int i = 0; i <= row; ++i)
         if (!ttsenum->Next(mode)) return; // the engine lists fewer modes than the list shows
     ttsmode = mode;
-    if (isActiveWindow()) speak(cp1250(voicelist->currentItem()->text()));
+    if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voicelist->currentItem()->text()));
 }
 
 void TForm4::enableTrackBars() {
@@ -171,7 +185,7 @@ void TForm4::trackChange(QSlider* bar, const char* tag, int factor) {
             check(ttscentral->AudioReset(), "AudioReset");
             check(ttscentral->Inject("\\" + std::string(tag) + "=" + std::to_string(p * factor) + "\\"), "Inject");
         }
-        if (isActiveWindow()) speak(std::to_string(p));
+        if (isActiveWindow() && !leftToReader(Said::SliderValue)) speak(std::to_string(p));
     });
 }
 
@@ -181,26 +195,39 @@ std::string TForm4::selectedVoiceText() const {
     return text;
 }
 
-void TForm4::trackEnter(QLabel* label, QSlider* bar) {
+void TForm4::enterSpeech(const std::string& text) {
     silenceIfActive();
-    speak(cp1250(label->text()) + " " + std::to_string(bar->value()));
+    if (leftToReader(Said::Focus)) return;
+    speakAfterFocus([self = QPointer<TForm4>(this), text] {
+        if (self) guarded(self, [&text] { speak(text); });
+    });
+}
+
+void TForm4::trackEnter(QLabel* label, QSlider* bar) {
+    enterSpeech(cp1250(label->text()) + " " + std::to_string(bar->value()));
 }
 
 void TForm4::voicelistEnter() {
     if (!voiceformactive_) return;
-    silenceIfActive();
-    speak(selectedVoiceText());
+    enterSpeech(selectedVoiceText());
 }
 
-void TForm4::buttonEnter(QPushButton* button) {
-    silenceIfActive();
-    speak(cp1250(button->text()));
-}
+void TForm4::buttonEnter(QPushButton* button) { enterSpeech(cp1250(button->text())); }
 
 void TForm4::FormActivate() {
-    speak(loc::GetString(11));
-    speak(selectedVoiceText());
+    if (!leftToReader(Said::WindowName)) speak(loc::GetString(11));
+    if (!leftToReader(Said::Focus)) speak(selectedVoiceText());
     voiceformactive_ = true;
+}
+
+void TForm4::announceSelectedVoice() {
+    // The list's own focus notification names the list only; the item that the arrows will move from is
+    // announced as the focused child, as the list does itself when its current item changes.
+    const int row = voicelist->currentRow();
+    if (!QAccessible::isActive() || !voicelist->hasFocus() || row < 0) return;
+    QAccessibleEvent event(voicelist, QAccessible::Focus);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TForm4::FormClose() { voiceformactive_ = false; }
@@ -225,8 +252,12 @@ bool TForm4::event(QEvent* e) {
 bool TForm4::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
-            if (watched == voicelist) voicelistEnter();
-            else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
+            if (watched == voicelist) {
+                // Queued ahead of the list's own text, which follows the platform's notifications.
+                QMetaObject::invokeMethod(
+                    this, [this] { announceSelectedVoice(); }, Qt::QueuedConnection);
+                voicelistEnter();
+            } else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
             else if (watched == speedtb) trackEnter(speedstatic, speedtb);
             else if (watched == volumetb) trackEnter(volumestatic, volumetb);
             else if (watched == vyberhlasbitbtn || watched == closebitbtn)
@@ -260,7 +291,8 @@ void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std
         savevoicesettings();
         loadvoicesettings();
         speak(loc::GetString(19));
-    } else {
+    } else if (!leftToReader(Said::WindowName)) {
+        // The focus goes back to the main window: its caption tells where the user is.
         speak(loc::toCp1250(mainWindowCaption));
     }
 }

@@ -4,6 +4,7 @@
 #include "speech/TTSVar.h"
 #include "app/IniFile.h"
 #include "app/Unit1.h"
+#include "app/wiring.h"
 #include "localization/cp1250.h"
 #include "app/datafiles.h"
 #include "app/guard.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -315,6 +317,52 @@ TEST_F(MainWindow, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
     QFile ini(dir.filePath("vokala.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("SAPI5=0"));
+}
+
+// Every control that takes the focus, in the main window and in each dialog, is named in the language of
+// the interface when a screen reader asks through the accessibility interface.
+TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
+    loc::language = loc::kEnglish;
+    settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", loc::kEnglish);
+    TForm1 form;
+    app::createDialogs(form);
+    std::vector<QWidget*> windows{&form};
+    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) windows.push_back(d);
+    EXPECT_EQ(windows.size(), 7u);
+    for (QWidget* window : windows) {
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).isEmpty());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || w->window() != window || qobject_cast<QMenu*>(w)) continue;
+            if (w->focusProxy() || QString(w->metaObject()->className()) == "QWidget") continue;
+            if (w->inherits("QScrollBar") || w->inherits("QMenuBar")) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << window->windowTitle().toStdString() << ": " << w->metaObject()->className();
+        }
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.printmemo)->text(QAccessible::Name), "Screen");
+    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->windowTitle() == "About")
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Description),
+                      "Vokala Basic Interpreter, version 1.7");
+}
+
+TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {
+    TForm1 form;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsmenu);
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : {form.braillekeyboarditem, form.usesapi5submenu}) {
+        for (bool checked : {true, false}) {
+            item->setChecked(checked);
+            QAccessibleInterface* a = nullptr;
+            for (int i = 0; i < menu->childCount(); ++i)
+                if (menu->child(i)->text(QAccessible::Name) == item->text().remove('&')) a = menu->child(i);
+            ASSERT_NE(a, nullptr) << item->objectName().toStdString();
+            EXPECT_TRUE(a->state().checkable) << item->objectName().toStdString();
+            EXPECT_EQ(static_cast<bool>(a->state().checked), checked) << item->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "speech/TTSVar.h"
 #include "localization/cp1250.h"
 #include "support/fake_host.h"
+#include "support/fake_reader.h"
 #include "runtime/vklcommands.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -242,6 +244,62 @@ TEST_F(VirtualScreen, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(Form6->closebitbtn->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(Form6->virtualscrmemo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(Form6->virtualscrmemo->isReadOnly());
+}
+
+// Beside a screen reader: the caret's line, character and word, and the review's name as it opens and
+// closes, are the reader's; the tones, the edge clicks and F2's position stay the program's.
+TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
+    using speech::Said;
+    writeLine(0, "Hello");
+    writeLine(1, "ab cd");
+    const std::string line0 = vkl::screenlines()[0];
+    const std::string line1 = vkl::screenlines()[1];
+    struct Case {
+        std::set<Said> says;
+        std::vector<std::string> heard; // between the opening and the closing signal
+        std::vector<std::string> ends;  // the opening and closing texts
+    } cases[] = {
+        {{},
+         {"stop", "speak " + line0, "stop", "play click16", "speak " + line0, "stop", "speak " + line1, "stop",
+          "char b", "stop", "stop", "speak cd", "stop", "speak line 2, column 4", "stop"},
+         {"async Screen", "speak end of screen"}},
+        {{Said::Caret},
+         {"stop", "stop", "play click16", "stop", "stop", "stop", "stop", "stop", "speak line 2, column 4", "stop"},
+         {"async Screen", "speak end of screen"}},
+        {{Said::WindowName},
+         {"stop", "speak " + line0, "stop", "play click16", "speak " + line0, "stop", "speak " + line1, "stop",
+          "char b", "stop", "stop", "speak cd", "stop", "speak line 2, column 4", "stop"},
+         {}},
+        {{Said::Focus, Said::TypedKey, Said::SliderValue},
+         {"stop", "speak " + line0, "stop", "play click16", "speak " + line0, "stop", "speak " + line1, "stop",
+          "char b", "stop", "stop", "speak cd", "stop", "speak line 2, column 4", "stop"},
+         {"async Screen", "speak end of screen"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::FakeReader reader;
+        reader.says = c.says;
+        testing_support::ReaderScope scope(reader);
+        reviewatedge = false;
+        QTimer::singleShot(0, [&] {
+            for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Right}) press(k);
+            press(Qt::Key_Right, Qt::ControlModifier);
+            press(Qt::Key_F2);
+            press(Qt::Key_Escape);
+        });
+        showvirtualscreen();
+        std::vector<std::string> expected = kSignal;
+        if (!c.ends.empty()) expected.push_back(c.ends[0]);
+        expected.insert(expected.end(), c.heard.begin(), c.heard.end());
+        expected.insert(expected.end(), kSignal.begin(), kSignal.end());
+        if (!c.ends.empty()) expected.push_back(c.ends[1]);
+        EXPECT_EQ(take(), expected) << c.says.size() << " kinds";
+    }
+}
+
+TEST_F(VirtualScreen, TheReviewTextIsNamedScreen) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form6->virtualscrmemo);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), "Screen");
 }
 
 } // namespace

@@ -8,14 +8,18 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "support/fake_host.h"
+#include "support/fake_reader.h"
 #include "input/keyboard.h"
 #include "runtime/vklcommands.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +312,75 @@ TEST_F(InputDialog, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(Form2->Enterbitbtn->text(), "&OK");
     EXPECT_EQ(Form2->exitprogrambtn->text(), "E&xit program");
     EXPECT_TRUE(Form2->Enterbitbtn->isDefault());
+}
+
+// Beside a screen reader: typed and deleted characters, the caret's character and word, and the controls'
+// names as the focus reaches them are the reader's; clicks, beeps, Alt+Up's whole line and the Braille
+// preview stay the program's.
+TEST_F(InputDialog, ScreenReaderTakesOverEchoCaretAndFocus) {
+    using speech::Said;
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        Lines alone;  // what the program says without a reader
+        Said kind;    // the kind of the reader's speech that takes its words over
+        Lines beside; // what the program says beside such a reader
+    };
+    const Step steps[] = {
+        {Qt::Key_X, Qt::NoModifier, {"stop", "char x"}, Said::TypedKey, {"stop"}},
+        {Qt::Key_Backspace, Qt::NoModifier, {"stop", "play click2", "char x"}, Said::TypedKey, {"stop", "play click2"}},
+        {Qt::Key_Left, Qt::NoModifier, {"stop", "char b"}, Said::Caret, {"stop"}},
+        {Qt::Key_Left, Qt::ControlModifier, {"stop", "stop", "speak ab"}, Said::Caret, {"stop", "stop"}},
+        {Qt::Key_Left, Qt::NoModifier, {"stop", "char a", "play beep"}, Said::Caret, {"stop", "play beep"}},
+        {Qt::Key_End,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         Said::Caret,
+         {"stop", "play click2", "play beep"}},
+        {Qt::Key_Right,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         Said::Caret,
+         {"stop", "play click2", "play beep"}},
+        {Qt::Key_Up, Qt::AltModifier, {"stop", "stop", "speak ab"}, Said::Focus, {"stop", "stop", "speak ab"}},
+        {Qt::Key_Tab, Qt::NoModifier, {"stop", "speak OK"}, Said::Focus, {"stop"}},
+        {Qt::Key_Tab, Qt::ShiftModifier, {"stop", "speak ab"}, Said::Focus, {"stop"}},
+    };
+    for (std::optional<Said> kind : {std::optional<Said>(), std::optional(Said::TypedKey), std::optional(Said::Caret),
+                                     std::optional(Said::Focus)}) {
+        testing_support::FakeReader reader;
+        if (kind) reader.says = {*kind};
+        testing_support::ReaderScope scope(reader);
+        input::atedge = false;
+        Form2->show();
+        QApplication::setActiveWindow(Form2);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+        Form2->inputedit->setFocus();
+        open("ab", 2);
+        for (const Step& st : steps) {
+            QTest::keyClick(QApplication::focusWidget(), st.key, st.mods);
+            const Lines& want = kind == st.kind ? st.beside : st.alone;
+            EXPECT_EQ(take(), want) << "key " << st.key << (kind ? " beside a reader" : "");
+        }
+        Form2->hide();
+    }
+}
+
+TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
+    testing_support::FakeReader reader;
+    reader.says = {speech::Said::TypedKey, speech::Said::Caret, speech::Said::Focus};
+    testing_support::ReaderScope scope(reader);
+    open("x", 1);
+    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(take(), (Lines{"stop", "char a"})) << "only the program knows what the chord will type";
+    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(Form2->inputedit->text(), "xa");
+}
+
+TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form2->inputedit);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
 }
 
 } // namespace

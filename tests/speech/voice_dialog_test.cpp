@@ -3,6 +3,10 @@
 
 #include "speech/Unit4.h"
 
+#include "speech/ScreenReader.h"
+#include "support/fake_reader.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -286,6 +290,131 @@ TEST_F(VoiceCommand, VoiceNotAllowedShowsMessage18Only) {
     VoicesubmenuClick(load, save, "c");
     EXPECT_EQ(text.toStdString(), "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings");
     EXPECT_TRUE(said.log->empty());
+}
+
+// Beside a screen reader: which of the dialog's texts each kind of the reader's own speech takes over.
+// The engine still follows every change.
+TEST_F(OpenVoiceDialog, ScreenReaderTakesOverWhatItSays) {
+    using speech::Said;
+    struct Case {
+        std::set<Said> says;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {{},
+         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200",
+          "speak:Vo&lume 100", "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+        {{Said::Focus}, {"speak:Voice settings", "speak:41"}},
+        {{Said::WindowName},
+         {"speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200", "speak:Vo&lume 100",
+          "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+        {{Said::SliderValue},
+         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:&Speed 200", "speak:Vo&lume 100",
+          "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+        {{Said::Caret, Said::TypedKey},
+         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200",
+          "speak:Vo&lume 100", "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+        {{Said::Focus, Said::WindowName, Said::SliderValue, Said::Caret, Said::TypedKey}, {}},
+    };
+    for (const Case& c : cases) {
+        testing_support::FakeReader reader;
+        reader.says = c.says;
+        testing_support::ReaderScope scope(reader);
+        form->pitchtb->setValue(40);
+        form->voicelist->setCurrentRow(1);
+        said.log->clear();
+        clearCalls();
+        open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(form->pitchtb, Qt::Key_Right);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->voicelist);
+        QTest::keyClick(form->voicelist, Qt::Key_Up);
+        EXPECT_EQ(*said.log, c.heard) << c.says.size() << " kinds";
+        EXPECT_EQ(ttsmode->modeName, "Alpha");
+        EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=41\\)"});
+        form->reject();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedStaysOurs) {
+    testing_support::FakeReader reader;
+    reader.says = {speech::Said::WindowName, speech::Said::Focus};
+    testing_support::ReaderScope scope(reader);
+    closeWith(form->closebitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "speak:game - Vokala Basic Interpreter"), 0);
+    said.log->clear();
+    closeWith(form->vyberhlasbitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    EXPECT_EQ(said.log->back(), "speak:Voice selected.");
+}
+
+TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isWindow() && w->parentWidget() != form) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->voicelist)->text(QAccessible::Name), "Voices");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchtb)->text(QAccessible::Name), "Pitch");
+}
+
+// What the platform told assistive technology, in the transcript of the test that listens.
+std::vector<std::string>* platformEvents = nullptr;
+void recordPlatformEvent(QAccessibleEvent* e) {
+    if (!platformEvents || e->type() != QAccessible::Focus) return;
+    std::string name = e->object() ? e->object()->metaObject()->className() : "?";
+    if (auto* w = qobject_cast<QWidget*>(e->object()); w && !w->accessibleName().isEmpty())
+        name = w->accessibleName().toStdString();
+    if (e->child() >= 0) name += "#" + std::to_string(e->child());
+    platformEvents->push_back("focus:" + name);
+}
+
+// With the platform's accessibility active, a control's text follows its focus notification; a text that
+// the next key overtakes before it starts is not said at all.
+class FocusNotification : public OpenVoiceDialog {
+protected:
+    void SetUp() override {
+        OpenVoiceDialog::SetUp();
+        form->pitchtb->setAccessibleName("Pitch");
+        form->speedtb->setAccessibleName("Speed");
+        form->volumetb->setAccessibleName("Volume");
+        platformEvents = said.log.get();
+        previous = QAccessible::installUpdateHandler(recordPlatformEvent);
+        QAccessible::setActive(true);
+    }
+    void TearDown() override {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(previous);
+        platformEvents = nullptr;
+        OpenVoiceDialog::TearDown();
+    }
+    std::vector<std::string> take() {
+        QApplication::processEvents();
+        return std::exchange(*said.log, {});
+    }
+    QAccessible::UpdateHandler previous = nullptr;
+};
+
+TEST_F(FocusNotification, SpeechStartsAfterTheFocusNotification) {
+    open();
+    take();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Pitch", "speak:&Pitch 40"}));
+    // Two Tabs before the event loop runs: the first text is overtaken.
+    QTest::keyClick(form->pitchtb, Qt::Key_Tab);
+    QTest::keyClick(form->speedtb, Qt::Key_Tab);
+    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Speed", "focus:Volume", "speak:Vo&lume 100"}));
+    // A key that speaks before the queued text starts cuts it off, as a stop would.
+    QTest::keyClick(form->volumetb, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form->speedtb, Qt::Key_Right);
+    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Speed", "speak:201"}));
+    // The list announces its selected voice as the focused item after its own notification.
+    form->voicelist->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Voices", "focus:Voices#1", "speak:&Voices Jakub"}));
+    form->reject();
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""End-to-end check beside a running Orca: the program leaves to Orca what Orca announces (the review's
+caret moves, the voice dialog's focus) and keeps what only it knows (printed lines, F2's position); no text
+is said by both voices within a second, and every focus change is announced."""
+import sys
+import time
+
+from orca_driver import Program, orca_speech
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def norm(text):
+    return " ".join(text.lower().replace("&", "").split()).strip(" .,")
+
+
+def same(a, b):
+    a, b = norm(a), norm(b)
+    if not a or not b:
+        return False
+    return a == b or (min(len(a), len(b)) >= 4 and (a in b or b in a))
+
+
+def between(items, start, end):
+    return [text for t, text in items if start <= t < end]
+
+
+INI = "[environment]\nlanguage=2000\n[voice]\nvoiceallowed=1\n"
+p = Program(INI)
+try:
+    time.sleep(2)
+    # A game: its printed lines are the program's to say.
+    game_start = p.key("ctrl+s")
+    p.wait_speech("chceš pravidlá", game_start)
+    time.sleep(0.5)
+    p.key("space")
+    p.wait_speech("základný program; hraj!", game_start)
+    time.sleep(0.5)
+    p.key("plus")
+    p.wait_speech("ready", game_start)
+    game_end = time.time()
+    time.sleep(2)
+
+    # The review: Down, Right and End are Orca's to read; F2 is the program's.
+    moves = {}
+    p.key("Up")
+    time.sleep(2.5)
+    for name in ("Down", "Right", "End"):
+        moves[name] = p.key(name)
+        time.sleep(1.5)
+    f2 = p.key("F2")
+    p.wait_speech("line 2, column", f2)
+    time.sleep(1.5)
+    review_end = p.key("Escape")
+    time.sleep(2.5)
+
+    # The voice dialog: Tab visits the three track bars, the two buttons and the list.
+    p.focus_main()
+    p.key("ctrl+h")
+    p.wait_window("^Voice settings$")
+    time.sleep(2.5)
+    tabs = []
+    for name in ("Pitch", "Speed", "Volume", "Choose voice", "Close", "Voices"):
+        tabs.append((name, p.key("Tab")))
+        time.sleep(1.5)
+    dialog_end = p.key("Escape")
+    time.sleep(2)
+    end = time.time()
+finally:
+    p.close()
+
+mine = p.speech()
+orca = orca_speech(game_start - 1)
+print("program said:", *[f"  {t - game_start:7.3f} {x}" for t, x in mine], sep="\n")
+print("Orca said:", *[f"  {t - game_start:7.3f} {x}" for t, x in orca], sep="\n")
+
+printed = between(mine, game_start, game_end)
+check(len(printed) >= 5, f"the game's printed lines were spoken by the program ({len(printed)})")
+check(all(printed.count(t) == 1 for t in printed), "each printed line was spoken once by the program")
+orca_in_game = between(orca, game_start, game_end + 0.5)
+echoed = [t for t in printed if any(same(t, o) for o in orca_in_game)]
+check(not echoed, f"Orca did not read the printed lines ({echoed})")
+
+for name, t in moves.items():
+    nxt = min([u for u in list(moves.values()) + [f2] if u > t])
+    check(not between(mine, t, nxt), f"review {name}: the program leaves the caret to Orca")
+    check(bool(between(orca, t, nxt)), f"review {name}: Orca reads it ({between(orca, t, nxt)})")
+said_f2 = between(mine, f2, review_end)
+check(any("line 2, column" in x for x in said_f2), f"review F2: the program says the position ({said_f2})")
+check(not any(same(x, o) for x in said_f2 for o in between(orca, f2, review_end)), "review F2: Orca does not")
+
+for i, (name, t) in enumerate(tabs):
+    nxt = tabs[i + 1][1] if i + 1 < len(tabs) else dialog_end
+    heard = between(orca, t, nxt)
+    check(any(name.lower() in norm(o) for o in heard), f"voice dialog Tab to {name}: Orca announces it ({heard})")
+    check(not between(mine, t, nxt), f"voice dialog Tab to {name}: the program leaves it to Orca")
+
+both = [(x, o) for tx, x in mine for to, o in orca if abs(tx - to) < 1.0 and same(x, o)]
+check(not both, f"no text is said by both voices within a second ({both})")
+
+print(f"{len(failures)} failure(s)")
+sys.exit(1 if failures else 0)
