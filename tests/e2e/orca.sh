@@ -70,12 +70,19 @@ openbox >"$session/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
+# The desktop's "screen reader on" setting, as a desktop sets it when it starts its screen reader (Orca 43
+# itself sets only IsEnabled); the program's auto mode reads it.
+status_property() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties."$@"
+}
+status_property Set string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
+until_ok sh -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  org.freedesktop.DBus.Properties.Get string:org.a11y.Status string:ScreenReaderEnabled | grep -q 'boolean true'"
+
 export ORCA_LOG=$session/orca-debug.log
 /usr/bin/python3 "$here/orca_launch.py" "$ORCA_LOG" >"$session/orca.out" 2>&1 &
 export ORCA_PID=$!
-# Orca is ready when it has told the accessibility bus that a screen reader runs.
-until_ok sh -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-  org.freedesktop.DBus.Properties.Get string:org.a11y.Status string:ScreenReaderEnabled | grep -q 'boolean true'"
+# Orca is ready when it has said that it runs.
 until_ok grep -q 'SPEECH OUTPUT' "$ORCA_LOG"
 
 export VOKALA_BUILD=$build ORCA_SESSION_DIR=$session PULSE_SINK=program_voice

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-ORCA_SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - SPEECH OUTPUT: '(.*)'\s*$")
+ORCA_SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
 
 
 def orca_speech(since=0.0):
@@ -20,11 +20,43 @@ def orca_speech(since=0.0):
             m = ORCA_SPEECH.match(line)
             if not m:
                 continue
-            h, mi, s, us, text = m.groups()
+            h, mi, s, us, text, _ = m.groups()
             t = datetime.datetime.combine(today, datetime.time(int(h), int(mi), int(s), int(us))).timestamp()
             if t >= since and text.strip():
                 out.append((t, text))
     return out
+
+
+FOCUSED = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - EVENT MANAGER: object:state-changed:focused for "
+                     r"\[(.*?) \| (.*?)\] in \[application \| vokala\] \(1,")
+
+
+def orca_focus_events(since=0.0):
+    """Every focus that Orca heard of in the program, as (wall time, role, accessible name)."""
+    out = []
+    today = datetime.date.today()
+    with open(os.environ["ORCA_LOG"], encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = FOCUSED.match(line)
+            if not m:
+                continue
+            h, mi, s, us, role, name = m.groups()
+            t = datetime.datetime.combine(today, datetime.time(int(h), int(mi), int(s), int(us))).timestamp()
+            if t >= since:
+                out.append((t, role, name))
+    return out
+
+
+def wait_orca(match=None, since=0.0, timeout=10.0):
+    """Waits until Orca says something (containing match, without regard to case) after since; returns
+    the time it said it, or None."""
+    end = time.time() + timeout
+    while time.time() < end:
+        for t, text in orca_speech(since):
+            if match is None or match.lower() in text.lower():
+                return t
+        time.sleep(0.05)
+    return None
 
 
 class Program:
@@ -50,6 +82,16 @@ class Program:
         self.proc = subprocess.Popen(["./vokala"], cwd=self.work, env=env, stdout=self.out, stderr=subprocess.STDOUT)
         self.window = self.wait_window("^vokala - ")
         self.focus_main()
+
+    def calibrate(self, key_time):
+        """Ties the log's clock (milliseconds since the program's own start, a little after it was launched)
+        to the wall clock: the key typed at key_time silenced speech at once, and the log holds that stop."""
+        with open(self.log, encoding="utf-8") as f:
+            stops = [int(line.split("\t", 1)[0]) for line in f if line.split("\t")[1:2] == ["stop"]]
+        ms = min((m for m in stops if self.started + m / 1000.0 >= key_time - 2.0), default=None)
+        if ms is None:
+            raise RuntimeError("no stop in the speech log to tie its clock to")
+        self.started = key_time - ms / 1000.0
 
     def speech(self, since=0.0, events=("speak", "speakasync", "speakchar")):
         """What the program handed to its voice, as (wall time, text)."""
@@ -95,6 +137,12 @@ class Program:
         subprocess.run(["xdotool", "key", "--delay", "40", *keys], check=True)
         if settle:
             time.sleep(settle)
+        return t
+
+    def xdotool(self, *args):
+        """Runs xdotool with these arguments; returns the wall time just before."""
+        t = time.time()
+        subprocess.run(["xdotool", *args], check=True)
         return t
 
     def close(self):
