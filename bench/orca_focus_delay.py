@@ -8,32 +8,51 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from orca_driver import Program, orca_speech  # noqa: E402
+from orca_driver import Program, orca_focus_events, orca_speech  # noqa: E402
 
 TABS = 12
 
 
+def first_after(items, since, timeout=10.0):
+    """The time of the first item after since (waiting for it), or None."""
+    end = time.time() + timeout
+    while time.time() < end:
+        found = [t for t in items(since)]
+        if found:
+            return found[0]
+        time.sleep(0.02)
+    return None
+
+
 def announce_delays(p, opener, title):
+    """For each Tab: (ms until Orca heard of the focus, ms until Orca began to announce it)."""
     p.focus_main()
     p.key(opener)
     p.wait_window(title)
-    time.sleep(3)
-    delays = []
+    time.sleep(4)
+    out = []
     for _ in range(TABS):
         t = p.key("Tab")
+        # Orca's echo of the Tab key itself is no announcement of the focus.
+        spoken = first_after(lambda s: [u for u, x in orca_speech(s) if x.strip().lower() != "tab"], t)
+        event = first_after(lambda s: [u for u, _, _ in orca_focus_events(s)], t, 0.5)
+        out.append(((event - t) * 1000 if event else float("nan"), (spoken - t) * 1000 if spoken else float("nan")))
         time.sleep(2.5)
-        heard = [u for u, _ in orca_speech(t)]
-        delays.append((heard[0] - t) * 1000 if heard else float("nan"))
     p.key("Escape")
     time.sleep(2)
-    return delays
+    return out
 
 
 def show(name, delays):
-    ok = [d for d in delays if d == d]
-    print(f"  {name:14} median {statistics.median(ok):7.0f} ms   max {max(ok):7.0f} ms   "
-          f"unannounced {len(delays) - len(ok)} of {len(delays)}")
-    return statistics.median(ok)
+    def stats(values):
+        ok = [v for v in values if v == v]
+        return statistics.median(ok), max(ok), len(values) - len(ok)
+
+    em, ex, en = stats([e for e, _ in delays])
+    sm, sx, sn = stats([s for _, s in delays])
+    print(f"  {name:14} focus event median {em:6.0f} max {ex:6.0f} ms | announced median {sm:6.0f} max {sx:6.0f} ms"
+          f" | unannounced {sn} of {len(delays)}")
+    return sm
 
 
 ready_dirs = sys.argv[1:] or [os.path.join(os.environ["VOKALA_BUILD"], "ready")]
@@ -42,12 +61,12 @@ for ready in ready_dirs:
         ini = f"[environment]\nlanguage=2000\n[voice]\nvoiceallowed=1\nscreenreader={mode}\n"
         p = Program(ini, executable_dir=ready)
         try:
-            time.sleep(2)
+            time.sleep(4)
             sounds = announce_delays(p, "ctrl+d", "^Sounds settings$")
             voice = announce_delays(p, "ctrl+h", "^Voice settings$")
         finally:
             p.close()
-        print(f"{ready} screenreader={mode}: Orca's announcement of a Tab, after the key")
+        print(f"{ready} screenreader={mode}: Orca after a Tab ({TABS} Tabs per dialog)")
         a = show("sounds dialog", sounds)
         b = show("voice dialog", voice)
-        print(f"  voice dialog behind the sounds dialog: {b - a:+.0f} ms (median)")
+        print(f"  voice dialog's announcement behind the sounds dialog's: {b - a:+.0f} ms (medians)")
