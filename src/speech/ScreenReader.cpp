@@ -20,12 +20,14 @@ const ScreenReader* reader = &nullReader;
 
 } // namespace
 
+bool ScreenReader::platformReportsFocus() const { return QAccessible::isActive(); }
+
 void setScreenReader(const ScreenReader* r) { reader = r ? r : &nullReader; }
 
 bool leftToReader(Said what) { return reader->saysItself(what); }
 
 void speakAfterFocus(std::function<void()> say) {
-    if (!QAccessible::isActive()) {
+    if (!reader->platformReportsFocus()) {
         say();
         return;
     }

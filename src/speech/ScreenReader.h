@@ -19,6 +19,9 @@ public:
     virtual ~ScreenReader() = default;
     // True while a screen reader runs that announces this itself: the program then leaves it to the reader.
     virtual bool saysItself(Said what) const = 0;
+    // True while the platform reports focus changes to assistive technology (its accessibility is active,
+    // for a screen reader, a magnifier or any other client). The default asks Qt.
+    virtual bool platformReportsFocus() const;
 };
 
 // The reader that the speech decisions ask; null puts back the null reader, which says nothing itself, so
@@ -31,7 +34,8 @@ bool leftToReader(Said what);
 // only after the focus handlers have returned, and a text that waits until it has been said would hold
 // that notification back for as long. So while the platform's accessibility is active, `say` runs from the
 // event loop right after the focus change, in the order of the calls; one that other speech overtakes
-// before it starts (the next key's stop or text) is dropped, as a stop would cut it. Otherwise it runs at once.
+// before it starts (the next key's stop or text) is dropped, as a stop would cut it. Otherwise (the reader's
+// platformReportsFocus) it runs at once.
 void speakAfterFocus(std::function<void()> say);
 
 } // namespace speech

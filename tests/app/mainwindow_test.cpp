@@ -342,10 +342,12 @@ TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
         }
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form.printmemo)->text(QAccessible::Name), "Screen");
-    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
-        if (d->windowTitle() == "About")
+    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (d->windowTitle() == "About") {
             EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Description),
                       "Vokala Basic Interpreter, version 1.7");
+        }
+    }
 }
 
 TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {

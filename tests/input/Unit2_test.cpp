@@ -377,6 +377,22 @@ TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
     EXPECT_EQ(Form2->inputedit->text(), "xa");
 }
 
+TEST_F(InputDialog, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
+    testing_support::FakeReader reader;
+    reader.reportsFocus = true;
+    testing_support::ReaderScope scope(reader);
+    Form2->show();
+    QApplication::setActiveWindow(Form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    Form2->inputedit->setText("ab");
+    take();
+    QTest::keyClick(Form2->inputedit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Enterbitbtn);
+    EXPECT_EQ(take(), Lines{"stop"}) << "the old speech stops at the key";
+    QApplication::processEvents();
+    EXPECT_EQ(take(), Lines{"speak OK"});
+}
+
 TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form2->inputedit);
     ASSERT_NE(a, nullptr);

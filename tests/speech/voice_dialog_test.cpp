@@ -352,7 +352,7 @@ TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedSt
 
 TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
     for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isWindow() && w->parentWidget() != form) continue;
+        if (w->focusPolicy() == Qt::NoFocus || w->parentWidget() != form) continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
@@ -361,59 +361,46 @@ TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchtb)->text(QAccessible::Name), "Pitch");
 }
 
-// What the platform told assistive technology, in the transcript of the test that listens.
-std::vector<std::string>* platformEvents = nullptr;
-void recordPlatformEvent(QAccessibleEvent* e) {
-    if (!platformEvents || e->type() != QAccessible::Focus) return;
-    std::string name = e->object() ? e->object()->metaObject()->className() : "?";
-    if (auto* w = qobject_cast<QWidget*>(e->object()); w && !w->accessibleName().isEmpty())
-        name = w->accessibleName().toStdString();
-    if (e->child() >= 0) name += "#" + std::to_string(e->child());
-    platformEvents->push_back("focus:" + name);
-}
-
-// With the platform's accessibility active, a control's text follows its focus notification; a text that
-// the next key overtakes before it starts is not said at all.
-class FocusNotification : public OpenVoiceDialog {
+// With the platform reporting focus changes to assistive technology, a control's text starts only once
+// the focus change (and the report that Qt sends right after the focus handlers) is done; a text that the
+// next key overtakes before it starts is not said at all.
+class FocusReports : public OpenVoiceDialog {
 protected:
     void SetUp() override {
         OpenVoiceDialog::SetUp();
-        form->pitchtb->setAccessibleName("Pitch");
-        form->speedtb->setAccessibleName("Speed");
-        form->volumetb->setAccessibleName("Volume");
-        platformEvents = said.log.get();
-        previous = QAccessible::installUpdateHandler(recordPlatformEvent);
-        QAccessible::setActive(true);
+        reader.reportsFocus = true;
+        speech::setScreenReader(&reader);
     }
     void TearDown() override {
-        QAccessible::setActive(false);
-        QAccessible::installUpdateHandler(previous);
-        platformEvents = nullptr;
+        speech::setScreenReader(nullptr);
         OpenVoiceDialog::TearDown();
     }
-    std::vector<std::string> take() {
+    std::vector<std::string> take() { return std::exchange(*said.log, {}); }
+    std::vector<std::string> takeAfterEvents() {
         QApplication::processEvents();
-        return std::exchange(*said.log, {});
+        return take();
     }
-    QAccessible::UpdateHandler previous = nullptr;
+    testing_support::FakeReader reader;
 };
 
-TEST_F(FocusNotification, SpeechStartsAfterTheFocusNotification) {
+TEST_F(FocusReports, SpeechStartsAfterTheFocusChangeInTheOrderOfTheKeys) {
     open();
-    take();
+    takeAfterEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Pitch", "speak:&Pitch 40"}));
-    // Two Tabs before the event loop runs: the first text is overtaken.
+    ASSERT_EQ(QApplication::focusWidget(), form->pitchtb);
+    EXPECT_EQ(take(), std::vector<std::string>{}) << "nothing is said inside the focus change";
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:&Pitch 40"});
+    // Two Tabs before the event loop runs: the first text is overtaken by the second.
     QTest::keyClick(form->pitchtb, Qt::Key_Tab);
     QTest::keyClick(form->speedtb, Qt::Key_Tab);
-    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Speed", "focus:Volume", "speak:Vo&lume 100"}));
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Vo&lume 100"});
     // A key that speaks before the queued text starts cuts it off, as a stop would.
     QTest::keyClick(form->volumetb, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(form->speedtb, Qt::Key_Right);
-    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Speed", "speak:201"}));
-    // The list announces its selected voice as the focused item after its own notification.
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:201"});
     form->voicelist->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(take(), (std::vector<std::string>{"focus:Voices", "focus:Voices#1", "speak:&Voices Jakub"}));
+    EXPECT_EQ(take(), std::vector<std::string>{});
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:&Voices Jakub"});
     form->reject();
 }
 

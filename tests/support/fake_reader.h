@@ -1,4 +1,5 @@
-// A screen reader that says exactly the kinds of speech it is given, for the gates of the dialogs.
+// A screen reader that says exactly the kinds of speech it is given, for the gates of the dialogs, on a
+// platform whose focus reports are on or off as the test says.
 #pragma once
 
 #include "speech/ScreenReader.h"
@@ -9,7 +10,9 @@ namespace testing_support {
 
 struct FakeReader : speech::ScreenReader {
     std::set<speech::Said> says;
+    bool reportsFocus = false; // the platform's focus reports to assistive technology are on
     bool saysItself(speech::Said what) const override { return says.count(what) > 0; }
+    bool platformReportsFocus() const override { return reportsFocus; }
 };
 
 // Installs the reader for one scope and puts the null reader back at its end.
