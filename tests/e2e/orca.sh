@@ -9,7 +9,13 @@ build=$(cd "${1:-build}" && pwd)
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${ORCA_SESSION_INNER:-}" ]; then
-  export ORCA_SESSION_INNER=1
+  # The session's own HOME and XDG_RUNTIME_DIR before its bus starts: the services that the bus starts
+  # (the accessibility bus, dconf, which stores the screen-reader setting) keep their state there too.
+  ORCA_SESSION_DIR=$(mktemp -d)
+  chmod 700 "$ORCA_SESSION_DIR"
+  mkdir -m 700 "$ORCA_SESSION_DIR/home" "$ORCA_SESSION_DIR/run"
+  export ORCA_SESSION_INNER=1 ORCA_SESSION_DIR HOME=$ORCA_SESSION_DIR/home XDG_RUNTIME_DIR=$ORCA_SESSION_DIR/run
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
   exec dbus-run-session -- "$0" "$build" "$@"
 fi
 if [ $# -eq 0 ]; then set -- /usr/bin/python3 "$here/orca_check.py"; fi
@@ -18,10 +24,8 @@ for tool in orca Xvfb openbox xset xdotool pulseaudio speech-dispatcher; do
   command -v "$tool" >/dev/null || { echo "orca.sh: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
 done
 
-session=$(mktemp -d)
-chmod 700 "$session"
-mkdir -m 700 "$session/home" "$session/run"
-export HOME=$session/home XDG_RUNTIME_DIR=$session/run
+session=$ORCA_SESSION_DIR
+case "$HOME" in "$session"/*) ;; *) echo "orca.sh: HOME is not the session's own"; exit 1 ;; esac
 pids=()
 cleanup() {
   # Orca ignores SIGTERM while idle; everything here is ended by its own process id only.
@@ -85,7 +89,7 @@ export ORCA_PID=$!
 # Orca is ready when it has said that it runs.
 until_ok grep -q 'SPEECH OUTPUT' "$ORCA_LOG"
 
-export VOKALA_BUILD=$build ORCA_SESSION_DIR=$session PULSE_SINK=program_voice
+export VOKALA_BUILD=$build PULSE_SINK=program_voice
 status=0
 "$@" || status=$?
 exit $status
