@@ -22,6 +22,7 @@
 #include "sound/openal_device.h"
 #include "app/settings.h"
 #include "runtime/observer.h"
+#include "app/IniFile.h"
 #include "runtime/vklcommands.h"
 #include "program/vklprog.h"
 #include "sound/wavebank.h"
@@ -75,6 +76,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
                       [] { vkl::playtones({2000}, 20, 1); }});
 
+    speech::setSystemVoiceLostHook([this](const std::string& message) {
+        app::guarded(this, [this, &message] { systemvoicelost(QString::fromStdString(message)); });
+    });
+
     FormCreate();
 
     // Key preview: the handlers see every key before the screen memo does.
@@ -91,6 +96,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     vkl::setobserver(nullptr);
+    speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
     speech::setScreenReader(nullptr);
     if (Form1 == this) Form1 = nullptr;
@@ -155,7 +161,7 @@ void TForm1::setCaptions() {
 
 void TForm1::FormCreate() {
     // 1. (an unreadable settings file is reported, and the defaults serve)
-    app::guarded(this, [] { settings::loadlanguage(); });
+    readsettings(settings::loadlanguage);
     // 2.-3.
     setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
@@ -174,11 +180,11 @@ void TForm1::FormCreate() {
     // 6.-8.
     speech::speechinit();
     usesapi5submenu->setVisible(true);
-    // A settings file that cannot be written (a read-only folder) is reported; start-up goes on.
-    app::guarded(this, [this] { settings::loadsettings(usesapi5submenu, braillekeyboarditem); });
+    // A settings file that cannot be read or written (a read-only folder) is reported; start-up goes on.
+    readsettings([this] { settings::loadsettings(usesapi5submenu, braillekeyboarditem); });
     // What a running screen reader says, the program leaves to it (the ini file may decide instead).
     app::ReaderMode readerMode = app::ReaderMode::Auto;
-    app::guarded(this, [&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
+    readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
     // 9. usesapi5 and voiceready follow the check mark
@@ -227,6 +233,17 @@ void TForm1::loadtable(const QString& name, std::vector<std::string> (*load)(con
 
 void TForm1::showmessage(const QString& text) { app::errorBox(this, text); }
 
+void TForm1::readsettings(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const settings::IniError& e) {
+        // Start-up reads the file several times; one broken file is one message.
+        const QString text = QString::fromUtf8(e.what());
+        if (text != settingsError_) showmessage(text);
+        settingsError_ = text;
+    }
+}
+
 void TForm1::saveram() {
     if (QString error = datafiles::saveram(); !error.isEmpty()) showmessage(error);
 }
@@ -258,7 +275,8 @@ void TForm1::setRunItemsEnabled(bool enabled) {
     Startsubmenu->setEnabled(enabled);
     soundssubmenu->setEnabled(enabled);
     environmentsubmenu->setEnabled(enabled);
-    Voicesubmenu->setEnabled(enabled);
+    // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
+    Voicesubmenu->setEnabled(enabled && speech::voiceallowed && !usesapi5submenu->isChecked());
     usesapi5submenu->setEnabled(enabled);
     helpmenu->menuAction()->setEnabled(enabled);
 }
@@ -267,14 +285,7 @@ void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return; // a queued click that arrived after the item was disabled
     running_ = true;
     setRunItemsEnabled(false);
-    if (!usesapi5submenu->isChecked()) {
-        if (speech::voiceallowed) settings::loadvoicesettings();
-        if (!speech::voiceready && speech::voiceallowed) {
-            speech::selectvoice();
-            settings::savevoicesettings();
-            settings::loadvoicesettings();
-        }
-    }
+    if (!usesapi5submenu->isChecked()) preparevoice();
     datafiles::opendatafile();
     input::programstarted = true;
     vkl::runreset();
@@ -293,6 +304,25 @@ void TForm1::runprogram() {
     // Read at every Start, so that a program edited between runs runs as it is now.
     if (std::optional<std::string> bytes = app::readprogramfile(programfile)) basic::runsource(*bytes);
     else vkl::printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
+}
+
+void TForm1::preparevoice() {
+    if (speech::voiceallowed) settings::loadvoicesettings();
+    if (!speech::voiceready && speech::voiceallowed) {
+        speech::selectvoice();
+        settings::savevoicesettings();
+        settings::loadvoicesettings();
+    }
+}
+
+void TForm1::systemvoicelost(const QString& message) {
+    // The check mark follows the interface in use; the settings file keeps the choice, so the next start
+    // tries the system voice again.
+    usesapi5submenu->setChecked(false);
+    if (!running_) Voicesubmenu->setEnabled(speech::voiceallowed);
+    // The voice is ready before the message box, whose own loop may run handlers that speak.
+    preparevoice();
+    showmessage(message);
 }
 
 void TForm1::exitsubmenuClick() {

@@ -62,6 +62,11 @@ public:
     // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
     void saveram();
     void showmessage(const QString& text);
+    // A read of the settings file at start-up: an unreadable file is reported once, whichever read meets
+    // it first, and the read leaves the defaults.
+    void readsettings(const std::function<void()>& read);
+    // Speech fell back from the system voice: the menu follows, the chosen voice is prepared, the user told.
+    void systemvoicelost(const QString& message);
 
     // Refreshes printmemo from the runtime's screen.
     void showscreen();
@@ -82,11 +87,14 @@ private:
     void runprogram();
     // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
     void loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&));
+    // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
+    void preparevoice();
 
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
     std::unique_ptr<app::AtspiScreenReader> screenReader_;
     bool running_ = false;
+    QString settingsError_; // the settings file's error already reported at start-up
 };
 
 extern TForm1* Form1;

@@ -56,13 +56,34 @@ void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
         f.writeBool("voice", "voiceallowed", speech::voiceallowed);
         return;
     }
-    speech::voiceallowed = f.readBool("voice", "voiceallowed", true);
-    vkl::vokalasounds = f.readBool("sounds", "vokalasounds", true);
-    vkl::sndvolume = f.readInteger("sounds", "sndvolume", 0);
-    input::braillekeys = f.readBool("keyboard", "braillekeys", false);
-    const bool sapi5 = f.readBool("Voice", "sapi5", false);
-    if (usesapi5submenu) usesapi5submenu->setChecked(sapi5);
-    if (braillekeyboarditem) braillekeyboarditem->setChecked(input::braillekeys);
+    // A file that is there but cannot be read gives every setting its default, as missing keys do, and
+    // the error goes on to be reported.
+    struct Values {
+        bool voiceallowed = true;
+        bool vokalasounds = true;
+        int sndvolume = 0;
+        bool braillekeys = false;
+        bool sapi5 = false;
+    } v;
+    const auto apply = [&](const Values& x) {
+        speech::voiceallowed = x.voiceallowed;
+        vkl::vokalasounds = x.vokalasounds;
+        vkl::sndvolume = x.sndvolume;
+        input::braillekeys = x.braillekeys;
+        if (usesapi5submenu) usesapi5submenu->setChecked(x.sapi5);
+        if (braillekeyboarditem) braillekeyboarditem->setChecked(x.braillekeys);
+    };
+    try {
+        v.voiceallowed = f.readBool("voice", "voiceallowed", v.voiceallowed);
+        v.vokalasounds = f.readBool("sounds", "vokalasounds", v.vokalasounds);
+        v.sndvolume = f.readInteger("sounds", "sndvolume", v.sndvolume);
+        v.braillekeys = f.readBool("keyboard", "braillekeys", v.braillekeys);
+        v.sapi5 = f.readBool("Voice", "sapi5", v.sapi5);
+    } catch (const IniError&) {
+        apply(Values{});
+        throw;
+    }
+    apply(v);
 }
 
 void savesettings() {

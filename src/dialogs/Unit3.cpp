@@ -91,11 +91,19 @@ void TForm3::languagergroupClick() {
 }
 
 void TForm3::environmentsubmenuClick() {
+    // A click changes the language at once (the dialog's own captions follow it); a closing without OK must
+    // not leave later cues in a language the user turned down.
+    const int opened = loc::language;
     selectitem(loc::language / 1000 - 1);
     const int remembered = itemindex();
     if (QAbstractButton* b = group_->checkedButton()) b->setFocus();
     else if (!languagebuttons.empty()) languagebuttons.front()->setFocus();
-    if (exec() == QDialog::Accepted) applyok(remembered);
+    if (exec() == QDialog::Accepted) {
+        applyok(remembered);
+        return;
+    }
+    loc::language = opened;
+    setcaptions();
 }
 
 void TForm3::applyok(int rememberedindex) {

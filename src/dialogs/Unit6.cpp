@@ -44,8 +44,10 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     virtualscrmemo->installEventFilter(this);
 
     closebitbtn = new QPushButton(this);
-    closebitbtn->setDefault(true);
-    closebitbtn->setAutoDefault(true);
+    // Not the default button: Enter is a reviewing key like any other and must not close the review.
+    // Escape closes it through the memo's key handler and the dialog's own cancel.
+    closebitbtn->setDefault(false);
+    closebitbtn->setAutoDefault(false);
     closebitbtn->setFocusPolicy(Qt::NoFocus);
     closebitbtn->setFixedSize(75, 25);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,6 +122,7 @@ bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
 }
 
 void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = modifiersAtPress_.released(*event);
     if (!speech::voiceready) return;
     const int key = event->key();
     const int line = caretline();
@@ -138,7 +141,7 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     const int length = static_cast<int>(virtualscrmemo->toPlainText().size());
     edgerule(p == 0 || p == length);
     if (length == 0 || !speaks) return;
-    if (!(event->modifiers() & Qt::ControlModifier)) {
+    if (!(mods & Qt::ControlModifier)) {
         // Past the last character there is nothing to name (a zero character, which is silent).
         if (p < length) speech::speakchar(std::string(1, charat(p)));
         return;
@@ -156,7 +159,10 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
     try {
-        if (event->type() == QEvent::KeyPress) return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress) {
+            modifiersAtPress_.pressed(*static_cast<QKeyEvent*>(event));
+            return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
+        }
         // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));

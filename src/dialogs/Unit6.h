@@ -2,6 +2,8 @@
 // words.
 #pragma once
 
+#include "input/keyboard.h"
+
 #include <QDialog>
 
 #include <exception>
@@ -45,6 +47,8 @@ private:
     // The memo's character at a position as a Windows-1250 byte; the line break reads as carriage return.
     char charat(int position) const;
     void edgerule(bool atend);
+
+    input::ModifiersAtPress modifiersAtPress_;
 };
 
 extern TForm6* Form6;

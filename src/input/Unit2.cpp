@@ -36,16 +36,6 @@ InputDialogHooks hooks;
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
 std::string cp(const QString& text) { return loc::toCp1250(text.toStdString()); }
 
-// A button's caption as a listener should hear it: without the accelerator marks ("&&" is a literal "&").
-std::string spokencaption(const QString& caption) {
-    QString out;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-        out += caption.at(i);
-    }
-    return cp(out);
-}
-
 using speech::leftToReader;
 using speech::Said;
 
@@ -251,7 +241,7 @@ void TForm2::inputeditEnter() {
 void TForm2::buttonEnter(QPushButton* button) {
     speech::stopspeech();
     speakonenter = true;
-    enterSpeech([caption = spokencaption(button->text())] { speech::speak(caption); });
+    enterSpeech([caption = loc::spokencaption(cp(button->text()))] { speech::speak(caption); });
 }
 
 void TForm2::enterSpeech(std::function<void()> say) {
@@ -280,8 +270,9 @@ bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
         ((qtkey == Qt::Key_Tab || qtkey == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)))
         return false;
     const std::uint16_t key = virtualKey(*event);
-    const Modifiers mods = modifiersOf(event->modifiers());
     if (event->type() == QEvent::KeyPress) {
+        modifiersAtPress_.pressed(*event);
+        const Modifiers mods = modifiersOf(event->modifiers());
         inputeditKeyDown(key, mods.alt, keytochar(*event));
         // Alt with a key is a menu key and types nothing; AltGr (Ctrl+Alt) types.
         const std::string typed = mods.alt && !mods.ctrl ? std::string() : typedText(*event);
@@ -290,8 +281,18 @@ bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
         return inputeditKeyPress(typed[0]) == '\0';
     }
     // A held key's repeated releases are not releases: its caret stops are spoken once it is let go.
-    if (!event->isAutoRepeat()) inputeditKeyUp(key, mods.ctrl);
+    if (!event->isAutoRepeat()) inputeditKeyUp(key, modifiersOf(modifiersAtPress_.released(*event)).ctrl);
     return false;
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // The line is given only by OK, the exit button or Alt+F4: Escape is a key like any other here and
+    // must not throw the typed line away.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

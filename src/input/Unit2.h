@@ -1,6 +1,8 @@
 // The talking input dialog: a line of data typed (or Braille-chorded) into a field that speaks every key.
 #pragma once
 
+#include "input/keyboard.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -56,6 +58,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -70,6 +73,8 @@ private:
     std::string wordat(int position) const;
     void saveandend();
     bool guardedKey(QObject* watched, QKeyEvent* event);
+
+    input::ModifiersAtPress modifiersAtPress_;
 };
 
 extern TForm2* Form2;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <exception>
 #include <unordered_map>
 
 namespace input {
@@ -231,6 +232,24 @@ void setKeyDown(int code, bool down) {
 
 void releaseAllKeys() { state().down.fill(false); }
 
+namespace {
+// A physical key by its scan code; without one (synthetic events) by the key Qt names.
+std::uint64_t physicalKey(const QKeyEvent& e) {
+    if (e.nativeScanCode() != 0) return std::uint64_t{1} << 32 | e.nativeScanCode();
+    return static_cast<std::uint32_t>(e.key());
+}
+} // namespace
+
+void ModifiersAtPress::pressed(const QKeyEvent& e) { atPress_[physicalKey(e)] = e.modifiers(); }
+
+Qt::KeyboardModifiers ModifiersAtPress::released(const QKeyEvent& e) {
+    const auto it = atPress_.find(physicalKey(e));
+    if (it == atPress_.end()) return e.modifiers();
+    const Qt::KeyboardModifiers m = it->second;
+    atPress_.erase(it);
+    return m;
+}
+
 // ---------------------------------------------------------------- Braille steps
 
 std::string heldDots() {
@@ -273,12 +292,28 @@ int arrowChord(std::uint16_t key) {
 
 std::string byte(int code) { return std::string(1, static_cast<char>(code)); }
 
+// The key-down's effect on keybuffer, the virtual screen and Alt+F4.
+void storekey(std::uint16_t key, Modifiers shift);
+
 } // namespace
 
 void FormKeyDown(std::uint16_t key, Modifiers shift) {
     if (braillekeys) keydownstep();
-    speech::stopspeech();
+    // A speech engine that fails to stop must not cost the key: it is stored first, the error told after.
+    std::exception_ptr stopError;
+    try {
+        speech::stopspeech();
+    } catch (...) {
+        stopError = std::current_exception();
+    }
     if (vkl::tonewait) vkl::endtonewait();
+    storekey(key, shift);
+    if (stopError) std::rethrow_exception(stopError);
+}
+
+namespace {
+
+void storekey(std::uint16_t key, Modifiers shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
@@ -323,12 +358,17 @@ void FormKeyDown(std::uint16_t key, Modifiers shift) {
     }
 }
 
+} // namespace
+
 void FormKeyPress(char key) {
     lastchar = std::string(1, key);
     if (braillekeys) chordstep();
 }
 
 void FormKeyUp(std::uint16_t key, Modifiers) {
+    // Fast typists and key-injection tools let go of Shift before the key it shifted: the character
+    // typed at the press must survive until its own key's release.
+    if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
     if (braillekeys) releasestep();
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
     if (key >= 0x20) vkl::keybuffer = lastchar;
@@ -377,10 +417,17 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         std::uint16_t code = virtualKey(e);
         Modifiers mods = modifiersOf(e.modifiers());
         if (event->type() == QEvent::KeyPress) {
-            FormKeyDown(code, mods);
+            // The key-down stores its key before it raises; the typed character must follow all the same.
+            std::exception_ptr downError;
+            try {
+                FormKeyDown(code, mods);
+            } catch (...) {
+                downError = std::current_exception();
+            }
             // Alt with a key is a menu key and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
                 for (char c : typedText(e)) FormKeyPress(c);
+            if (downError) std::rethrow_exception(downError);
         } else if (!e.isAutoRepeat()) {
             FormKeyUp(code, mods);
         }

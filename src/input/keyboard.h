@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 class QAction;
 class QApplication;
@@ -58,6 +59,18 @@ void releaseAllKeys();
 std::string keytochar(int vk);
 // The same, from the event itself.
 std::string keytochar(const QKeyEvent& e);
+
+// The modifiers that were down at each key's latest press. Dialog keys act at their release with these,
+// whatever was let go first: Ctrl released before Right still makes a word move.
+class ModifiersAtPress {
+public:
+    void pressed(const QKeyEvent& e);
+    // The modifiers of the key's press (the release's own when its press was not seen); forgets the key.
+    Qt::KeyboardModifiers released(const QKeyEvent& e);
+
+private:
+    std::unordered_map<std::uint64_t, Qt::KeyboardModifiers> atPress_;
+};
 
 // --- Braille steps run by the handlers while braillekeys is on
 // The digits of the held dot keys F D S J K L, ascending ("" when none is held).

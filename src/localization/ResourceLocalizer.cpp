@@ -142,4 +142,14 @@ std::string GetString(int n) { return TResourceLocalizer::GetString(language, n)
 
 std::string GetStringUtf8(int n) { return fromCp1250(GetString(n)); }
 
+std::string spokencaption(const std::string& caption) {
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        // "&" is ASCII, so it never stands inside a multi-byte character; a final "&" marks nothing.
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
 } // namespace loc

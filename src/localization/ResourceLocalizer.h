@@ -27,4 +27,8 @@ std::string GetString(int n);
 // Text n of the current language, UTF-8 (for captions and message boxes).
 std::string GetStringUtf8(int n);
 
+// A caption as a listener should hear it: without its accelerator marks, "&&" standing for one "&".
+// The engines would otherwise read the mark aloud. Works on Windows-1250 and UTF-8 alike.
+std::string spokencaption(const std::string& caption);
+
 } // namespace loc

@@ -362,6 +362,9 @@ double toDecimal(const std::string& s) {
     }
     long exponent = 0;
     if (k < s.size()) exponent = std::strtol(s.c_str() + k + 1, nullptr, 10);
+    // strtol saturates a huge exponent at the ends of long, where adding the scale would overflow. Any
+    // exponent past a billion already gives 0 or infinity for every mantissa shorter than that.
+    exponent = std::clamp(exponent, -1000000000L, 1000000000L);
     // Digits and an exponent without a decimal point read alike in every locale.
     std::string normal = mantissa + "e" + std::to_string(exponent + scale);
     double v = std::strtod(normal.c_str(), nullptr);

@@ -48,27 +48,54 @@ void waitForVoiceEngine() {
 void waitForSystemVoice(const std::string& text) {
     const std::int64_t limit = systemVoiceWaitLimitMs(text);
     const std::int64_t deadline = nowMs() + limit;
-    // Wakes a blocked wait at the deadline even when no other event comes.
+    // Wakes a blocked wait even when no other event comes. Armed again on every pass for the time left:
+    // a timer may fire a little early (or an unrelated event may end the block), and a wait that then
+    // blocked with no timer left would last until some other event happened to come.
     QTimer wake;
     wake.setSingleShot(true);
-    wake.start(static_cast<int>(limit));
+    wake.setTimerType(Qt::PreciseTimer);
     pump();
     while (sapi5speaking) {
-        if (nowMs() >= deadline) {
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0) {
             sapi5speaking = false;
             obs::speechLog("timeout", loc::fromCp1250(text));
             std::fprintf(stderr, "vokala: the system voice did not report the end of a text within %lld ms\n",
                          static_cast<long long>(limit));
             break;
         }
+        wake.start(static_cast<int>(left));
         waitEvents();
     }
 }
 
-void toSystemVoice(const char* event, const std::string& text, bool ssml) {
+// One call on the system voice. Its daemon may go away (killed, restarted): a failed call connects afresh
+// and is tried once more; when that fails too, speech falls back to the chosen voice, and the answer is
+// false so that the caller goes on with that voice.
+bool onSystemVoice(const std::function<void(SystemVoice&)>& call) {
+    std::string reason;
+    try {
+        call(*voice5);
+        return true;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (reconnectSystemVoice(reason)) {
+        try {
+            call(*voice5);
+            return true;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+    }
+    fallBackFromSystemVoice(reason);
+    return false;
+}
+
+bool toSystemVoice(const char* event, const std::string& text, bool ssml) {
     std::string utf8 = loc::fromCp1250(text);
     obs::speechLog(event, utf8);
-    voice5->speak(ssml ? ssmlDocument(utf8) : utf8, ssml);
+    return onSystemVoice([&](SystemVoice& v) { v.speak(ssml ? ssmlDocument(utf8) : utf8, ssml); });
 }
 
 void toVoiceEngine(const char* event, const std::string& text) {
@@ -105,9 +132,10 @@ void speak(const std::string& text) {
     if (usesapi5) {
         if (text.empty() || !voice5) return;
         sapi5speaking = true;
-        toSystemVoice("speak", text, false);
-        waitForSystemVoice(text);
-        return;
+        if (toSystemVoice("speak", text, false)) {
+            waitForSystemVoice(text);
+            return;
+        }
     }
     if (!voiceallowed || text.empty() || !ttscentral) return;
     toVoiceEngine("speak", text);
@@ -122,8 +150,7 @@ void speakasync(const std::string& text) {
     }
     if (text.empty()) return;
     if (usesapi5) {
-        if (voice5) toSystemVoice("speakasync", text, false);
-        return;
+        if (!voice5 || toSystemVoice("speakasync", text, false)) return;
     }
     if (voiceallowed && ttscentral) toVoiceEngine("speakasync", text);
 }
@@ -141,8 +168,7 @@ void speakchar(const std::string& text) {
     const std::string* name = keyName(first);
     if (!name || name->empty()) return;
     if (usesapi5) {
-        if (voice5) toSystemVoice("speakchar", *name, true);
-        return;
+        if (!voice5 || toSystemVoice("speakchar", *name, true)) return;
     }
     if (!ttscentral) return;
     toVoiceEngine("speakchar", *name);
@@ -158,8 +184,7 @@ void stopspeech() {
     if (usesapi5) {
         if (!voice5) return;
         obs::speechLog("stop", "");
-        voice5->purge();
-        return;
+        if (onSystemVoice([](SystemVoice& v) { v.purge(); })) return;
     }
     // A text still in synthesis counts as speaking: the stop must reach it before its audio starts.
     if (voiceready && ttscentral && (sapi4speaking || ttscentral->AudioPending())) {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QSlider>
 
+#include <cstdio>
+
 namespace speech {
 
 bool usesapi5 = false;
@@ -35,6 +37,7 @@ public:
 
 PcmStreamFactory speechAudio;
 std::function<std::unique_ptr<SystemVoice>(std::string&)> systemVoiceFactory = connectSpeechDispatcher;
+std::function<void(const std::string&)> systemVoiceLost;
 
 void releaseOlder() {
     ttscentral.reset();
@@ -168,6 +171,27 @@ void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::strin
     systemVoiceFactory = std::move(factory);
     voice5.reset();
 }
+
+bool reconnectSystemVoice(std::string& error) {
+    voice5.reset();
+    voice5 = systemVoiceFactory(error);
+    if (!voice5) return false;
+    bindSink(true);
+    return true;
+}
+
+void fallBackFromSystemVoice(const std::string& reason) {
+    voice5.reset();
+    usesapi5 = false;
+    voiceready = ttscentral != nullptr;
+    sapi5speaking = false;
+    const std::string message =
+        "The system voice (Speech Dispatcher) stopped working: " + reason + ". Speech goes on with the chosen voice.";
+    if (systemVoiceLost) systemVoiceLost(message);
+    else std::fprintf(stderr, "vokala: %s\n", message.c_str());
+}
+
+void setSystemVoiceLostHook(std::function<void(const std::string&)> hook) { systemVoiceLost = std::move(hook); }
 
 void speechshutdown() {
     releaseOlder();

@@ -66,6 +66,16 @@ std::string setSystemVoiceInUse(bool checked);
 // Makes the system voice with the given function instead of Speech Dispatcher (tests).
 void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::string& error)> factory);
 
+// The system voice failed (its daemon went away): connects it afresh. False, with the reason, when it
+// cannot be reached.
+bool reconnectSystemVoice(std::string& error);
+// The system voice is gone for good: speech goes on with the chosen voice (usesapi5 cleared, voiceready
+// as the voice engine allows), and the hook below hears of it once, with the message to show.
+void fallBackFromSystemVoice(const std::string& reason);
+// Told when speech has fallen back from the system voice (default: a line on standard error). The
+// program shows the message and prepares the chosen voice.
+void setSystemVoiceLostHook(std::function<void(const std::string& message)> hook);
+
 // Releases both engines (the voice engine's audio stream first). Call before the sound device is freed.
 void speechshutdown();
 

@@ -190,7 +190,7 @@ void TForm4::trackChange(QSlider* bar, const char* tag, int factor) {
 }
 
 std::string TForm4::selectedVoiceText() const {
-    std::string text = cp1250(voicestatic->text());
+    std::string text = loc::spokencaption(cp1250(voicestatic->text()));
     if (QListWidgetItem* item = voicelist->currentItem()) text += " " + cp1250(item->text());
     return text;
 }
@@ -204,7 +204,7 @@ void TForm4::enterSpeech(const std::string& text) {
 }
 
 void TForm4::trackEnter(QLabel* label, QSlider* bar) {
-    enterSpeech(cp1250(label->text()) + " " + std::to_string(bar->value()));
+    enterSpeech(loc::spokencaption(cp1250(label->text())) + " " + std::to_string(bar->value()));
 }
 
 void TForm4::voicelistEnter() {
@@ -212,7 +212,7 @@ void TForm4::voicelistEnter() {
     enterSpeech(selectedVoiceText());
 }
 
-void TForm4::buttonEnter(QPushButton* button) { enterSpeech(cp1250(button->text())); }
+void TForm4::buttonEnter(QPushButton* button) { enterSpeech(loc::spokencaption(cp1250(button->text()))); }
 
 void TForm4::FormActivate() {
     if (!leftToReader(Said::WindowName)) speak(loc::GetString(11));

@@ -1,6 +1,7 @@
 // The main window: title, captions, the empty screen as assistive technology reads it, and the menu
 // around a run, an error that escapes a run, and Exit.
 #include "localization/ResourceLocalizer.h"
+#include "speech/SystemVoice.h"
 #include "speech/TTSVar.h"
 #include "app/IniFile.h"
 #include "app/Unit1.h"
@@ -10,6 +11,7 @@
 #include "app/guard.h"
 #include "input/keyboard.h"
 #include "app/settings.h"
+#include "app/wiring.h"
 #include "runtime/vklcommands.h"
 #include "sound/wavebank.h"
 
@@ -25,6 +27,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -365,6 +374,111 @@ TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {
             EXPECT_EQ(static_cast<bool>(a->state().checked), checked) << item->objectName().toStdString();
         }
     }
+}
+
+TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithTheDefaults) {
+    // A socket under the file's name: it exists, but nobody can open it, root included.
+    const QString ini = dir.filePath("vokala.ini");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(ini);
+    ASSERT_LT(static_cast<std::size_t>(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    loc::language = loc::kEnglish; // what the file cannot say: the default is Czech
+    {
+        TForm1 form;
+        app::createDialogs(form); // the environment dialog reads the language again
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
+        EXPECT_EQ(loc::language, loc::kCzech);
+        EXPECT_TRUE(speech::voiceallowed && vkl::vokalasounds);
+        EXPECT_EQ(vkl::sndvolume, 0);
+        EXPECT_FALSE(form.usesapi5submenu->isChecked() || form.braillekeyboarditem->isChecked());
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(form.Startsubmenu->isEnabled());
+    }
+    ::close(fd);
+}
+
+TEST_F(MainWindow, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface) {
+    speech::setSystemVoiceFactory([](std::string&) {
+        auto v = std::make_unique<speech::RecordingSystemVoice>();
+        v->onSpeak = [raw = v.get()](const speech::RecordingSystemVoice::Call&) { raw->fireEnd(); };
+        return v;
+    });
+    struct Case {
+        const char* name;
+        bool voiceallowed;
+        bool systemvoice;
+        bool voiceitem; // enabled after the run
+    } cases[] = {
+        {"the voice allowed", true, false, true},
+        {"the voice not allowed", false, false, false},
+        {"the system voice in use", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TForm1 form;
+        quiet();
+        speech::voiceallowed = c.voiceallowed;
+        form.usesapi5submenu->setChecked(c.systemvoice);
+        EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
+        speech::voiceready = true; // as after an earlier selection: the run selects no voice of its own
+        form.Voicesubmenu->setEnabled(c.voiceitem);
+        QTimer key;
+        QObject::connect(&key, &QTimer::timeout, [] {
+            if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken: the game ends
+        });
+        key.start(20);
+        vkl::keybuffer = " "; // skips the rules
+        form.StartsubmenuClick();
+        EXPECT_EQ(form.Voicesubmenu->isEnabled(), c.voiceitem) << c.name;
+        EXPECT_TRUE(form.Startsubmenu->isEnabled()) << c.name;
+    }
+    speech::setSystemVoiceInUse(false);
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+}
+
+TEST_F(MainWindow, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
+    bool reachable = true;
+    speech::setSystemVoiceFactory([&reachable](std::string& error) -> std::unique_ptr<speech::SystemVoice> {
+        if (!reachable) {
+            error = "no daemon";
+            return nullptr;
+        }
+        auto v = std::make_unique<speech::RecordingSystemVoice>();
+        v->onSpeak = [](const speech::RecordingSystemVoice::Call& call) {
+            if (call.purge) throw std::runtime_error("Speech Dispatcher could not stop the speech");
+        };
+        return v;
+    });
+    {
+        TForm1 form;
+        speech::voiceallowed = true;
+        app::createDialogs(form);        // the voice dialog holds the voice list that the chosen voice comes from
+        form.usesapi5submenu->trigger(); // the system voice on
+        ASSERT_TRUE(speech::usesapi5);
+        reachable = false; // the daemon goes away
+        messages.clear();
+        for (const char* key : {"a", "b"}) {
+            input::FormKeyDown(0x41, {});
+            input::FormKeyPress(key[0]);
+            input::FormKeyUp(0x41, {});
+            EXPECT_EQ(vkl::keybuffer, key) << "every key reaches the key buffer";
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
+        EXPECT_FALSE(speech::usesapi5);
+        EXPECT_FALSE(form.usesapi5submenu->isChecked());
+        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_EQ(speech::voiceready, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
+        EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false))
+            << "the next start tries the system voice again";
+    }
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,7 +71,7 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
         const char* name;
         int before;
         int click; // item to click, or -1
-        bool ok;
+        enum How { Ok, Cancel, Escape, CloseBox } how;
         std::vector<int> saves;
         int after;
         std::vector<std::string> messages;
@@ -78,15 +79,20 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
         {"OK after a change tells in the new language",
          2000,
          2,
-         true,
+         Case::Ok,
          {3000},
          3000,
          {"Vykonané zmeny sa prejavia až po najbližšom spustení programu."}},
-        {"OK without a change saves again, silently", 2000, -1, true, {2000}, 2000, {}},
-        {"clicking the selected item is no change", 1000, 0, true, {1000}, 1000, {}},
-        {"Cancel writes nothing but the click stays in force", 2000, 0, false, {}, 1000, {}},
-        {"a language between the bases selects its item", 2500, -1, true, {2000}, 2000, {}},
-        {"a base past the table selects the last item", 4000, -1, true, {3000}, 3000, {}},
+        {"OK without a change saves again, silently", 2000, -1, Case::Ok, {2000}, 2000, {}},
+        {"clicking the selected item is no change", 1000, 0, Case::Ok, {1000}, 1000, {}},
+        // A closing without OK writes nothing and puts back the language the dialog opened with, so that
+        // later cues are not in a language the user turned down.
+        {"Cancel after a click", 2000, 0, Case::Cancel, {}, 2000, {}},
+        {"Escape after a click", 3000, 1, Case::Escape, {}, 3000, {}},
+        {"the close box after a click", 1000, 2, Case::CloseBox, {}, 1000, {}},
+        {"Cancel keeps even a base past the table", 4000, 0, Case::Cancel, {}, 4000, {}},
+        {"a language between the bases selects its item", 2500, -1, Case::Ok, {2000}, 2000, {}},
+        {"a base past the table selects the last item", 4000, -1, Case::Ok, {3000}, 3000, {}},
     };
     for (const auto& c : cases) {
         saved = c.before;
@@ -95,7 +101,20 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
         TForm3 form(hooks());
         ModalDriver driver(&form, [&] {
             if (c.click >= 0) form.languagebuttons[static_cast<std::size_t>(c.click)]->click();
-            (c.ok ? form.okbitbtn : form.cancelbitbtn)->click();
+            switch (c.how) {
+            case Case::Ok:
+                form.okbitbtn->click();
+                break;
+            case Case::Cancel:
+                form.cancelbitbtn->click();
+                break;
+            case Case::Escape:
+                QTest::keyClick(&form, Qt::Key_Escape);
+                break;
+            case Case::CloseBox:
+                form.close();
+                break;
+            }
         });
         form.environmentsubmenuClick();
         EXPECT_EQ(saves, c.saves) << c.name;

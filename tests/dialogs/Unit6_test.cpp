@@ -10,12 +10,16 @@
 #include "runtime/vklcommands.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -190,6 +194,33 @@ TEST_F(VirtualScreen, CharactersAndWordsAtTheCaret) {
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak one"}));
 }
 
+TEST_F(VirtualScreen, CtrlLetGoBeforeTheArrowStillReadsTheWord) {
+    writeLine(0, "one two,three");
+    openWithoutLoop();
+    for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left}) {
+        SCOPED_TRACE(arrow == Qt::Key_Right ? "Right" : "Left");
+        for (auto [type, key, mods] : {std::tuple{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier},
+                                       std::tuple{QEvent::KeyPress, arrow, Qt::ControlModifier},
+                                       std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier},
+                                       std::tuple{QEvent::KeyRelease, arrow, Qt::NoModifier}}) {
+            QKeyEvent e(type, key, mods);
+            QApplication::sendEvent(Form6->virtualscrmemo, &e);
+        }
+        EXPECT_EQ(take(),
+                  (std::vector<std::string>{"stop", "stop", arrow == Qt::Key_Right ? "speak two" : "speak one"}));
+    }
+}
+
+TEST_F(VirtualScreen, EnterLeavesTheReviewOpen) {
+    writeLine(0, "Hello");
+    openWithoutLoop();
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(Form6->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Form6->isVisible());
+}
+
 TEST_F(VirtualScreen, WordReadingStopsAtTheLineEndAndSaysNothingFromADelimiter) {
     writeLine(0, "one");
     openWithoutLoop();
@@ -240,7 +271,7 @@ TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
 TEST_F(VirtualScreen, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(Form6->windowTitle(), "Screen");
     EXPECT_EQ(Form6->closebitbtn->text(), "&Close");
-    EXPECT_TRUE(Form6->closebitbtn->isDefault());
+    EXPECT_FALSE(Form6->closebitbtn->isDefault()) << "Enter is a reviewing key, not the close button";
     EXPECT_EQ(Form6->closebitbtn->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(Form6->virtualscrmemo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(Form6->virtualscrmemo->isReadOnly());

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -98,7 +100,8 @@ struct KeyCase {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
     Lines heard;
-    const char* after; // the field afterwards
+    const char* after;            // the field afterwards
+    bool modifierUpFirst = false; // the modifier is let go before the key
 };
 
 TEST_F(InputDialog, SingleKeys) {
@@ -163,11 +166,38 @@ TEST_F(InputDialog, SingleKeys) {
          {"stop", "speak two"},
          "one two"},
         {"Alt+F4 saves and ends", "ab", 1, Qt::Key_F4, Qt::AltModifier, {"stop", "saveram", "end"}, "ab"},
+        {"Ctrl let go before Right still reads the word",
+         "one two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two",
+         true},
+        {"Ctrl let go before Left still reads the word",
+         "one two",
+         7,
+         Qt::Key_Left,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two",
+         true},
     };
     for (const KeyCase& c : cases) {
         input::atedge = false;
         open(QString::fromUtf8(c.text), c.caret);
-        press(c.key, c.mods);
+        if (c.modifierUpFirst) {
+            // Events of their own: QTest would press and release the modifier around each key itself.
+            for (auto [type, key, mods] :
+                 {std::tuple{QEvent::KeyPress, Qt::Key_Control, c.mods}, std::tuple{QEvent::KeyPress, c.key, c.mods},
+                  std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::KeyboardModifiers()},
+                  std::tuple{QEvent::KeyRelease, c.key, Qt::KeyboardModifiers()}}) {
+                QKeyEvent e(type, key, mods);
+                QApplication::sendEvent(Form2->inputedit, &e);
+            }
+        } else {
+            press(c.key, c.mods);
+        }
         Lines expected = c.heard;
         // The modifier key goes down first, and every key-down stops the speech.
         if (c.mods != Qt::NoModifier) expected.insert(expected.begin(), "stop");
@@ -295,6 +325,18 @@ TEST_F(InputDialog, InputLineReturnsTheTextOnOkOnly) {
     });
     EXPECT_EQ(inputline(), "");
     EXPECT_EQ(input::currentprefix, "");
+}
+
+TEST_F(InputDialog, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
+    bool openAfterEscape = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(Form2->inputedit, "ab");
+        QTest::keyClick(Form2->inputedit, Qt::Key_Escape);
+        openAfterEscape = Form2->isVisible();
+        Form2->Enterbitbtn->click();
+    });
+    EXPECT_EQ(inputline(), "ab");
+    EXPECT_TRUE(openAfterEscape);
 }
 
 TEST_F(InputDialog, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouched) {

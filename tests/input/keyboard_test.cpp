@@ -148,12 +148,36 @@ TEST_F(KeyboardTest, OverlappingLettersDeliverAtTheirReleases) {
     EXPECT_EQ(vkl::keybuffer, "");
 }
 
-TEST_F(KeyboardTest, ShiftReleasedBeforeTheLetterDeliversNothing) {
-    press(Qt::Key_Shift);
-    press(Qt::Key_A, "A", Qt::ShiftModifier);
-    release(Qt::Key_Shift, {}, Qt::ShiftModifier);
-    release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::keybuffer, "");
+TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
+    struct Case {
+        const char* name;
+        Qt::Key modifier;
+        Qt::KeyboardModifiers mods;
+        Qt::Key pressed;
+        const char* typed;
+        Qt::Key released; // the key as Qt names it once the modifier is up
+        const char* releasedText;
+        std::string delivered;
+    } cases[] = {
+        {"Shift+a", Qt::Key_Shift, Qt::ShiftModifier, Qt::Key_A, "A", Qt::Key_A, "a", "A"},
+        {"Shift+= (plus)", Qt::Key_Shift, Qt::ShiftModifier, Qt::Key_Plus, "+", Qt::Key_Equal, "=", "+"},
+        {"Shift+7 (slash, Czech layout)", Qt::Key_Shift, Qt::ShiftModifier, Qt::Key_Slash, "/", Qt::Key_7, "7", "/"},
+        {"Ctrl+a", Qt::Key_Control, Qt::ControlModifier, Qt::Key_A, "\x01", Qt::Key_A, "a", b(0x01)},
+        {"AltGr+q (at sign)", Qt::Key_AltGr, Qt::ControlModifier | Qt::AltModifier, Qt::Key_At, "@", Qt::Key_Q, "q",
+         "@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vkl::keybuffer = "z";
+        press(c.modifier, {}, c.mods);
+        EXPECT_EQ(vkl::keybuffer, "") << "a modifier's press still empties the buffer";
+        press(c.pressed, QString::fromUtf8(c.typed), c.mods);
+        release(c.modifier, {}, c.mods);
+        EXPECT_EQ(vkl::keybuffer, "");
+        release(c.released, QString::fromUtf8(c.releasedText));
+        EXPECT_EQ(vkl::keybuffer, c.delivered);
+        input::releaseAllKeys();
+    }
 }
 
 TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
@@ -300,6 +324,21 @@ TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewO
     int stops = 0;
     for (const auto& e : host.recorder().events) stops += e.kind == snd::WaveEvent::Stop;
     EXPECT_EQ(stops, 2); // the tone's and the review signal's
+}
+
+TEST_F(KeyboardTest, AKeyReachesTheBufferEvenWhenTheSpeechCannotStop) {
+    struct FailingStop : CountingSpeech {
+        void onStop() override { throw std::runtime_error("could not stop the speech"); }
+    } failing;
+    speech::setRecorder(&failing);
+    press(Qt::Key_A, "a");
+    release(Qt::Key_A, "a");
+    EXPECT_EQ(vkl::keybuffer, "a");
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    // Told after the key has been stored, once per key.
+    EXPECT_EQ(errors, (std::vector<std::string>{"could not stop the speech", "could not stop the speech"}));
+    speech::setRecorder(&speechRec);
 }
 
 TEST_F(KeyboardTest, HandlerErrorsStayInsideTheFilter) {

@@ -59,6 +59,27 @@ TEST(StringTable, CurrentLanguageLookUp) {
     loc::language = saved;
 }
 
+TEST(SpokenCaption, AcceleratorMarksAreLeftOut) {
+    struct Case {
+        const char* caption;
+        const char* spoken;
+    } cases[] = {
+        {"&Voices", "Voices"},
+        {"Vo&lume", "Volume"},
+        {"Zvolit hl&as", "Zvolit hlas"},
+        {"U&končit program", "Ukončit program"},
+        {"Salt && pepper", "Salt & pepper"},
+        {"a&&&b", "a&b"},
+        {"trailing&", "trailing&"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loc::spokencaption(c.caption), c.spoken) << c.caption;
+        EXPECT_EQ(loc::spokencaption(loc::toCp1250(c.caption)), loc::toCp1250(c.spoken))
+            << "Windows-1250 " << c.caption;
+    }
+}
+
 TEST(CodePage, RoundTripOfEveryByte) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);

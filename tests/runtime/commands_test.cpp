@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 using snd::WaveEvent;
 using testing_support::FakeHost;
@@ -198,9 +199,29 @@ TEST(Val, Table) {
         const char* text;
         double value;
     } cases[] = {
-        {"%FF", 255}, {"%10", 16}, {"12.5", 12.5},    {" 7", 7},        {"7 ", 0},   {"1,5", 0},
-        {"", 0},      {"-3", -3},  {"+2e3", 2000},    {"1.5E-1", 0.15}, {"-", 0},    {"e5", 0},
-        {"09", 9},    {"abc", 0},  {"%ffffffff", -1}, {"-%10", -16},    {".5", 0.5}, {"3.", 3},
+        {"%FF", 255},
+        {"%10", 16},
+        {"12.5", 12.5},
+        {" 7", 7},
+        {"7 ", 0},
+        {"1,5", 0},
+        {"", 0},
+        {"-3", -3},
+        {"+2e3", 2000},
+        {"1.5E-1", 0.15},
+        {"-", 0},
+        {"e5", 0},
+        {"09", 9},
+        {"abc", 0},
+        {"%ffffffff", -1},
+        {"-%10", -16},
+        {".5", 0.5},
+        {"3.", 3},
+        // Exponents past the range of long: the sum with the digits after the point must not overflow.
+        {"0.5e-99999999999999999999", 0},
+        {"-2.5E-99999999999999999999", 0},
+        {"12.5e-400", 0},
+        {"0.5e99999999999999999999", HUGE_VAL},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(vkl::val(c.text), c.value) << '"' << c.text << '"';
 }
@@ -228,8 +249,9 @@ TEST(Val, MalformedHexadecimalRaisesTheConversionError) {
 TEST(Val, DecimalsIgnoreTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    // ./test generates this locale, whose decimal point is a comma.
-    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8")) << "the cs_CZ.UTF-8 locale is missing";
+    // ./test generates this locale, whose decimal point is a comma; elsewhere it may be missing.
+    if (!std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"))
+        GTEST_SKIP() << "the cs_CZ.UTF-8 locale is not generated (localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8)";
     EXPECT_DOUBLE_EQ(vkl::val("12.5"), 12.5);
     EXPECT_DOUBLE_EQ(vkl::val("12,5"), 0);
     std::setlocale(LC_NUMERIC, saved.c_str());

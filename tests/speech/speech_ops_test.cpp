@@ -3,11 +3,15 @@
 
 #include "speech/MiniCZ.h"
 
+#include <QObject>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace speech;
 using speechtest::SpeechFixture;
@@ -254,6 +258,84 @@ TEST_F(SpeechOps, SystemVoiceWaitIsBoundedByTheTextLength) {
     EXPECT_EQ(waits, 26);
     EXPECT_FALSE(sapi5speaking);
     EXPECT_EQ(voice.calls.size(), 1u);
+}
+
+TEST_F(SpeechOps, SystemVoiceWaitEndsByItselfInTheRealEventLoop) {
+    RecordingSystemVoice& voice = useSystemVoice(); // a voice that never reports an end
+    setHooks({});                                   // Qt's own event loop: the wait blocks until an event comes
+    // Long after the limits a watchdog posts an event; a wait still blocked then would have waited for it.
+    std::atomic<bool> finished{false};
+    bool rescued = false;
+    QObject context;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished)
+            QMetaObject::invokeMethod(
+                &context, [&] { rescued = true; }, Qt::QueuedConnection);
+    });
+    // Several waits, each armed at a different point of the clock's second.
+    for (const char* text : {"a", "bc", "def"}) speak(text);
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "a wait outlasted its limit until an unrelated event came";
+    EXPECT_FALSE(sapi5speaking);
+    EXPECT_EQ(voice.calls.size(), 3u);
+}
+
+TEST_F(SpeechOps, ALostSystemVoiceReconnectsOnItsNextUse) {
+    int connections = 0;
+    std::vector<RecordingSystemVoice*> voices;
+    setSystemVoiceFactory([&](std::string&) {
+        ++connections;
+        auto v = std::make_unique<RecordingSystemVoice>();
+        voices.push_back(v.get());
+        return v;
+    });
+    ASSERT_EQ(setSystemVoiceInUse(true), "");
+    voices[0]->onSpeak = [](const RecordingSystemVoice::Call&) {
+        throw std::runtime_error("Speech Dispatcher could not stop the speech");
+    };
+    std::vector<std::string> told;
+    setSystemVoiceLostHook([&](const std::string& m) { told.push_back(m); });
+    stopspeech();
+    ASSERT_EQ(connections, 2);
+    EXPECT_EQ(voices[1]->calls.size(), 1u);
+    EXPECT_TRUE(voices[1]->calls[0].purge) << "the purge is tried again on the new connection";
+    voices[1]->onSpeak = [&](const RecordingSystemVoice::Call&) { voices[1]->fireEnd(); };
+    speak("a");
+    EXPECT_EQ(voices[1]->calls.size(), 2u);
+    EXPECT_TRUE(usesapi5);
+    EXPECT_TRUE(told.empty());
+    setSystemVoiceLostHook({});
+}
+
+TEST_F(SpeechOps, ASystemVoiceThatCannotComeBackFallsBackToTheChosenVoiceOnce) {
+    useScriptedEngine();
+    selectFirst();
+    bool reachable = true;
+    setSystemVoiceFactory([&reachable](std::string& error) -> std::unique_ptr<SystemVoice> {
+        if (!reachable) {
+            error = "no daemon";
+            return nullptr;
+        }
+        auto v = std::make_unique<RecordingSystemVoice>();
+        v->onSpeak = [](const RecordingSystemVoice::Call&) { throw std::runtime_error("broken pipe"); };
+        return v;
+    });
+    ASSERT_EQ(setSystemVoiceInUse(true), "");
+    reachable = false; // the daemon has gone away
+    std::vector<std::string> told;
+    setSystemVoiceLostHook([&](const std::string& m) { told.push_back(m); });
+    clearCalls();
+    stopspeech();
+    stopspeech();
+    speak("abc");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("no daemon"), std::string::npos) << told[0];
+    EXPECT_FALSE(usesapi5);
+    EXPECT_TRUE(voiceready);
+    EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(abc)"}) << "the text is said by the chosen voice";
+    setSystemVoiceLostHook({});
 }
 
 TEST_F(SpeechOps, UnreachableSystemVoiceSaysSoAndStaysSilent) {

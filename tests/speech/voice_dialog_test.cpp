@@ -180,13 +180,14 @@ protected:
 
 TEST_F(OpenVoiceDialog, OpeningSaysTitleThenVoiceAndTabVisitsEveryControl) {
     open();
-    EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:Voice settings", "speak:&Voices Jakub"}));
+    // Captions are spoken without their accelerator marks, which the engine would read aloud.
+    EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:Voice settings", "speak:Voices Jakub"}));
     EXPECT_TRUE(form->voiceformactive());
     said.log->clear();
     const std::vector<std::pair<QWidget*, std::string>> order{
-        {form->pitchtb, "speak:&Pitch 40"},    {form->speedtb, "speak:&Speed 200"},
-        {form->volumetb, "speak:Vo&lume 100"}, {form->vyberhlasbitbtn, "speak:&Choose voice"},
-        {form->closebitbtn, "speak:&Close"},   {form->voicelist, "speak:&Voices Jakub"},
+        {form->pitchtb, "speak:Pitch 40"},    {form->speedtb, "speak:Speed 200"},
+        {form->volumetb, "speak:Volume 100"}, {form->vyberhlasbitbtn, "speak:Choose voice"},
+        {form->closebitbtn, "speak:Close"},   {form->voicelist, "speak:Voices Jakub"},
     };
     for (const auto& [widget, text] : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -301,18 +302,18 @@ TEST_F(OpenVoiceDialog, ScreenReaderTakesOverWhatItSays) {
         std::vector<std::string> heard;
     } cases[] = {
         {{},
-         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200",
-          "speak:Vo&lume 100", "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200",
+          "speak:Volume 100", "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
         {{Said::Focus}, {"speak:Voice settings", "speak:41"}},
         {{Said::WindowName},
-         {"speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200", "speak:Vo&lume 100",
-          "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+         {"speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200", "speak:Volume 100",
+          "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
         {{Said::SliderValue},
-         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:&Speed 200", "speak:Vo&lume 100",
-          "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:Speed 200", "speak:Volume 100",
+          "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
         {{Said::Caret, Said::TypedKey},
-         {"speak:Voice settings", "speak:&Voices Jakub", "speak:&Pitch 40", "speak:41", "speak:&Speed 200",
-          "speak:Vo&lume 100", "speak:&Choose voice", "speak:&Close", "speak:&Voices Jakub", "speak:Alpha"}},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200",
+          "speak:Volume 100", "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
         {{Said::Focus, Said::WindowName, Said::SliderValue, Said::Caret, Said::TypedKey}, {}},
     };
     for (const Case& c : cases) {
@@ -389,18 +390,18 @@ TEST_F(FocusReports, SpeechStartsAfterTheFocusChangeInTheOrderOfTheKeys) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form->pitchtb);
     EXPECT_EQ(take(), std::vector<std::string>{}) << "nothing is said inside the focus change";
-    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:&Pitch 40"});
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Pitch 40"});
     // Two Tabs before the event loop runs: the first text is overtaken by the second.
     QTest::keyClick(form->pitchtb, Qt::Key_Tab);
     QTest::keyClick(form->speedtb, Qt::Key_Tab);
-    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Vo&lume 100"});
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Volume 100"});
     // A key that speaks before the queued text starts cuts it off, as a stop would.
     QTest::keyClick(form->volumetb, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(form->speedtb, Qt::Key_Right);
     EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:201"});
     form->voicelist->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(take(), std::vector<std::string>{});
-    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:&Voices Jakub"});
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Voices Jakub"});
     form->reject();
 }
 
