@@ -263,23 +263,32 @@ TEST_F(SpeechOps, SystemVoiceWaitIsBoundedByTheTextLength) {
 TEST_F(SpeechOps, SystemVoiceWaitEndsByItselfInTheRealEventLoop) {
     RecordingSystemVoice& voice = useSystemVoice(); // a voice that never reports an end
     setHooks({});                                   // Qt's own event loop: the wait blocks until an event comes
-    // Long after the limits a watchdog posts an event; a wait still blocked then would have waited for it.
+    // Long after the limits a watchdog starts posting events; a wait still blocked then waited for them.
     std::atomic<bool> finished{false};
     bool rescued = false;
     QObject context;
     std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!finished)
+        for (int i = 0; i < 400 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!finished) {
             QMetaObject::invokeMethod(
                 &context, [&] { rescued = true; }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     });
-    // Several waits, each armed at a different point of the clock's second.
-    for (const char* text : {"a", "bc", "def"}) speak(text);
+    // Each wait is started so that its limit ends a few milliseconds after a whole second of the monotonic
+    // clock: a coarse timer rounds such a deadline down, to the second, and fires before it.
+    for (const std::string text : {"a", "bc"}) {
+        using namespace std::chrono;
+        const auto limit = milliseconds(systemVoiceWaitLimitMs(text));
+        while ((duration_cast<milliseconds>((steady_clock::now() + limit).time_since_epoch()).count() % 1000) != 5)
+            std::this_thread::sleep_for(microseconds(200));
+        speak(text);
+    }
     finished = true;
     watchdog.join();
     EXPECT_FALSE(rescued) << "a wait outlasted its limit until an unrelated event came";
     EXPECT_FALSE(sapi5speaking);
-    EXPECT_EQ(voice.calls.size(), 3u);
+    EXPECT_EQ(voice.calls.size(), 2u);
 }
 
 TEST_F(SpeechOps, ALostSystemVoiceReconnectsOnItsNextUse) {
