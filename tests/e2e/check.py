@@ -28,6 +28,10 @@ order = ["hra zvuky.", "prepňi režim vyslovovaňia klávesňice na zvuky.", "z
 positions = [spoken.index(t) if t in spoken else -1 for t in order]
 check(-1 not in positions and positions == sorted(positions), "the game's texts were spoken in order")
 
+check(spoken.count("hotovo") == 2 and spoken.count("tak, ahoj!") == 2,
+      "the second run ended with '+' typed with Shift let go before '='")
+check(spoken.count("řádek 3, sloupec 1") == 1, "Enter left the review open: it answered F2")
+
 ini = open(f"{work}/ini-after-exit.txt", encoding="utf-8").read().lower()
 check("[voice]" in ini and "voiceallowed=" in ini, "after Exit the settings file holds the voice section")
 check("language=2000" in ini, "English chosen in the environment dialog is saved")
@@ -38,6 +42,8 @@ check(title == "vokala - Vokala Basic Interpreter", f"the next start has the Eng
 restart = open(f"{work}/ini-after-restart.txt", encoding="utf-8").read().lower()
 check(all(k in restart for k in ("language=2000", "braillekeys=1", "voiceallowed=1")),
       "every setting survives a restart")
+check(open(f"{work}/unreadable-settings.txt").read().strip() == "opened",
+      "with an unreadable settings file one message comes and the window opens")
 
 # The sound log: each melody note is a play of snd18 ("snd1" + wave 8) and its stop.
 events = []

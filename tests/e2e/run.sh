@@ -45,6 +45,19 @@ wait_window() {
   exit 1
 }
 
+# Waits until a log holds at least n lines matching the pattern (at most 90 s).
+wait_count() {
+  local file=$1 pattern=$2 n=$3
+  for _ in $(seq 900); do
+    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$n" ] && return 0
+    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
+    sleep 0.1
+  done
+  echo "timed out waiting for $n lines '$pattern' in $(basename "$file")"
+  tail -n 20 "$file" 2>/dev/null || true
+  exit 1
+}
+
 wait_main_window
 
 key ctrl+s
@@ -76,10 +89,26 @@ key Down
 sleep 0.5
 key Down
 sleep 0.5
+# Enter is a reviewing key like any other: the review stays open and answers the F2 that follows.
+key Return
+sleep 0.5
 key F2
 wait_for "$VOKALA_SPEECH_LOG" "řádek 3, sloupec 1"
 key Escape
 wait_for "$VOKALA_SPEECH_LOG" "konec obrazovky"
+
+# A second run ends with "+" typed as fast typists and key injection type it: Shift let go before "=".
+sleep 3 # "konec obrazovky" is still being said
+xdotool windowfocus --sync "$window"
+key ctrl+b # plain keys for this run
+sleep 0.5
+key ctrl+s
+wait_count "$VOKALA_SPEECH_LOG" "chceš pravidlá" 2
+key space
+wait_count "$VOKALA_SPEECH_LOG" "základný program; hraj!" 2
+xdotool keydown shift keydown equal keyup shift keyup equal
+wait_count "$VOKALA_SPEECH_LOG" "hotovo" 2
+key ctrl+b # the Braille keyboard on again, as the settings check expects
 
 # The environment dialog: Down moves from Czech to English, Enter is OK, Enter closes the message.
 sleep 3 # "konec obrazovky" is still being said
@@ -117,6 +146,21 @@ xdotool windowclose "$w" 2>/dev/null || kill "$app"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 app=
 cp "$work/vokala.ini" "$work/ini-after-restart.txt"
+
+# A settings file that nobody can read, root included (a socket of that name): one message box, which
+# Enter closes, and then the window opens.
+rm -f "$work/vokala.ini"
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/vokala.ini"
+(cd "$work" && exec ./vokala) >>"$work/app.out" 2>&1 &
+app=$!
+wait_window "Basic interpreter"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Basic interpreter\$" | head -n 1)"
+key Return
+wait_main_window
+echo "opened" >"$work/unreadable-settings.txt"
+xdotool windowclose "$window" 2>/dev/null || kill "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+app=
 
 "$build/tests/e2e/e2e_melody_dump" >"$work/melodies.txt"
 echo "end-to-end files: $work"
