@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "runtime/vklcommands.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -108,6 +109,8 @@ void TForm2::FormClose() {
 }
 
 void TForm2::done(int result) {
+    // Keys still waiting their turn belonged to the line that is now given back.
+    deferredKeys_.clear();
     FormClose();
     QDialog::done(result);
 }
@@ -297,8 +300,21 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     try {
-        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-            return guardedKey(watched, static_cast<QKeyEvent*>(event));
+        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (deferKey(key)) return true;
+            ++keyDepth_;
+            bool eaten = false;
+            try {
+                eaten = guardedKey(watched, key);
+            } catch (...) {
+                --keyDepth_;
+                throw;
+            }
+            if (--keyDepth_ == 0 && !deferredKeys_.empty())
+                QMetaObject::invokeMethod(this, &TForm2::replayDeferredKey, Qt::QueuedConnection);
+            return eaten;
+        }
         if (event->type() == QEvent::FocusIn) {
             // The focus coming back with the window (after the review, say) is no entry into a control.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -314,6 +330,28 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// A key handler's speech waits and lets events through, so the next key can arrive before the field has
+// inserted the current one: handled at once, it would land in front of it ("hello" typed quickly came out
+// as "olleh"). Such a key cuts the speech, as every key does, and waits its turn behind the keys before it.
+bool TForm2::deferKey(QKeyEvent* event) {
+    if (keyDepth_ == 0 && (deferredKeys_.empty() || replaying_)) return false;
+    if (event->type() == QEvent::KeyPress) speech::stopspeech();
+    deferredKeys_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())));
+    return true;
+}
+
+// Runs once the current key is through: the field has inserted it, so the next key finds it there.
+void TForm2::replayDeferredKey() {
+    // A replayed key whose own echo lets a later key in only queues that key behind the rest.
+    while (keyDepth_ == 0 && !deferredKeys_.empty()) {
+        std::unique_ptr<QKeyEvent> next = std::move(deferredKeys_.front());
+        deferredKeys_.pop_front();
+        replaying_ = true;
+        QCoreApplication::sendEvent(inputedit, next.get());
+        replaying_ = false;
+    }
 }
 
 std::string inputline() {

@@ -4,8 +4,11 @@
 #include "input/keyboard.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <string>
@@ -73,8 +76,14 @@ private:
     std::string wordat(int position) const;
     void saveandend();
     bool guardedKey(QObject* watched, QKeyEvent* event);
+    // Keys that came while a field key's handler was still speaking, in their order; see eventFilter.
+    bool deferKey(QKeyEvent* event);
+    void replayDeferredKey();
 
     input::ModifiersAtPress modifiersAtPress_;
+    int keyDepth_ = 0;
+    bool replaying_ = false;
+    std::deque<std::unique_ptr<QKeyEvent>> deferredKeys_;
 };
 
 extern TForm2* Form2;

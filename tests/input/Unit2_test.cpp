@@ -442,3 +442,32 @@ TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
 }
 
 } // namespace
+
+// A typed character's echo waits for its speech and lets events through meanwhile. A key that arrives
+// during that wait cuts the speech and is typed after the character, not in front of it.
+TEST_F(InputDialog, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
+    struct Nested : Transcript {
+        QLineEdit* field = nullptr;
+        std::string next = "el";
+        void onSpeakChar(const std::string& text) override {
+            Transcript::onSpeakChar(text);
+            if (next.empty()) return;
+            // The next key arrives while this character is being said.
+            const char c = next[0];
+            next.erase(0, 1);
+            QTest::keyClick(field, c);
+        }
+    } nested;
+    nested.field = Form2->inputedit;
+    speech::setRecorder(&nested);
+    open("", 0);
+    QTest::keyClick(Form2->inputedit, 'h');
+    QCoreApplication::processEvents();
+    speech::setRecorder(&heard);
+    EXPECT_EQ(Form2->inputedit->text(), "hel");
+    // Each key cuts the echo before it; the echoes come in the order the keys were typed.
+    Lines chars;
+    for (const std::string& l : nested.lines)
+        if (l.rfind("char ", 0) == 0) chars.push_back(l);
+    EXPECT_EQ(chars, (Lines{"char h", "char e", "char l"}));
+}
