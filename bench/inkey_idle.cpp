@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     auto cpu = [] {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return ts.tv_sec + ts.tv_nsec / 1e9;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     };
     auto wallStart = std::chrono::steady_clock::now();
     double cpuStart = cpu();

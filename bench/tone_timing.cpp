@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     std::sort(errors.begin(), errors.end());
-    double p99 = errors[static_cast<std::size_t>(std::ceil(0.99 * errors.size())) - 1];
+    double p99 = errors[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(errors.size()))) - 1];
     std::printf("%d tones of %d ms: total %.1f ms, total/nominal %.4f (goal <= 1.003)\n", kTones, kMs, total,
                 total / (kTones * kMs));
     std::printf("tone length error play->stop: median %.3f ms, p99 %.3f ms, max %.3f ms (goal p99 <= 3 ms)\n",

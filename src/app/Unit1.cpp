@@ -47,7 +47,7 @@ QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromC
 QString windowtitle(const QString& executablePath) {
     // The file name without its folder, cut before its first ".", so a dot in a folder name does not count.
     QString name = QFileInfo(executablePath).fileName();
-    int dot = name.indexOf('.');
+    const qsizetype dot = name.indexOf('.');
     if (dot >= 0) name = name.left(dot);
     return name + " - " + qs(loc::GetString(1));
 }
@@ -74,7 +74,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     vkl::setobserver(&runtimeLog_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
-                      [] { vkl::playtones({2000}, 20, 1); }});
+                      [] { vkl::playtones({2000}, 20, 1); },
+                      {}}); // the steady clock
 
     speech::setSystemVoiceLostHook([this](const std::string& message) {
         app::guarded(this, [this, &message] { systemvoicelost(QString::fromStdString(message)); });
@@ -160,16 +161,17 @@ void TForm1::setCaptions() {
 }
 
 void TForm1::FormCreate() {
-    // 1. (an unreadable settings file is reported, and the defaults serve)
+    // The language first, as every caption depends on it (an unreadable settings file is reported, and
+    // the defaults serve).
     readsettings(settings::loadlanguage);
-    // 2.-3.
+    // The title and captions in that language.
     setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
     printmemo->setAccessibleName(qs(loc::GetString(26)));
-    // 4. the empty screen of 24 lines
+    // The empty screen of 24 lines.
     vkl::clearscreen();
     showscreen();
-    // 5. unit-level state before the settings are read
+    // Unit-level state before the settings are read, so that a missing entry leaves its default.
     speech::voiceready = false;
     speech::usesapi5 = false;
     input::programstarted = false;
@@ -177,7 +179,7 @@ void TForm1::FormCreate() {
     vkl::vokalasounds = true;
     vkl::sndvolume = 0;
     input::braillekeys = false;
-    // 6.-8.
+    // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
     usesapi5submenu->setVisible(true);
     // A settings file that cannot be read or written (a read-only folder) is reported; start-up goes on.
@@ -187,28 +189,28 @@ void TForm1::FormCreate() {
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
-    // 9. usesapi5 and voiceready follow the check mark
+    // usesapi5 and voiceready follow the check mark.
     std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
-    // 10.
+    // The Voice item serves while the voice is allowed and the system voice is not in use.
     Voicesubmenu->setEnabled(speech::voiceallowed && !usesapi5submenu->isChecked());
-    // 11. the memory image
+    // The memory image.
     vkl::ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
-    // 12.-13. the sound device and its wave list; the speech audio plays on the same device
+    // The sound device and its wave list; the speech audio plays on the same device.
     try {
         dxsound = snd::openDefaultDevice();
     } catch (const std::exception& e) {
         showmessage(QString::fromUtf8(e.what())); // no sound output at all: nothing can sound or speak
-        app::endProcess();
+        app::endProcess(0);
         return;
     }
     wavelist = dxsound->createWaveList();
     snd::SoundDevice* device = dxsound.get();
     speech::setSpeechAudio([device] { return device->createStream(); });
-    // 14.
+    // The wave bank, without which nothing can sound.
     loadsounds();
-    // 15.-17. the Braille table and the key names; a broken table is reported and start-up goes on
+    // The Braille table and the key names; a broken table is reported and start-up goes on.
     loadtable("czech.vbt", input::loadbrailletable);
     input::currentprefix.clear();
     loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"), input::loadkeynames);
@@ -263,7 +265,7 @@ void TForm1::loadsounds() {
         }
     }
     showmessage(message);
-    app::endProcess();
+    app::endProcess(0);
 }
 
 void TForm1::showscreen() {
@@ -332,7 +334,7 @@ void TForm1::exitsubmenuClick() {
         return;
     }
     freesound();
-    app::endProcess();
+    app::endProcess(0);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -340,7 +342,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     freesound();
     event->accept();
     // The window cannot go away under a run that is waiting inside it: end the process instead.
-    if (running_) app::endProcess();
+    if (running_) app::endProcess(0);
 }
 
 void TForm1::freesound() {
@@ -381,5 +383,5 @@ void TForm1::environmentsubmenuClick() { Form3->environmentsubmenuClick(); }
 void TForm1::saveAndExit() {
     saveram();
     freesound();
-    app::endProcess();
+    app::endProcess(0);
 }

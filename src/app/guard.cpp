@@ -8,9 +8,9 @@
 
 namespace app {
 
-std::function<void()> endProcess = [] {
+std::function<void(int)> endProcess = [](int exitCode) {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 };
 
 std::function<void(QWidget*, const QString&)> errorBox = [](QWidget* parent, const QString& text) {

@@ -19,7 +19,8 @@ void showError(QWidget* parent, const std::exception& e);
 // Shows an error message (a message box; replaced in tests).
 extern std::function<void(QWidget* parent, const QString& text)> errorBox;
 
-// Ends the process at once with exit code 0 (replaced in tests).
-extern std::function<void()> endProcess;
+// Ends the process at once with the exit code, saving nothing (replaced in tests): 0 for an ending the user
+// asked for, 1 for a setting that cannot be honoured.
+extern std::function<void(int exitCode)> endProcess;
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/IniFile.h"
+#include "app/guard.h"
 #include "app/paths.h"
 #include "localization/ResourceLocalizer.h"
 #include "localization/cp1250.h"
@@ -14,9 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QSlider>
 
 #include <cstdlib>
 
@@ -25,7 +24,6 @@ namespace settings {
 namespace {
 
 QString overriddenPath;
-std::function<void()> exithook = [] { std::_Exit(1); };
 
 IniFile ini() {
     const QString path = inifilepath();
@@ -42,8 +40,6 @@ QString inifilepath() {
 }
 
 void setinifilepath(const QString& path) { overriddenPath = path; }
-
-void setexithook(std::function<void()> hook) { exithook = std::move(hook); }
 
 void loadlanguage() { loc::language = ini().readInteger("environment", "language", loc::kCzech); }
 
@@ -98,41 +94,34 @@ QString loadscreenreader() { return ini().readString("voice", "screenreader", QS
 
 void savesapi5(bool checked) { ini().writeBool("Voice", "SAPI5", checked); }
 
-void loadvoicesettings() {
-    if (!speech::voiceallowed) return;
+speech::VoiceSettings readvoicesettings() {
     IniFile f = ini();
-    const QString person = f.readString("Voice", "person", QString());
-    if (person.isEmpty()) return;
-
-    QListWidget* list = Form4->voicelist;
-    int row = -1;
-    for (int i = 0; i < list->count() && row < 0; ++i)
-        if (list->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
-    if (row < 0) {
-        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
-                        QString::fromStdString(loc::fromCp1250(loc::GetString(43))) + " " + person, QMessageBox::Ok);
-        box.exec();
-        exithook();
-        return;
-    }
-    list->setCurrentRow(row);
-    Form4->voicelistClick();
-    speech::selectvoice();
-    // Each position reaches the engine through the track bar's change handler, in this order.
-    Form4->pitchtb->setValue(f.readInteger("Voice", "pitch", 0));
-    Form4->speedtb->setValue(f.readInteger("Voice", "speed", 0));
-    Form4->volumetb->setValue(f.readInteger("Voice", "volume", 255));
+    return {f.readString("Voice", "person", QString()).toStdString(), f.readInteger("Voice", "pitch", 0),
+            f.readInteger("Voice", "speed", 0), f.readInteger("Voice", "volume", 255)};
 }
 
-void savevoicesettings() {
+void writevoicesettings(const speech::VoiceSettings& v) {
     IniFile f = ini();
     // With no selected entry the saved voice becomes none, so that the next load leaves the engine as it
     // is instead of ending the program over a voice that cannot be found.
-    const QListWidgetItem* item = Form4->voicelist->currentItem();
-    f.writeString("Voice", "person", item ? item->text() : QString());
-    f.writeInteger("Voice", "pitch", Form4->pitchtb->value());
-    f.writeInteger("Voice", "speed", Form4->speedtb->value());
-    f.writeInteger("Voice", "volume", Form4->volumetb->value());
+    f.writeString("Voice", "person", QString::fromStdString(v.person));
+    f.writeInteger("Voice", "pitch", v.pitch);
+    f.writeInteger("Voice", "speed", v.speed);
+    f.writeInteger("Voice", "volume", v.volume);
 }
+
+void loadvoicesettings() {
+    if (!speech::voiceallowed) return;
+    const speech::VoiceSettings v = readvoicesettings();
+    if (v.person.empty()) return;
+    if (!Form4->applyvoicesettings(v)) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        QString::fromStdString(loc::fromCp1250(loc::GetString(43)) + " " + v.person), QMessageBox::Ok);
+        box.exec();
+        app::endProcess(1);
+    }
+}
+
+void savevoicesettings() { writevoicesettings(Form4->voicesettings()); }
 
 } // namespace settings

@@ -1,6 +1,8 @@
 // The settings operations: the ini file (see app/paths.h) and the six reads and writes of the settings.
 #pragma once
 
+#include "speech/TTSVar.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,10 +17,6 @@ namespace settings {
 QString inifilepath();
 void setinifilepath(const QString& path);
 
-// Ends the process at once, for a saved voice that is not installed. The default leaves without saving
-// anything (so ram.dat is not written); tests replace it to observe the ending.
-void setexithook(std::function<void()> hook);
-
 // environment/language <-> loc::language.
 void loadlanguage();
 void savelanguage();
@@ -30,7 +28,11 @@ void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem);
 // voiceallowed, vokalasounds, sndvolume, braillekeys, in this order.
 void savesettings();
 
-// The chosen voice and its pitch, speed and volume, applied to and taken from the voice dialog (Form4).
+// The chosen voice and its pitch, speed and volume as the file keeps them (missing entries: none, 0, 0, 255).
+speech::VoiceSettings readvoicesettings();
+void writevoicesettings(const speech::VoiceSettings& settings);
+// The same, applied to and taken from the voice dialog (Form4). Loading does nothing while the voice is not
+// allowed or no voice is saved; a saved voice that the list lacks ends the process after a message.
 void loadvoicesettings();
 void savevoicesettings();
 

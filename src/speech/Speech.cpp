@@ -17,7 +17,6 @@ namespace speech {
 namespace {
 SpeechHooks hooks;
 SpeechRecorder* recorder = nullptr;
-std::function<std::int64_t()> clock;
 std::uint64_t generation = 0;
 
 void pump() {
@@ -31,7 +30,7 @@ void waitEvents() {
 }
 
 std::int64_t nowMs() {
-    if (clock) return clock();
+    if (hooks.nowMs) return hooks.nowMs();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -117,7 +116,6 @@ std::uint64_t nextSpeechGeneration() { return ++generation; }
 
 void setHooks(SpeechHooks h) { hooks = std::move(h); }
 void setRecorder(SpeechRecorder* r) { recorder = r; }
-void setClock(std::function<std::int64_t()> nowMsFn) { clock = std::move(nowMsFn); }
 
 std::int64_t systemVoiceWaitLimitMs(const std::string& text) {
     return 2000 + 150 * static_cast<std::int64_t>(text.size());

@@ -31,12 +31,11 @@ struct SpeechHooks {
     std::function<void()> waitForEvents;
     // The capital-letter mark: one 2000 Hz tone of 20 ms on wave 1 through the runtime's tones.
     std::function<void()> capitalTone;
+    // The clock that bounds a wait for the system voice, in milliseconds.
+    std::function<std::int64_t()> nowMs;
 };
-// A hook left empty uses Qt's event loop directly (no tone for capitalTone).
+// A hook left empty uses Qt's event loop directly, no tone for capitalTone, and the steady clock.
 void setHooks(SpeechHooks hooks);
-
-// The clock that bounds a wait for the system voice, in milliseconds (tests inject one).
-void setClock(std::function<std::int64_t()> nowMs);
 // How long speak waits at most for the system voice to end a text: 2 s plus 150 ms per character.
 std::int64_t systemVoiceWaitLimitMs(const std::string& text);
 

@@ -5,7 +5,6 @@
 #include "sound/wavebank.h"
 
 #include <QCoreApplication>
-#include <QSlider>
 
 #include <cstdio>
 
@@ -43,17 +42,6 @@ void releaseOlder() {
     ttscentral.reset();
     ttsenum.reset();
     ttsmode.reset();
-}
-
-// A track bar ignores a maximum below its minimum and a minimum above its maximum (QSlider would move the
-// other end instead).
-void setTrackMax(QSlider* bar, std::uint32_t v) {
-    if (static_cast<long long>(v) >= bar->minimum())
-        bar->setMaximum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
-}
-void setTrackMin(QSlider* bar, std::uint32_t v) {
-    if (static_cast<long long>(v) <= bar->maximum())
-        bar->setMinimum(static_cast<int>(std::min<std::uint32_t>(v, INT32_MAX)));
 }
 
 // Get and one set test that the attribute can be set at all; only then are the extremes probed. The
@@ -128,29 +116,22 @@ void selectvoice() {
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.SpeedGet(v); },
                              [&](std::uint32_t v) { return e.SpeedSet(v); }, curspeed, minspeed, maxspeed, 0u,
                              0xFFFFFFFFu) &&
-        form) {
-        setTrackMax(form->speedtb, maxspeed);
-        setTrackMin(form->speedtb, minspeed);
-        form->speedtb->setValue(static_cast<int>(curspeed));
-        form->speedtb->setTickInterval(static_cast<int>(static_cast<std::uint32_t>(maxspeed - minspeed) / 10));
-    }
+        form)
+        form->showtrack(form->speedtb, {minspeed, maxspeed, static_cast<int>(curspeed),
+                                        static_cast<int>(static_cast<std::uint32_t>(maxspeed - minspeed) / 10)});
     if (probe<std::uint16_t>([&](std::uint16_t& v) { return e.PitchGet(v); },
                              [&](std::uint16_t v) { return e.PitchSet(v); }, curpitch, minpitch, maxpitch,
                              std::uint16_t{0}, std::uint16_t{0xFFFF}) &&
-        form) {
-        setTrackMax(form->pitchtb, maxpitch);
-        setTrackMin(form->pitchtb, minpitch);
-        form->pitchtb->setValue(curpitch);
-        form->pitchtb->setTickInterval(static_cast<int>(static_cast<std::uint16_t>(maxpitch - minpitch) / 10));
-    }
+        form)
+        form->showtrack(form->pitchtb, {minpitch, maxpitch, curpitch,
+                                        static_cast<int>(static_cast<std::uint16_t>(maxpitch - minpitch) / 10)});
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.VolumeGet(v); },
                              [&](std::uint32_t v) { return e.VolumeSet(v); }, curvolume, minvolume, maxvolume, 0u,
                              0xFFFFFFFFu) &&
         form) {
         // The bar shows the high byte of the left channel.
-        setTrackMax(form->volumetb, (maxvolume >> 8) & 0xFF);
-        setTrackMin(form->volumetb, (minvolume >> 8) & 0xFF);
-        form->volumetb->setValue(static_cast<int>((curvolume >> 8) & 0xFF));
+        form->showtrack(form->volumetb, {(minvolume >> 8) & 0xFF, (maxvolume >> 8) & 0xFF,
+                                         static_cast<int>((curvolume >> 8) & 0xFF), std::nullopt});
     }
     if (form) form->enableTrackBars();
     check(ttscentral->Register(&notifysink(), sinkkey), "Register");

@@ -27,6 +27,24 @@ extern bool sapi5speaking; // the system voice is speaking
 using common::echokeys;
 using common::echokeytype;
 
+// The voice settings as one value: the voice's name as the list shows it (UTF-8, empty for none) and the
+// pitch, speed and volume positions. The settings file keeps them; the voice dialog takes and gives them.
+struct VoiceSettings {
+    std::string person;
+    int pitch = 0;
+    int speed = 0;
+    int volume = 255;
+};
+
+// One track bar as selectvoice found its attribute: the range, the position and the tick interval (none:
+// the bar keeps its own).
+struct TrackSetting {
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+    int position = 0;
+    std::optional<int> tick;
+};
+
 // Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
 extern std::set<char> worddelimiters;
 

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 TForm4* Form4 = nullptr;
@@ -295,4 +297,35 @@ void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std
         // The focus goes back to the main window: its caption tells where the user is.
         speak(loc::toCp1250(mainWindowCaption));
     }
+}
+
+// A track bar ignores a maximum below its minimum and a minimum above its maximum (QSlider would move the
+// other end instead).
+void TForm4::showtrack(QSlider* bar, const speech::TrackSetting& t) {
+    if (static_cast<long long>(t.max) >= bar->minimum())
+        bar->setMaximum(static_cast<int>(std::min<std::uint32_t>(t.max, INT32_MAX)));
+    if (static_cast<long long>(t.min) <= bar->maximum())
+        bar->setMinimum(static_cast<int>(std::min<std::uint32_t>(t.min, INT32_MAX)));
+    bar->setValue(t.position);
+    if (t.tick) bar->setTickInterval(*t.tick);
+}
+
+speech::VoiceSettings TForm4::voicesettings() const {
+    const QListWidgetItem* item = voicelist->currentItem();
+    return {item ? item->text().toStdString() : std::string(), pitchtb->value(), speedtb->value(), volumetb->value()};
+}
+
+bool TForm4::applyvoicesettings(const speech::VoiceSettings& s) {
+    const QString person = QString::fromStdString(s.person);
+    int row = -1;
+    for (int i = 0; i < voicelist->count() && row < 0; ++i)
+        if (voicelist->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
+    if (row < 0) return false;
+    voicelist->setCurrentRow(row);
+    voicelistClick();
+    selectvoice();
+    pitchtb->setValue(s.pitch);
+    speedtb->setValue(s.speed);
+    volumetb->setValue(s.volume);
+    return true;
 }

@@ -1,6 +1,8 @@
 // The voice settings dialog: the voice list, pitch, speed and volume track bars, all speaking as they change.
 #pragma once
 
+#include "speech/TTSVar.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -32,6 +34,15 @@ public:
     void voicelistClick();
     // The track bars and their labels, disabled until the first selectvoice.
     void enableTrackBars();
+    // Sets a track bar as selectvoice found its attribute: maximum, minimum, position, then tick interval.
+    // The position reaches the engine through the bar's change handler.
+    void showtrack(QSlider* bar, const speech::TrackSetting& setting);
+    // The voice settings the dialog holds.
+    speech::VoiceSettings voicesettings() const;
+    // Selects the named voice (letter case ignored) as a click would and selects it in the engine, then
+    // sets pitch, speed and volume in this order, each reaching the engine through its bar. False, with
+    // nothing changed, when the list has no such voice.
+    bool applyvoicesettings(const speech::VoiceSettings& settings);
 
     bool voiceformactive() const { return voiceformactive_; }
 

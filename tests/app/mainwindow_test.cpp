@@ -47,7 +47,7 @@ protected:
         saved = QDir::currentPath();
         QDir::setCurrent(dir.path());
         settings::setinifilepath(dir.filePath("vokala.ini"));
-        app::endProcess = [this] { ++ended; };
+        app::endProcess = [this](int) { ++ended; };
         app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
         loc::language = loc::kCzech;
     }

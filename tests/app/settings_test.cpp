@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/IniFile.h"
+#include "app/guard.h"
 #include "localization/ResourceLocalizer.h"
 #include "speech/ScriptedEngine.h"
 #include "speech/TTSVar.h"
@@ -194,13 +195,17 @@ protected:
         ASSERT_EQ(Form4, form.get());
         ASSERT_EQ(form->voicelist->count(), 3);
         ASSERT_EQ(form->voicelist->currentRow(), 1); // Jakub by default
-        settings::setexithook([this] { ++exits; });
+        previousEnd = app::endProcess;
+        app::endProcess = [this](int code) {
+            ++exits;
+            exitCode = code;
+        };
     }
     void TearDown() override {
         form.reset();
         speech::speechinit([] { return std::unique_ptr<speech::TtsEnum>(); });
         speech::voiceready = false;
-        settings::setexithook([] { std::_Exit(1); });
+        app::endProcess = previousEnd;
         SettingsTest::TearDown();
     }
     // Closes the message box that the operation shows and keeps its text.
@@ -214,7 +219,9 @@ protected:
         timer.start(0);
     }
     std::unique_ptr<TForm4> form;
+    std::function<void(int)> previousEnd;
     int exits = 0;
+    int exitCode = -1;
     QTimer timer;
     std::vector<std::string> messages;
 };
@@ -261,6 +268,7 @@ TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
     settings::loadvoicesettings();
     EXPECT_EQ(messages, std::vector<std::string>{"Can't find the voice specified in the ini file: Ondřej"});
     EXPECT_EQ(exits, 1);
+    EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(form->voicelist->currentRow(), 1);
     EXPECT_FALSE(speech::voiceready);
 }

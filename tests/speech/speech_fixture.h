@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,17 +46,18 @@ protected:
         speech::sapi4speaking = false;
         speech::sapi5speaking = false;
         speech::echokeys = {};
-        speech::setClock(nullptr);
-        speech::setHooks({[this] {
-                              ++pumps;
-                              if (onPump) onPump();
-                          },
-                          [this] {
-                              ++waits;
-                              if (waits > 10000) throw std::runtime_error("the wait never ends");
-                              if (onWait) onWait(waits);
-                          },
-                          [this] { ++tones; }});
+        hooks = {[this] {
+                     ++pumps;
+                     if (onPump) onPump();
+                 },
+                 [this] {
+                     ++waits;
+                     if (waits > 10000) throw std::runtime_error("the wait never ends");
+                     if (onWait) onWait(waits);
+                 },
+                 [this] { ++tones; },
+                 {}};
+        speech::setHooks(hooks);
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
@@ -93,8 +95,14 @@ protected:
     // The engine calls recorded after the set-up (selectvoice's probing is cleared).
     std::vector<std::string> engineCalls() const { return *calls; }
     void clearCalls() { calls->clear(); }
+    // The clock that bounds a wait for the system voice, beside the counting hooks.
+    void setClock(std::function<std::int64_t()> nowMs) {
+        hooks.nowMs = std::move(nowMs);
+        speech::setHooks(hooks);
+    }
 
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    speech::SpeechHooks hooks;
     int pumps = 0, waits = 0, tones = 0;
     std::function<void()> onPump;
     std::function<void(int)> onWait;
