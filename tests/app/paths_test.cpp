@@ -194,7 +194,7 @@ class InstalledWindow : public PathsTest {
 protected:
     void SetUp() override {
         PathsTest::SetUp();
-        app::endProcess = [this] { ++ended; };
+        app::endProcess = [this](int) { ++ended; };
         app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
         loc::language = loc::kCzech;
         useInstalled();
