@@ -269,7 +269,7 @@ Measured measureRun(const Recording& rec, const std::vector<Expected>& run, std:
     std::size_t seg = 0;
     const long first = static_cast<long>(m.switches.front()), last = static_cast<long>(m.switches.back());
     for (long n = first; n < last && n < static_cast<long>(x.size()); ++n) {
-        while (seg + 1 < run.size() && n >= m.switches[seg + 1]) ++seg;
+        while (seg + 1 < run.size() && static_cast<double>(n) >= m.switches[seg + 1]) ++seg;
         if (run[seg].hz > 0 && std::fabs(x[static_cast<std::size_t>(n)]) <= 1e-4f) longest = std::max(longest, ++quiet);
         else quiet = 0;
     }

@@ -168,7 +168,8 @@ private:
             if (get_) get_(device_, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
             const auto now = Clock::now();
             const long samples = std::lround(static_cast<double>(ns) * rate_ / 1e9);
-            const auto candidate = now - std::chrono::nanoseconds(static_cast<long long>(samples * 1e9 / rate_));
+            const auto candidate =
+                now - std::chrono::nanoseconds(static_cast<long long>(static_cast<double>(samples) * 1e9 / rate_));
             std::lock_guard lock(mutex_);
             if (first || candidate < start_) start_ = candidate;
             first = false;
@@ -348,7 +349,7 @@ int main(int argc, char** argv) {
         auto from = [&](double s) { return static_cast<std::size_t>(std::max(0.0, s - static_cast<double>(lead))); };
 
         std::printf("output %d Hz, mixer period %ld samples (%.2f ms); the tone stream ran dry %d times\n", rate,
-                    writerPeriod, writerPeriod * 1000.0 / rate, underruns);
+                    writerPeriod, static_cast<double>(writerPeriod) * 1000.0 / rate, underruns);
         const auto pulses = pulseRun();
         Measured mp = measureRun(out, pulses, from(s0));
         std::vector<double> pulseErr, melodyErr;
@@ -369,14 +370,15 @@ int main(int argc, char** argv) {
 
         const std::size_t silent = firstSilence(out, from(sk), 1e-3f, 20);
         std::printf("key -> silence of a waited chord: %.2f ms (goal <= 10 ms + one period = %.2f ms)\n",
-                    heard(static_cast<double>(silent), tKey), 10 + writerPeriod * 1000.0 / rate);
+                    heard(static_cast<double>(silent), tKey), 10 + static_cast<double>(writerPeriod) * 1000.0 / rate);
         if (ss >= 0) {
             const std::size_t first = firstSound(out, from(ss), 1e-3f);
             const double total = heard(static_cast<double>(first), tSpeak);
             std::printf(
                 "speak -> first sound: %.2f ms; espeak-ng's own time to its first audible samples %.2f ms "
                 "(they lie %.2f ms into its audio); ours on top %.2f ms (goal <= 40 ms + one period = %.2f ms)\n",
-                total, baseline, leadingSilence, total - baseline, 40 + writerPeriod * 1000.0 / rate);
+                total, baseline, leadingSilence, total - baseline,
+                40 + static_cast<double>(writerPeriod) * 1000.0 / rate);
             const std::size_t quiet = firstSilence(out, from(sq), 1e-3f, 300);
             std::printf("key -> silence of speech: %.2f ms\n", heard(static_cast<double>(quiet), tSpeechKey));
         }
