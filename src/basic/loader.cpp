@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -418,8 +419,8 @@ void Loader::jumpTo(Op op, std::int32_t line) {
 std::int32_t Loader::lineNumber() {
     if (tok_.kind != Token::Number) throw SyntaxError{ErrorCode::LineNumberExpected, {}};
     double v = tok_.number;
-    if (v != static_cast<double>(static_cast<std::int64_t>(v)) || v < 1 || v > kMaxLine)
-        throw SyntaxError{ErrorCode::LineNumberRange, {}};
+    // The range comes first: a number too large for an integer cannot be converted to test it for a fraction.
+    if (!(v >= 1 && v <= kMaxLine) || v != std::trunc(v)) throw SyntaxError{ErrorCode::LineNumberRange, {}};
     advance();
     return static_cast<std::int32_t>(v);
 }

@@ -35,23 +35,25 @@ protected:
 
 TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
     const std::string source =
-        "10 PRINT \"ok\"\n"
-        "20 IF a = 1 PRINT 5\n"
-        "30 FOR i = 1 10\n"
-        "40 GOTO\n"
-        "50 x = \"a\"\n"
-        "60 PRINT \"open\n"
-        "70 y = 1 +\n"
-        "80 z = LEFT$(1, 2)\n"
-        "80 PRINT \"again\"\n"
-        "hello\n"
-        "90 DIM\n"
-        "100 ? 1\n"
-        "110 PRINT 1 2\n"
-        "120 WHILE 1\n"
-        "130 GOTO 0\n"
+        std::string("10 PRINT \"ok\"\n"
+                    "20 IF a = 1 PRINT 5\n"
+                    "30 FOR i = 1 10\n"
+                    "40 GOTO\n"
+                    "50 x = \"a\"\n"
+                    "60 PRINT \"open\n"
+                    "70 y = 1 +\n"
+                    "80 z = LEFT$(1, 2)\n"
+                    "80 PRINT \"again\"\n"
+                    "hello\n"
+                    "90 DIM\n"
+                    "100 ? 1\n"
+                    "110 PRINT 1 2\n"
+                    "120 WHILE 1\n"
+                    "130 GOTO 0\n") +
+        // Too large for any integer type: refused without converting it.
+        "135 GOSUB 1" + std::string(106, '0') + "\n" +
         "140 PRINT MID$(\"a\")\n"
-        "150 PRINT ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+        "150 PRINT (((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
         "((((((((((((((((((((((((((((((((1\n"
         "100000 END\n";
     const Lines expected = {
@@ -69,9 +71,10 @@ TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
         "line 110: unexpected 2",
         "line 120: unknown statement",
         "line 130: a line number must be from 1 to 99999",
+        "line 135: a line number must be from 1 to 99999",
         "line 140: wrong number of arguments to MID$",
         "line 150: expression too complex",
-        "file line 18: a line number must be from 1 to 99999",
+        "file line 19: a line number must be from 1 to 99999",
     };
     EXPECT_EQ(utf8(basic::check(source)), expected);
     EXPECT_EQ(run(source), expected); // printed (and spoken) one by one; "ok" is never printed
