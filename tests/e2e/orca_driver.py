@@ -11,20 +11,23 @@ import time
 ORCA_SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
 
 
-def orca_speech(since=0.0):
-    """Everything Orca has said, as (wall time, text), from the time given on."""
-    out = []
+def _orca_log(pattern, since):
+    """The wall time and the remaining groups of every line of Orca's log that matches, from the time given on."""
     today = datetime.date.today()
     with open(os.environ["ORCA_LOG"], encoding="utf-8", errors="replace") as f:
         for line in f:
-            m = ORCA_SPEECH.match(line)
+            m = pattern.match(line)
             if not m:
                 continue
-            h, mi, s, us, text, _ = m.groups()
+            h, mi, s, us, *rest = m.groups()
             t = datetime.datetime.combine(today, datetime.time(int(h), int(mi), int(s), int(us))).timestamp()
-            if t >= since and text.strip():
-                out.append((t, text))
-    return out
+            if t >= since:
+                yield t, rest
+
+
+def orca_speech(since=0.0):
+    """Everything Orca has said, as (wall time, text), from the time given on."""
+    return [(t, text) for t, (text, _) in _orca_log(ORCA_SPEECH, since) if text.strip()]
 
 
 FOCUSED = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - EVENT MANAGER: object:state-changed:focused for "
@@ -33,18 +36,7 @@ FOCUSED = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - EVENT MANAGER: object:st
 
 def orca_focus_events(since=0.0):
     """Every focus that Orca heard of in the program, as (wall time, role, accessible name)."""
-    out = []
-    today = datetime.date.today()
-    with open(os.environ["ORCA_LOG"], encoding="utf-8", errors="replace") as f:
-        for line in f:
-            m = FOCUSED.match(line)
-            if not m:
-                continue
-            h, mi, s, us, role, name = m.groups()
-            t = datetime.datetime.combine(today, datetime.time(int(h), int(mi), int(s), int(us))).timestamp()
-            if t >= since:
-                out.append((t, role, name))
-    return out
+    return [(t, role, name) for t, (role, name) in _orca_log(FOCUSED, since)]
 
 
 def wait_orca(match=None, since=0.0, timeout=10.0):

@@ -45,19 +45,6 @@ wait_window() {
   exit 1
 }
 
-# Waits until a log holds at least n lines matching the pattern (at most 90 s).
-wait_count() {
-  local file=$1 pattern=$2 n=$3
-  for _ in $(seq 900); do
-    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$n" ] && return 0
-    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
-    sleep 0.1
-  done
-  echo "timed out waiting for $n lines '$pattern' in $(basename "$file")"
-  tail -n 20 "$file" 2>/dev/null || true
-  exit 1
-}
-
 wait_main_window
 
 key ctrl+s
@@ -103,11 +90,11 @@ xdotool windowfocus --sync "$window"
 key ctrl+b # plain keys for this run
 sleep 0.5
 key ctrl+s
-wait_count "$VOKALA_SPEECH_LOG" "chceš pravidlá" 2
+wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá" 2
 key space
-wait_count "$VOKALA_SPEECH_LOG" "základný program; hraj!" 2
+wait_for "$VOKALA_SPEECH_LOG" "základný program; hraj!" 2
 xdotool keydown shift keydown equal keyup shift keyup equal
-wait_count "$VOKALA_SPEECH_LOG" "hotovo" 2
+wait_for "$VOKALA_SPEECH_LOG" "hotovo" 2
 key ctrl+b # the Braille keyboard on again, as the settings check expects
 
 # The environment dialog: Down moves from Czech to English, Enter is OK, Enter closes the message.

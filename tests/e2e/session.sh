@@ -10,15 +10,15 @@ start_display() {
   for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
-# Waits until a log holds a line matching the pattern (at most 90 s).
+# Waits until a log holds at least n lines (default 1) matching the pattern (at most 90 s).
 wait_for() {
-  local file=$1 pattern=$2
+  local file=$1 pattern=$2 n=${3:-1}
   for _ in $(seq 900); do
-    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$n" ] && return 0
     kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
     sleep 0.1
   done
-  echo "timed out waiting for '$pattern' in $(basename "$file")"
+  echo "timed out waiting for $n lines '$pattern' in $(basename "$file")"
   tail -n 20 "$file" 2>/dev/null || true
   exit 1
 }
