@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 
 #include <algorithm>
 #include <cstdint>
@@ -93,8 +94,14 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption(11));
     resize(521, 388);
 
-    auto* list = new VoiceListBox(this);
-    list->setGeometry(80, 64, 121, 97);
+    // The list sits alone in a splitter, which looks and behaves as the list alone. A screen reader searches
+    // the whole dialog for loose labels at every focus change inside it; it does not descend into split
+    // panes, so the search no longer visits every voice of the list (a hundred and more, each a round trip
+    // to this process), which held back the reader's announcement of each Tab by a fifth of a second.
+    auto* pane = new QSplitter(this);
+    pane->setGeometry(80, 64, 121, 97);
+    auto* list = new VoiceListBox(pane);
+    pane->addWidget(list);
     list->onClick = [this] { guarded(this, [this] { voicelistClick(); }); };
     voicelist = list;
     pitchtb = makeTrackBar(this, 256, 64);

@@ -362,6 +362,19 @@ TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchtb)->text(QAccessible::Name), "Pitch");
 }
 
+// A screen reader looks for loose labels through the whole dialog at every focus change, but not inside a
+// split pane: the list of voices is kept in one, where it looks and behaves as the list alone.
+TEST_F(OpenVoiceDialog, TheVoicesAreInASplitPaneOfTheListsOwnSize) {
+    open();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->voicelist);
+    ASSERT_NE(list->parent(), nullptr);
+    EXPECT_EQ(list->parent()->role(), QAccessible::Splitter);
+    EXPECT_EQ(list->parent()->parent()->object(), form);
+    EXPECT_EQ(form->voicelist->geometry(), QRect(0, 0, 121, 97));
+    EXPECT_EQ(form->voicelist->parentWidget()->geometry(), QRect(80, 64, 121, 97));
+    form->reject();
+}
+
 // With the platform reporting focus changes to assistive technology, a control's text starts only once
 // the focus change (and the report that Qt sends right after the focus handlers) is done; a text that the
 // next key overtakes before it starts is not said at all.
