@@ -25,7 +25,8 @@ def first_after(items, since, timeout=10.0):
 
 
 def announce_delays(p, opener, title):
-    """For each Tab: (ms until Orca heard of the focus, ms until Orca began to announce it)."""
+    """For each Tab: (ms until Orca heard of the focus, ms until Orca began to announce it, the control that
+    Orca heard of first)."""
     p.focus_main()
     p.key(opener)
     p.wait_window(title)
@@ -35,8 +36,9 @@ def announce_delays(p, opener, title):
         t = p.key("Tab")
         # Orca's echo of the Tab key itself is no announcement of the focus.
         spoken = first_after(lambda s: [u for u, x in orca_speech(s) if x.strip().lower() != "tab"], t)
-        event = first_after(lambda s: [u for u, _, _ in orca_focus_events(s)], t, 0.5)
-        out.append(((event - t) * 1000 if event else float("nan"), (spoken - t) * 1000 if spoken else float("nan")))
+        event = first_after(lambda s: [(u, f"{role} {name}") for u, role, name in orca_focus_events(s)], t, 0.5)
+        out.append(((event[0] - t) * 1000 if event else float("nan"), (spoken - t) * 1000 if spoken else float("nan"),
+                    event[1] if event else "?"))
         time.sleep(2.5)
     p.key("Escape")
     time.sleep(2)
@@ -48,10 +50,16 @@ def show(name, delays):
         ok = [v for v in values if v == v]
         return statistics.median(ok), max(ok), len(values) - len(ok)
 
-    em, ex, en = stats([e for e, _ in delays])
-    sm, sx, sn = stats([s for _, s in delays])
+    em, ex, en = stats([e for e, _, _ in delays])
+    sm, sx, sn = stats([s for _, s, _ in delays])
     print(f"  {name:14} focus event median {em:6.0f} max {ex:6.0f} ms | announced median {sm:6.0f} max {sx:6.0f} ms"
           f" | unannounced {sn} of {len(delays)}")
+    # Per control: the median over its Tabs, so that one slow control shows beside the others.
+    controls = {}
+    for _, s, control in delays:
+        controls.setdefault(control, []).append(s)
+    print("    announced per control (median ms): "
+          + ", ".join(f"{c} {stats(v)[0]:.0f}" if any(x == x for x in v) else f"{c} -" for c, v in controls.items()))
     return sm
 
 
