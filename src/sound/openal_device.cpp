@@ -19,6 +19,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace snd {
 namespace {
@@ -32,6 +33,28 @@ std::string lower(std::string_view s) {
 
 // Mixer updates per second asked of the output: a period of about 5 ms.
 constexpr ALCint kRefreshWanted = 200;
+
+// OpenAL Soft mixes in a thread of its own. At normal priority a busy machine holds it up now and then, the
+// sound server runs out of our samples and plays silence in their place: a dropout in the middle of a tone.
+// Unless the user points OpenAL Soft at a configuration file of their own (ALSOFT_CONF), it is asked for a
+// real-time mixing thread, which it gets where the system allows it. The file is read when the device opens;
+// returns its path, to be removed then, or "" when nothing was asked.
+std::string askForRealTimeMixing() {
+    if (std::getenv("ALSOFT_CONF")) return "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = std::string(runtime && *runtime ? runtime : "/tmp") + "/vokala-openal-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) return "";
+    static constexpr char kConf[] = "[general]\nrt-prio = 1\n";
+    const bool written = write(fd, kConf, sizeof kConf - 1) == static_cast<ssize_t>(sizeof kConf - 1);
+    close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        return "";
+    }
+    setenv("ALSOFT_CONF", path.c_str(), 1);
+    return path;
+}
 
 bool soundLogOn() {
     const char* p = std::getenv("VOKALA_SOUND_LOG");
@@ -54,7 +77,12 @@ public:
             attributes = {ALC_FREQUENCY,   loopbackRate,         ALC_FORMAT_CHANNELS_SOFT,
                           ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
         } else {
+            const std::string asked = askForRealTimeMixing();
             device_ = alcOpenDevice(nullptr);
+            if (!asked.empty()) {
+                unlink(asked.c_str());
+                unsetenv("ALSOFT_CONF");
+            }
         }
         if (!device_)
             throw std::runtime_error("Cannot open the sound output: OpenAL Soft found no audio device "
@@ -75,6 +103,8 @@ public:
         period_ = refresh > 0 ? (rate_ + refresh - 1) / refresh : 1024;
         // Waves are neither placed in space nor attenuated by distance.
         alDistanceModel(AL_NONE);
+        clock_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+        offsetClock_ = reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
     }
     ~Core() {
         makeCurrent();
@@ -92,6 +122,23 @@ public:
     }
     int outputRate() const { return rate_; }
     int period() const { return period_; }
+    // The mixer's clock in nanoseconds (it advances a period at a time), or -1 where the output has none.
+    std::int64_t mixerClockNs() {
+        ALCint64SOFT ns = -1;
+        if (clock_) clock_(device_, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+        return ns;
+    }
+    // A source's sample offset and the mixer's clock at that offset, read together; false where unsupported.
+    bool offsetAndClock(ALuint source, std::int64_t& offset, std::int64_t& clockNs) {
+        if (!offsetClock_ || !clock_) return false;
+        ALint64SOFT v[2] = {0, -1};
+        offsetClock_(source, AL_SAMPLE_OFFSET_CLOCK_SOFT, v);
+        if (v[1] < 0) return false;
+        offset = v[0] >> 32; // 32.32 fixed point
+        clockNs = v[1];
+        return true;
+    }
+    bool loopback() const { return render_ != nullptr; }
     // Loopback devices only: mixes frames of interleaved stereo floats.
     void renderLoopback(float* stereo, std::size_t frames) {
         if (render_) render_(device_, stereo, static_cast<ALCsizei>(frames));
@@ -128,6 +175,8 @@ private:
     int rate_ = 44100;
     int period_ = 1024;
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
+    LPALCGETINTEGER64VSOFT clock_ = nullptr;
+    LPALGETSOURCEI64VSOFT offsetClock_ = nullptr;
     std::mutex mutex_;
     std::vector<ALuint> free_;
 };
@@ -152,22 +201,58 @@ std::vector<std::int16_t> toInt16(const std::vector<float>& in) {
     return out;
 }
 
-// Tones are rendered by us into one streaming source, so that they start and end on the sample whatever the
-// mixer's period. A feeder thread keeps the queue `lead_` ahead of what is heard; it does not render past the
-// end of the last tone until the queue is about to run dry, so a tone asked for in that time starts exactly
-// where the previous one ended. Cutting a tone short drops what is queued and renders again from the sample
-// being heard, so a key silences a tone at the mixer's next period, not after the whole queue.
+// Buffer mapping of OpenAL Soft (an extension its headers do not declare): a buffer whose memory stays
+// mapped, and writable, while a source plays it.
+using MapBits = unsigned int;
+constexpr MapBits kMapWrite = 0x2;
+constexpr MapBits kMapPersistent = 0x4;
+using BufferStorageFn = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, MapBits);
+using MapBufferFn = void*(AL_APIENTRY*)(ALuint, ALsizei, ALsizei, MapBits);
+using UnmapBufferFn = void(AL_APIENTRY*)(ALuint);
+using FlushMappedFn = void(AL_APIENTRY*)(ALuint, ALsizei, ALsizei);
+
+// Tones are rendered by us into one ring of samples that a looping source plays for the life of the stream,
+// so that they start and end on the sample whatever the mixer's period. The ring stays mapped: samples ahead
+// of the mixer are written, and written again, in place while the source plays, and the source never stops.
+// A feeder thread keeps the ring `lead_` ahead of the mixer (several periods: an output may mix a few periods
+// at once after a stall) and clears what the mixer has passed, so a feeder that falls behind leaves silence,
+// never a replay of older sound.
+//
+// The renderer's value at every sample is a function of the sample's number alone, so what lies ahead of the
+// mixer can be rendered again at any time: that is how a tone asked for after its predecessor's end was
+// written still starts on that end's sample, and how a key silences a tone at the mixer's next period.
 class ToneStream {
 public:
     explicit ToneStream(std::shared_ptr<Core> core)
         : core_(std::move(core)), rate_(core_->outputRate()), renderer_(rate_), source_(core_->takeSource()) {
-        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        auto storage = reinterpret_cast<BufferStorageFn>(alGetProcAddress("alBufferStorageSOFT"));
+        auto map = reinterpret_cast<MapBufferFn>(alGetProcAddress("alMapBufferSOFT"));
+        unmap_ = reinterpret_cast<UnmapBufferFn>(alGetProcAddress("alUnmapBufferSOFT"));
+        flush_ = reinterpret_cast<FlushMappedFn>(alGetProcAddress("alFlushMappedBufferSOFT"));
+        size_ = 2 * static_cast<std::int64_t>(rate_);
+        const auto bytes = static_cast<ALsizei>(size_ * static_cast<std::int64_t>(sizeof(float)));
+        const std::vector<float> silence(static_cast<std::size_t>(size_), 0.f);
+        alGetError();
+        alGenBuffers(1, &ring_);
+        if (storage && map && unmap_) {
+            storage(ring_, AL_FORMAT_MONO_FLOAT32, silence.data(), bytes, rate_, kMapWrite | kMapPersistent);
+            samples_ = static_cast<float*>(map(ring_, 0, bytes, kMapWrite | kMapPersistent));
+        }
+        if (!samples_ || alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &ring_);
+            core_->giveBack(source_);
+            throw std::runtime_error("The sound output cannot play tones: OpenAL Soft lacks writable mapped buffers");
+        }
+        alSourcei(source_, AL_BUFFER, static_cast<ALint>(ring_));
+        alSourcei(source_, AL_LOOPING, AL_TRUE);
         alSourcef(source_, AL_PITCH, 1.f);
         alSourcef(source_, AL_GAIN, 1.f);
-        // A mixer period must always be queued, with a margin for the feeder's wake-ups on a busy machine;
-        // lead_ - minLead_ is the time a program has to ask for its next tone without a gap.
-        minLead_ = core_->period() + rate_ * kMarginMs / 1000;
-        lead_ = minLead_ + rate_ * kAskMs / 1000;
+        const std::int64_t period = core_->period();
+        lead_ = kLeadPeriods * period + rate_ * kMarginMs / 1000;
+        // A tone's wait ends this long before the mixer reaches its end: the time the program has to ask for
+        // the next tone, which then follows on the sample. One period of it goes to the mixer, which takes a
+        // period at a time.
+        ask_ = period + rate_ * kAskMs / 1000;
         thread_ = std::thread([this] {
             // Real-time scheduling where the system grants it (rtkit, a raised limit); a normal thread otherwise.
             sched_param param{};
@@ -186,8 +271,8 @@ public:
         core_->makeCurrent();
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);
-        for (ALuint b : queued_) spare_.push_back(b);
-        if (!spare_.empty()) alDeleteBuffers(static_cast<ALsizei>(spare_.size()), spare_.data());
+        unmap_(ring_);
+        alDeleteBuffers(1, &ring_);
         core_->giveBack(source_);
     }
     ToneStream(const ToneStream&) = delete;
@@ -197,57 +282,57 @@ public:
         std::uint64_t tone;
         std::int64_t start, end;
     };
-    // The places start where the stream is written up to, which is where the previous tone ended when it
-    // was asked for in time. Places of earlier tones named in takeOver end there.
+    // A tone asked for while the sound before it is ending (its wait has ended, its last samples are still to
+    // be mixed) starts on that sound's last sample; otherwise it starts at the mixer's position, as soon as it
+    // can be heard. Places of earlier
+    // tones named in takeOver end where it starts.
     Scheduled add(const std::vector<ToneRenderer::Place>& places, int durationMs,
                   const std::vector<std::pair<std::uint64_t, int>>& takeOver) {
         std::lock_guard lock(mutex_);
-        const std::int64_t start = writeHead_;
+        update();
+        const std::int64_t held = renderer_.scheduledEnd();
+        const bool follows = held >= playPos_ && held <= waitEnded_;
+        const std::int64_t start = follows ? held : playPos_;
         const std::int64_t end = start + static_cast<std::int64_t>(durationMs) * rate_ / 1000;
         for (const auto& [tone, place] : takeOver) renderer_.cut(tone, place, start);
         const std::uint64_t tone = renderer_.add(places, start, end);
-        idle_ = false;
+        writeHead_ = std::min(writeHead_, start);
+        active_ = true;
         pump();
         cv_.notify_all();
         return {tone, start, end};
     }
 
-    // Ends a place (all places: -1) of a tone at the sample being heard now.
+    // Ends a place (all places: -1) of a tone at the mixer's position.
     void cutNow(std::uint64_t tone, int place) {
         std::lock_guard lock(mutex_);
-        pump();
-        if (writeHead_ > playPos_) {
-            core_->makeCurrent();
-            alSourceStop(source_);
-            alSourcei(source_, AL_BUFFER, 0);
-            spare_.insert(spare_.end(), queued_.begin(), queued_.end());
-            queued_.clear();
-            lengths_.clear();
-            base_ = writeHead_ = playPos_;
-            playing_ = false; // stopped on purpose, not run dry
-        }
+        update();
         renderer_.cut(tone, place, playPos_);
+        writeHead_ = playPos_;
         pump();
     }
 
+    // True once the mixer is within the asking time of `sample`: a tone ending there has ended for its wait.
     bool reached(std::int64_t sample) {
         std::lock_guard lock(mutex_);
-        return writeHead_ >= sample;
+        if (predicted() + ask_ < sample) return false;
+        waitEnded_ = std::max(waitEnded_, sample);
+        return true;
     }
     std::chrono::nanoseconds until(std::int64_t sample) {
         std::lock_guard lock(mutex_);
-        const std::int64_t left = sample - std::max(writeHead_, playPos_ + lead_);
+        const std::int64_t left = sample - ask_ - predicted();
         return std::chrono::nanoseconds(std::max<std::int64_t>(0, left) * 1000000000 / rate_);
     }
     int underruns() {
         std::lock_guard lock(mutex_);
         return underruns_;
     }
-    // True when the queue holds at least `ahead` samples beyond what is heard, or nothing is to be heard.
+    // True when the ring holds at least `ahead` samples beyond the mixer, or nothing is to be heard.
     bool filled(std::int64_t ahead) {
         std::lock_guard lock(mutex_);
         pump();
-        return idle_ || writeHead_ >= playPos_ + ahead;
+        return !active_ || writeHead_ >= playPos_ + ahead;
     }
 
 private:
@@ -255,85 +340,96 @@ private:
         std::unique_lock lock(mutex_);
         while (!quit_) {
             pump();
-            if (idle_) cv_.wait(lock);
-            else cv_.wait_for(lock, std::chrono::milliseconds(1));
+            // Between tones only the mixer's laps around the ring are counted, well within a lap.
+            cv_.wait_for(lock, active_ ? std::chrono::milliseconds(1) : std::chrono::milliseconds(100));
         }
     }
 
-    // Takes back what has been heard and tops the queue up. Called with the mutex held.
-    void pump() {
-        core_->makeCurrent();
-        ALint processed = 0;
-        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-        for (ALint i = 0; i < processed && !queued_.empty(); ++i) {
-            ALuint b = 0;
-            alSourceUnqueueBuffers(source_, 1, &b);
-            queued_.pop_front();
-            base_ += lengths_.front();
-            lengths_.pop_front();
-            spare_.push_back(b);
-        }
-        ALint state = AL_STOPPED, offset = 0;
-        alGetSourcei(source_, AL_SOURCE_STATE, &state);
-        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-        playPos_ = state == AL_PLAYING ? base_ + offset : base_;
-        if (state != AL_PLAYING && queued_.empty() && playing_ && !idle_) ++underruns_;
-        playing_ = state == AL_PLAYING;
+    std::size_t slot(std::int64_t sample) const { return static_cast<std::size_t>(sample % size_); }
 
+    // Where the mixer is by the clock: an output mixes a period or more at a time, and one that was held up
+    // mixes several at once when it catches up. Waits follow the clock, so the program asks for its next tone
+    // in time even while the output lags; what the output then mixes in one go is already in the ring.
+    // It never goes back: the output may move a little later than the clock says.
+    std::int64_t predicted() {
+        if (!clocked_ || !started_) return playPos_;
+        const auto elapsed = std::chrono::steady_clock::now() - lastMove_;
+        const auto ahead = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate_ / 1000000;
+        predicted_ = std::clamp(std::max(predicted_, lastSeen_ + ahead), playPos_, playPos_ + lead_);
+        return predicted_;
+    }
+
+    // Reads the mixer's position (the source's offset in the ring and its laps) and clears what the mixer has
+    // passed since. Called with the mutex held.
+    void update() {
+        if (!started_) return;
+        core_->makeCurrent();
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        if (offset < lastOffset_) ++laps_;
+        lastOffset_ = offset;
+        const std::int64_t pos = laps_ * size_ + offset;
+        if (pos != lastSeen_) {
+            lastSeen_ = pos;
+            lastMove_ = std::chrono::steady_clock::now();
+        }
+        for (std::int64_t s = std::max(playPos_, pos - size_); s < pos; ++s) samples_[slot(s)] = 0.f;
+        playPos_ = pos;
+        if (writeHead_ < playPos_) {
+            // The mixer overtook the feeder: what it played there was silence.
+            if (renderer_.scheduledEnd() > writeHead_) ++underruns_;
+            writeHead_ = playPos_;
+        }
+    }
+
+    // Writes the ring up to `lead_` ahead of the mixer. Called with the mutex held.
+    void pump() {
+        update();
         const std::int64_t held = renderer_.scheduledEnd();
-        std::int64_t target;
-        if (writeHead_ < held) {
-            target = std::min(held, playPos_ + lead_);
-        } else if (playPos_ > held + rate_) {
-            // A second after the last tone the stream may run out: the feeder sleeps until the next one.
-            idle_ = true;
-            target = writeHead_;
-        } else {
-            target = playPos_ + minLead_;
-        }
-        bool queuedAny = false;
-        while (writeHead_ < target) {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(target - writeHead_, kChunk));
-            mix_.assign(n, 0.f);
-            renderer_.render(writeHead_, mix_.data(), n);
-            ALuint b = 0;
-            if (!spare_.empty()) {
-                b = spare_.back();
-                spare_.pop_back();
-            } else {
-                alGenBuffers(1, &b);
+        // A second after the last tone nothing more is written: the ring is silent wherever it was played.
+        if (playPos_ > held + rate_) active_ = false;
+        const std::int64_t target = active_ ? playPos_ + lead_ : writeHead_;
+        if (writeHead_ < target) {
+            while (writeHead_ < target) {
+                const std::int64_t n = std::min(target - writeHead_, size_ - writeHead_ % size_);
+                float* out = samples_ + slot(writeHead_);
+                std::fill(out, out + n, 0.f);
+                renderer_.render(writeHead_, out, static_cast<std::size_t>(n));
+                writeHead_ += n;
             }
-            alBufferData(b, AL_FORMAT_MONO_FLOAT32, mix_.data(), static_cast<ALsizei>(n * sizeof(float)), rate_);
-            alSourceQueueBuffers(source_, 1, &b);
-            queued_.push_back(b);
-            lengths_.push_back(static_cast<std::int64_t>(n));
-            writeHead_ += static_cast<std::int64_t>(n);
-            queuedAny = true;
+            // Makes the samples visible to the mixer before it reaches them.
+            if (flush_) flush_(ring_, 0, static_cast<ALsizei>(size_ * static_cast<std::int64_t>(sizeof(float))));
         }
-        if (queuedAny && state != AL_PLAYING) {
+        if (!started_ && active_) {
             alSourcePlay(source_);
-            playing_ = true;
+            started_ = true;
+            lastSeen_ = playPos_;
+            lastMove_ = std::chrono::steady_clock::now();
         }
         renderer_.forget(playPos_);
     }
 
-    static constexpr std::int64_t kChunk = 256;
-    static constexpr int kMarginMs = 30;
-    static constexpr int kAskMs = 25;
+    static constexpr std::int64_t kLeadPeriods = 3;
+    static constexpr int kMarginMs = 180;
+    static constexpr int kAskMs = 55;
     std::shared_ptr<Core> core_;
     int rate_;
     ToneRenderer renderer_;
     ALuint source_;
-    std::int64_t minLead_ = 0, lead_ = 0;
+    ALuint ring_ = 0;
+    float* samples_ = nullptr;
+    UnmapBufferFn unmap_ = nullptr;
+    FlushMappedFn flush_ = nullptr;
+    std::int64_t size_ = 0, lead_ = 0, ask_ = 0;
     std::mutex mutex_;
     std::condition_variable cv_;
-    bool quit_ = false, idle_ = true, playing_ = false;
+    bool quit_ = false, active_ = false, started_ = false;
     int underruns_ = 0;
-    std::int64_t base_ = 0, playPos_ = 0, writeHead_ = 0;
-    std::deque<ALuint> queued_;
-    std::deque<std::int64_t> lengths_;
-    std::vector<ALuint> spare_;
-    std::vector<float> mix_;
+    ALint lastOffset_ = 0;
+    std::int64_t laps_ = 0, playPos_ = 0, writeHead_ = 0, lastSeen_ = -1, predicted_ = 0, waitEnded_ = -1;
+    std::chrono::steady_clock::time_point lastMove_{};
+    // A loopback output mixes only when asked: its position alone tells where it is.
+    bool clocked_ = !core_->loopback();
     std::thread thread_;
 };
 
@@ -345,8 +441,8 @@ struct ToneState {
     std::vector<std::string> names;
     std::vector<bool> sounding;
 
-    // Cuts a place that still sounds short, unless its end has already been rendered; false when it no
-    // longer sounded for this request.
+    // Cuts a place that still sounds short, unless its wait has already ended; false when it no longer
+    // sounded for this request.
     bool silencePlace(int place) {
         if (!sounding[static_cast<std::size_t>(place)]) return false;
         sounding[static_cast<std::size_t>(place)] = false;
