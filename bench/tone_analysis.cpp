@@ -15,6 +15,7 @@ namespace toneanalysis {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kAudibleHz = 20;
 
 std::uint32_t le32(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -39,6 +40,7 @@ public:
         }
     }
     int size() const { return m_; }
+    bool audible() const { return kind_ == Harmonics; }
     void eval(double n, double* out) const {
         const double t = n - origin_;
         out[0] = 1;
@@ -105,6 +107,7 @@ public:
         }
         return std::max(0.0, xx_ - explained);
     }
+    double energy() const { return xx_; }
 
 private:
     const Basis& basis_;
@@ -124,12 +127,35 @@ long bestSplit(const std::vector<float>& x, double hzBefore, double hzAfter, int
     for (long n = lo; n < lo + wb; ++n) fb.add(x, n, 1);
     long best = lo;
     double bestR = INFINITY;
+    // An audible tone's window must hold it: where a tone meets a part that is (nearly) silent, as the pause
+    // tone is for milliseconds at some phases, windows wholly in the silence fit any model almost perfectly and
+    // would move the switch into the silence. So a candidate counts only where the audible side's window holds
+    // at least a tenth of the most energy that side's window holds anywhere in the search.
+    double mostA = 0, mostB = 0;
+    {
+        const auto at = [&](long n) {
+            const double v = n >= 0 && n < static_cast<long>(x.size()) ? x[static_cast<std::size_t>(n)] : 0.0;
+            return v * v;
+        };
+        double ea = 0, eb = 0;
+        for (long n = lo - wa; n < lo; ++n) ea += at(n);
+        for (long n = lo; n < lo + wb; ++n) eb += at(n);
+        for (long k = lo; k <= hi; ++k) {
+            mostA = std::max(mostA, ea);
+            mostB = std::max(mostB, eb);
+            ea += at(k) - at(k - wa);
+            eb += at(k + wb) - at(k);
+        }
+    }
+    const auto holds = [&](const Fit& a, const Fit& b) {
+        return (!ba.audible() || a.energy() >= 0.1 * mostA) && (!bb.audible() || b.energy() >= 0.1 * mostB);
+    };
     // Residuals are evaluated on a coarse grid first, then sample by sample around the best of it.
     constexpr long kCoarse = 8;
     std::vector<long> coarse;
     for (long k = lo; k <= hi; ++k) {
         if ((k - lo) % kCoarse == 0 || k == hi) {
-            const double r = fa.residual() + fb.residual();
+            const double r = holds(fa, fb) ? fa.residual() + fb.residual() : INFINITY;
             if (r < bestR) {
                 bestR = r;
                 best = k;
@@ -145,7 +171,7 @@ long bestSplit(const std::vector<float>& x, double hzBefore, double hzAfter, int
     for (long n = flo - wa; n < flo; ++n) ga.add(x, n, 1);
     for (long n = flo; n < flo + wb; ++n) gb.add(x, n, 1);
     for (long k = flo; k <= fhi; ++k) {
-        const double r = ga.residual() + gb.residual();
+        const double r = holds(ga, gb) ? ga.residual() + gb.residual() : INFINITY;
         if (r < bestR) {
             bestR = r;
             best = k;
@@ -243,6 +269,18 @@ Measured measureRun(const Recording& rec, const std::vector<Expected>& run, std:
         const long lo = std::max<long>(w, start - std::lround(2 * perMs)), hi = start + std::lround(1 * perMs);
         m.switches.push_back(static_cast<double>(bestSplit(x, 0, run[0].hz, rec.rate, lo, hi, w, w)));
     }
+    // Next to a pause tone (a wave far too slow to hear) the switch is placed in the signal's differences: they
+    // keep a tone's period but leave of the pause's slow swing almost nothing, so the pause cannot pass for the
+    // tone next to it.
+    std::vector<float> differences;
+    const auto slope = [&]() -> const std::vector<float>& {
+        if (differences.empty() && !x.empty()) {
+            differences.resize(x.size());
+            differences[0] = x[0];
+            for (std::size_t n = 1; n < x.size(); ++n) differences[n] = x[n] - x[n - 1];
+        }
+        return differences;
+    };
     for (std::size_t i = 1; i <= run.size(); ++i) {
         const double prev = m.switches.back();
         const double expected = prev + run[i - 1].ms * perMs;
@@ -260,17 +298,21 @@ Measured measureRun(const Recording& rec, const std::vector<Expected>& run, std:
         long k;
         if (hzAfter <= 0) k = static_cast<long>(firstSilence(rec, static_cast<std::size_t>(lo), 1e-5f, 2));
         else if (run[i - 1].hz <= 0) k = static_cast<long>(firstSound(rec, static_cast<std::size_t>(lo), 1e-5f));
+        else if (std::min(run[i - 1].hz, hzAfter) < kAudibleHz)
+            k = bestSplit(slope(), run[i - 1].hz, hzAfter, rec.rate, lo, hi, wa, wb);
         else k = bestSplit(x, run[i - 1].hz, hzAfter, rec.rate, lo, hi, wa, wb);
         m.switches.push_back(static_cast<double>(k));
     }
     for (std::size_t i = 0; i < run.size(); ++i) m.lengthsMs.push_back((m.switches[i + 1] - m.switches[i]) / perMs);
-    // Digital silence inside the run, outside its intended silences.
+    // Digital silence inside the run, outside its intended silences and pauses (a pause tone is too low to hear
+    // and may sound nothing for milliseconds).
     long longest = 0, quiet = 0;
     std::size_t seg = 0;
     const long first = static_cast<long>(m.switches.front()), last = static_cast<long>(m.switches.back());
     for (long n = first; n < last && n < static_cast<long>(x.size()); ++n) {
         while (seg + 1 < run.size() && static_cast<double>(n) >= m.switches[seg + 1]) ++seg;
-        if (run[seg].hz > 0 && std::fabs(x[static_cast<std::size_t>(n)]) <= 1e-4f) longest = std::max(longest, ++quiet);
+        if (run[seg].hz >= kAudibleHz && std::fabs(x[static_cast<std::size_t>(n)]) <= 1e-4f)
+            longest = std::max(longest, ++quiet);
         else quiet = 0;
     }
     // Two quiet samples in a row are a zero crossing, not a gap.

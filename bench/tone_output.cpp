@@ -1,9 +1,10 @@
 // Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the first
 // melody, a long chord ended by a key, and speech started and stopped; prints the tone length errors measured
 // in the recording, the longest gap between tones, key -> silence and speak -> first sound.
-//   bench_tone_output [--period SAMPLES] [--rt] [--keep FILE]     (--selftest: only the check of the method)
+//   bench_tone_output [--period SAMPLES] [--no-rt] [--detail] [--keep FILE]  (--selftest: the method's check)
 //   bench_tone_output --pulse SINK.monitor    (through the PulseAudio server, recorded with parec: tones only)
-// --rt asks OpenAL Soft to run its mixer thread with real-time priority (rt-prio=1).
+// OpenAL Soft's mixer thread runs with real-time priority (rt-prio=1), as the program asks for it; --no-rt
+// leaves it at normal priority. --detail lists every tone whose length is off by more than 1 ms.
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
 #include "app/QtHost.h"
 #include "localization/cp1250.h"
@@ -128,6 +129,38 @@ double espeakBaselineMs(const char* text, double& leadingSilenceMs) {
     return v[0];
 }
 
+// Counts how late a thread that sleeps a millisecond at a time wakes up: when the whole machine stalls (a
+// virtual machine's processor taken away, say), every thread of the program and the output's mixer stop
+// together, and the mixer catches up in one go afterwards. A tone asked for after such a stall comes late.
+class StallWatch {
+public:
+    StallWatch() : thread_([this] { run(); }) {}
+    ~StallWatch() { finish(); }
+    struct Result {
+        int over20 = 0;
+        double longestMs = 0;
+    };
+    Result finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return result_;
+    }
+
+private:
+    void run() {
+        while (!stop_) {
+            const auto before = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double late = ms(Clock::now() - before) - 1;
+            if (late > 20) ++result_.over20;
+            result_.longestMs = std::max(result_.longestMs, late);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    Result result_;
+    std::thread thread_;
+};
+
 // The wave writer mixes a period once its time has passed and writes it at once; a sample s of the file is
 // heard (as a device with a one-period buffer would play it) at start + (s + period) / rate. The start is
 // pinned by polling the device clock: it never reads more than the time elapsed since the start.
@@ -196,6 +229,14 @@ void pumpFor(int msToWait) {
     }
 }
 
+// Every tone whose length is off by more than a millisecond.
+void listOff(const char* what, const std::vector<Expected>& run, const Measured& m) {
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (std::fabs(m.lengthsMs[i] - run[i].ms) > 1)
+            std::printf("  %s tone %zu (%.0f Hz, %.0f ms): %.2f ms, from sample %.0f\n", what, i, run[i].hz, run[i].ms,
+                        m.lengthsMs[i], m.switches[i]);
+}
+
 void printSummary(const char* what, const std::vector<double>& errors) {
     Summary s = summarize(errors);
     std::printf("%-28s n=%3zu  median %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, errors.size(), s.median, s.p99,
@@ -207,11 +248,13 @@ void printSummary(const char* what, const std::vector<double>& errors) {
 int main(int argc, char** argv) {
     int period = 0;
     std::string keep;
-    bool realtime = false;
+    bool realtime = true;
+    bool detail = false; // lists every tone whose length is off by more than 1 ms
     std::string monitor; // through the PulseAudio server, recorded from this source with parec
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--selftest")) return selftest();
-        if (!std::strcmp(argv[i], "--rt")) realtime = true;
+        if (!std::strcmp(argv[i], "--no-rt")) realtime = false;
+        if (!std::strcmp(argv[i], "--detail")) detail = true;
         if (!std::strcmp(argv[i], "--period") && i + 1 < argc) period = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) keep = argv[++i];
         else if (!std::strcmp(argv[i], "--pulse") && i + 1 < argc) monitor = argv[++i];
@@ -226,14 +269,14 @@ int main(int argc, char** argv) {
     const std::string conf = std::string(dir) + "/alsoft.conf";
     {
         std::ofstream c(conf);
-        c << "[general]\ndrivers=wave\n";
+        c << "[general]\ndrivers=" << (monitor.empty() ? "wave" : "pulse") << "\n";
         if (period > 0) c << "period_size=" << period << "\n";
         if (realtime) c << "rt-prio=1\n";
         c << "[wave]\nfile=" << wav << "\n";
     }
     pid_t recorder = 0;
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
     if (monitor.empty()) {
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
         unsetenv("ALSOFT_DRIVERS");
     } else {
         setenv("ALSOFT_DRIVERS", "pulse", 1);
@@ -255,6 +298,7 @@ int main(int argc, char** argv) {
         auto waves = device->createWaveList();
         waves->load(snd::makeStandardBank());
         WriterClock clock(alcGetContextsDevice(alcGetCurrentContext()));
+        StallWatch stalls;
 
         app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr});
         vkl::sethost(&host);
@@ -310,6 +354,7 @@ int main(int argc, char** argv) {
         pumpFor(50);
         // The clock's figures are taken before the device closes; closing it finishes the wave writer's file.
         const WriterClock::Mapping map = clock.finish();
+        const StallWatch::Result stalled = stalls.finish();
         writerPeriod = map.period;
         const double s0 = map.sampleAt(tPulses), s1 = map.sampleAt(tMelody), sk = map.sampleAt(tKey);
         const double ss = tSpeak.time_since_epoch().count() ? map.sampleAt(tSpeak) : -1;
@@ -340,6 +385,10 @@ int main(int argc, char** argv) {
                         monitor.c_str(), devicePeriod, underruns);
             printSummary("pulse tone length error", pulseErr);
             printSummary("melody tone length error", melodyErr);
+            if (detail) {
+                listOff("pulse", pulses, mp);
+                listOff("melody", melody, mm);
+            }
             std::printf("longest gap between tones: %.2f ms (pulses %.2f, melody %.2f)\n",
                         std::max(mp.longestGapMs, mm.longestGapMs), mp.longestGapMs, mm.longestGapMs);
             return 0;
@@ -350,6 +399,8 @@ int main(int argc, char** argv) {
 
         std::printf("output %d Hz, mixer period %ld samples (%.2f ms); the tone stream ran dry %d times\n", rate,
                     writerPeriod, static_cast<double>(writerPeriod) * 1000.0 / rate, underruns);
+        std::printf("machine stalls during the run: %d over 20 ms, the longest %.1f ms\n", stalled.over20,
+                    stalled.longestMs);
         const auto pulses = pulseRun();
         Measured mp = measureRun(out, pulses, from(s0));
         std::vector<double> pulseErr, melodyErr;
@@ -363,6 +414,10 @@ int main(int argc, char** argv) {
         std::vector<double> all = pulseErr;
         all.insert(all.end(), melodyErr.begin(), melodyErr.end());
         printSummary("all tones", all);
+        if (detail) {
+            listOff("pulse", pulses, mp);
+            listOff("melody", melody, mm);
+        }
         std::printf("pulse lengths (first 8): ");
         for (std::size_t i = 0; i < 8 && i < mp.lengthsMs.size(); ++i) std::printf("%.1f ", mp.lengthsMs[i]);
         std::printf("ms\nlongest gap between tones: %.2f ms (pulses %.2f, melody %.2f)\n",
