@@ -70,6 +70,32 @@ protected:
     }
 };
 
+// The platform learns of the voice list's focus as the focus of its selected voice, in one notification.
+// Qt reports the list alone, and the voice that the arrows move from needed a second notification of our
+// own; a screen reader handles every notification in turn (the list's focus, the list's loss of it, then the
+// voice's) before it says anything. On the voice it still says the list's name and size first.
+QAccessible::UpdateHandler platformUpdates = nullptr;
+
+void focusTheSelectedVoice(QAccessibleEvent* event) {
+    auto* list = event->type() == QAccessible::Focus && event->child() < 0
+                     ? dynamic_cast<VoiceListBox*>(event->object())
+                     : nullptr;
+    if (list && list->currentRow() >= 0) {
+        QAccessibleEvent onVoice(list, QAccessible::Focus);
+        onVoice.setChild(list->currentRow());
+        focusTheSelectedVoice(&onVoice);
+        return;
+    }
+    if (platformUpdates) {
+        platformUpdates(event);
+        return;
+    }
+    // Without an earlier handler the event goes the platform's own way, which a handler replaces.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(focusTheSelectedVoice);
+}
+
 QSlider* makeTrackBar(QWidget* parent, int x, int y) {
     auto* bar = new QSlider(Qt::Horizontal, parent);
     bar->setGeometry(x, y, 150, 45);
@@ -104,6 +130,11 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     pane->addWidget(list);
     list->onClick = [this] { guarded(this, [this] { voicelistClick(); }); };
     voicelist = list;
+    static const bool redirected = [] {
+        platformUpdates = QAccessible::installUpdateHandler(focusTheSelectedVoice);
+        return true;
+    }();
+    (void)redirected;
     pitchtb = makeTrackBar(this, 256, 64);
     speedtb = makeTrackBar(this, 256, 121);
     volumetb = makeTrackBar(this, 256, 184);
@@ -229,16 +260,6 @@ void TForm4::FormActivate() {
     voiceformactive_ = true;
 }
 
-void TForm4::announceSelectedVoice() {
-    // The list's own focus notification names the list only; the item that the arrows will move from is
-    // announced as the focused child, as the list does itself when its current item changes.
-    const int row = voicelist->currentRow();
-    if (!QAccessible::isActive() || !voicelist->hasFocus() || row < 0) return;
-    QAccessibleEvent event(voicelist, QAccessible::Focus);
-    event.setChild(row);
-    QAccessible::updateAccessibility(&event);
-}
-
 void TForm4::FormClose() { voiceformactive_ = false; }
 
 bool TForm4::event(QEvent* e) {
@@ -261,12 +282,8 @@ bool TForm4::event(QEvent* e) {
 bool TForm4::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
-            if (watched == voicelist) {
-                // Queued ahead of the list's own text, which follows the platform's notifications.
-                QMetaObject::invokeMethod(
-                    this, [this] { announceSelectedVoice(); }, Qt::QueuedConnection);
-                voicelistEnter();
-            } else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
+            if (watched == voicelist) voicelistEnter();
+            else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
             else if (watched == speedtb) trackEnter(speedstatic, speedtb);
             else if (watched == volumetb) trackEnter(volumestatic, volumetb);
             else if (watched == vyberhlasbitbtn || watched == closebitbtn)

@@ -60,7 +60,6 @@ private:
     void buttonEnter(QPushButton* button);
     // The text a control says as the focus reaches it, unless a screen reader says it.
     void enterSpeech(const std::string& text);
-    void announceSelectedVoice();
     // Silences the engine when the dialog is active, so the newest text wins.
     void silenceIfActive();
     std::string selectedVoiceText() const;

@@ -123,6 +123,13 @@ for i, (name, t) in enumerate(tabs):
     check(any(name.lower() in norm(o) for o in heard), f"voice dialog Tab to {name}: Orca announces it ({heard})")
     check(not between(mine, t, nxt, SLACK), f"voice dialog Tab to {name}: the program leaves it to Orca")
 
+# The list's focus lands on its selected voice, which Orca names after the list itself.
+voices_tab = tabs[-1][1]
+voice = [name for t, role, name in orca_focus_events(voices_tab) if role == "list item" and t < dialog_end]
+heard = between(orca, voices_tab, dialog_end)
+check(bool(voice) and any(norm(voice[-1]) in norm(o) for o in heard),
+      f"voice dialog Tab to Voices: Orca announces the selected voice ({voice}, {heard})")
+
 slider_end = tabs[1][1]
 heard = between(orca, slider, slider_end)
 check(any(norm(o) == "51" for o in heard), f"voice dialog Right on the pitch: Orca says the new value ({heard})")
