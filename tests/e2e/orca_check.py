@@ -138,7 +138,9 @@ check(not between(mine, slider, slider_end, SLACK), "voice dialog Right on the p
 focused = orca_focus_events(launched)
 roles = sorted({role for _, role, _ in focused})
 unnamed = [(role, name) for _, role, name in focused if not name.strip()]
-check(len(roles) >= 5, f"Orca heard of the focus on the screen, the review, sliders, buttons and the list ({roles})")
+# The screen and the review are both text; the voice list's focus arrives as the focus of its selected voice.
+check({"text", "slider", "push button"} <= set(roles) and bool({"list", "list item"} & set(roles)),
+      f"Orca heard of the focus on the screen, the review, sliders, buttons and the list ({roles})")
 check(not unnamed, f"every control that took the focus has a name read through AT-SPI ({unnamed})")
 
 both = [(x, o) for tx, x in mine for to, o in orca if abs(tx - to) < 1.0 and same(x, o)]
