@@ -122,11 +122,6 @@ long bestSplit(const std::vector<float>& x, double hzBefore, double hzAfter, int
                long wb) {
     const double origin = static_cast<double>(lo);
     Basis ba(hzBefore, rate, origin), bb(hzAfter, rate, origin);
-    Fit fa(ba), fb(bb);
-    for (long n = lo - wa; n < lo; ++n) fa.add(x, n, 1);
-    for (long n = lo; n < lo + wb; ++n) fb.add(x, n, 1);
-    long best = lo;
-    double bestR = INFINITY;
     // An audible tone's window must hold it: where a tone meets a part that is (nearly) silent, as the pause
     // tone is for milliseconds at some phases, windows wholly in the silence fit any model almost perfectly and
     // would move the switch into the silence. So a candidate counts only where the audible side's window holds
@@ -147,40 +142,33 @@ long bestSplit(const std::vector<float>& x, double hzBefore, double hzAfter, int
             eb += at(k + wb) - at(k);
         }
     }
-    const auto holds = [&](const Fit& a, const Fit& b) {
-        return (!ba.audible() || a.energy() >= 0.1 * mostA) && (!bb.audible() || b.energy() >= 0.1 * mostB);
+    long best = lo;
+    double bestR = INFINITY;
+    // Slides both windows from `from` to `to`, weighing every `step`-th candidate and the last.
+    const auto scan = [&](long from, long to, long step) {
+        Fit fa(ba), fb(bb);
+        for (long n = from - wa; n < from; ++n) fa.add(x, n, 1);
+        for (long n = from; n < from + wb; ++n) fb.add(x, n, 1);
+        for (long k = from; k <= to; ++k) {
+            if ((k - from) % step == 0 || k == to) {
+                const bool holds =
+                    (!ba.audible() || fa.energy() >= 0.1 * mostA) && (!bb.audible() || fb.energy() >= 0.1 * mostB);
+                const double r = holds ? fa.residual() + fb.residual() : INFINITY;
+                if (r < bestR) {
+                    bestR = r;
+                    best = k;
+                }
+            }
+            fa.add(x, k, 1);
+            fa.add(x, k - wa, -1);
+            fb.add(x, k + wb, 1);
+            fb.add(x, k, -1);
+        }
     };
     // Residuals are evaluated on a coarse grid first, then sample by sample around the best of it.
     constexpr long kCoarse = 8;
-    std::vector<long> coarse;
-    for (long k = lo; k <= hi; ++k) {
-        if ((k - lo) % kCoarse == 0 || k == hi) {
-            const double r = holds(fa, fb) ? fa.residual() + fb.residual() : INFINITY;
-            if (r < bestR) {
-                bestR = r;
-                best = k;
-            }
-        }
-        fa.add(x, k, 1);
-        fa.add(x, k - wa, -1);
-        fb.add(x, k + wb, 1);
-        fb.add(x, k, -1);
-    }
-    const long flo = std::max(lo, best - kCoarse), fhi = std::min(hi, best + kCoarse);
-    Fit ga(ba), gb(bb);
-    for (long n = flo - wa; n < flo; ++n) ga.add(x, n, 1);
-    for (long n = flo; n < flo + wb; ++n) gb.add(x, n, 1);
-    for (long k = flo; k <= fhi; ++k) {
-        const double r = holds(ga, gb) ? ga.residual() + gb.residual() : INFINITY;
-        if (r < bestR) {
-            bestR = r;
-            best = k;
-        }
-        ga.add(x, k, 1);
-        ga.add(x, k - wa, -1);
-        gb.add(x, k + wb, 1);
-        gb.add(x, k, -1);
-    }
+    scan(lo, hi, kCoarse);
+    scan(std::max(lo, best - kCoarse), std::min(hi, best + kCoarse), 1);
     return best;
 }
 

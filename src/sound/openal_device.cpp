@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -103,8 +102,6 @@ public:
         period_ = refresh > 0 ? (rate_ + refresh - 1) / refresh : 1024;
         // Waves are neither placed in space nor attenuated by distance.
         alDistanceModel(AL_NONE);
-        clock_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
-        offsetClock_ = reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
     }
     ~Core() {
         makeCurrent();
@@ -122,22 +119,6 @@ public:
     }
     int outputRate() const { return rate_; }
     int period() const { return period_; }
-    // The mixer's clock in nanoseconds (it advances a period at a time), or -1 where the output has none.
-    std::int64_t mixerClockNs() {
-        ALCint64SOFT ns = -1;
-        if (clock_) clock_(device_, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
-        return ns;
-    }
-    // A source's sample offset and the mixer's clock at that offset, read together; false where unsupported.
-    bool offsetAndClock(ALuint source, std::int64_t& offset, std::int64_t& clockNs) {
-        if (!offsetClock_ || !clock_) return false;
-        ALint64SOFT v[2] = {0, -1};
-        offsetClock_(source, AL_SAMPLE_OFFSET_CLOCK_SOFT, v);
-        if (v[1] < 0) return false;
-        offset = v[0] >> 32; // 32.32 fixed point
-        clockNs = v[1];
-        return true;
-    }
     bool loopback() const { return render_ != nullptr; }
     // Loopback devices only: mixes frames of interleaved stereo floats.
     void renderLoopback(float* stereo, std::size_t frames) {
@@ -175,8 +156,6 @@ private:
     int rate_ = 44100;
     int period_ = 1024;
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
-    LPALCGETINTEGER64VSOFT clock_ = nullptr;
-    LPALGETSOURCEI64VSOFT offsetClock_ = nullptr;
     std::mutex mutex_;
     std::vector<ALuint> free_;
 };
@@ -284,8 +263,7 @@ public:
     };
     // A tone asked for while the sound before it is ending (its wait has ended, its last samples are still to
     // be mixed) starts on that sound's last sample; otherwise it starts at the mixer's position, as soon as it
-    // can be heard. Places of earlier
-    // tones named in takeOver end where it starts.
+    // can be heard. Places of earlier tones named in takeOver end where it starts.
     Scheduled add(const std::vector<ToneRenderer::Place>& places, int durationMs,
                   const std::vector<std::pair<std::uint64_t, int>>& takeOver) {
         std::lock_guard lock(mutex_);
@@ -389,17 +367,16 @@ private:
         // A second after the last tone nothing more is written: the ring is silent wherever it was played.
         if (playPos_ > held + rate_) active_ = false;
         const std::int64_t target = active_ ? playPos_ + lead_ : writeHead_;
-        if (writeHead_ < target) {
-            while (writeHead_ < target) {
-                const std::int64_t n = std::min(target - writeHead_, size_ - writeHead_ % size_);
-                float* out = samples_ + slot(writeHead_);
-                std::fill(out, out + n, 0.f);
-                renderer_.render(writeHead_, out, static_cast<std::size_t>(n));
-                writeHead_ += n;
-            }
-            // Makes the samples visible to the mixer before it reaches them.
-            if (flush_) flush_(ring_, 0, static_cast<ALsizei>(size_ * static_cast<std::int64_t>(sizeof(float))));
+        const bool writes = writeHead_ < target;
+        while (writeHead_ < target) {
+            const std::int64_t n = std::min(target - writeHead_, size_ - writeHead_ % size_);
+            float* out = samples_ + slot(writeHead_);
+            std::fill(out, out + n, 0.f);
+            renderer_.render(writeHead_, out, static_cast<std::size_t>(n));
+            writeHead_ += n;
         }
+        // Makes the samples visible to the mixer before it reaches them.
+        if (writes && flush_) flush_(ring_, 0, static_cast<ALsizei>(size_ * static_cast<std::int64_t>(sizeof(float))));
         if (!started_ && active_) {
             alSourcePlay(source_);
             started_ = true;
