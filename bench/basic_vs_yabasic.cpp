@@ -4,8 +4,8 @@
 // yabasic is installed for this benchmark only (apt-get install yabasic); without it only our time prints.
 #include "basic/interpreter.h"
 #include "runtime/host.h"
-#include "runtime/vklcommands.h"
-#include "sound/wavebank.h"
+#include "runtime/commands.h"
+#include "sound/wave_bank.h"
 
 #include <chrono>
 #include <cstdio>

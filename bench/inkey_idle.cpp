@@ -1,6 +1,6 @@
 // Processor time over wall time while a program polls INKEY$ with no key pending (goal: at most 0.01).
-#include "app/QtHost.h"
-#include "runtime/vklcommands.h"
+#include "app/qt_host.h"
+#include "runtime/commands.h"
 
 #include <QApplication>
 #include <QTimer>

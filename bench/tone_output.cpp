@@ -6,13 +6,13 @@
 // OpenAL Soft's mixer thread runs with real-time priority (rt-prio=1), as the program asks for it; --no-rt
 // leaves it at normal priority. --detail lists every tone whose length is off by more than 1 ms.
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
-#include "app/QtHost.h"
+#include "app/qt_host.h"
 #include "localization/cp1250.h"
 #include "program/melodies.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 #include "sound/openal_device.h"
 #include "sound/standard_bank.h"
-#include "speech/EspeakEngine.h"
+#include "speech/espeak_engine.h"
 #include "tone_analysis.h"
 
 #include <AL/alc.h>

@@ -2,9 +2,9 @@
 // list plays them one by one, not through the tone stream): measured total over nominal (goal at most
 // 1.003) and the 99th percentile of one tone's error between its play and its stop (goal at most 3 ms).
 // What the output really holds is measured by bench_tone_output.
-#include "app/QtHost.h"
+#include "app/qt_host.h"
 #include "sound/openal_device.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // Build-time maker of the default sounds.dat from synthesised waves.
-#include "sound/bankfile.h"
+#include "sound/bank_file.h"
 #include "sound/standard_bank.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // vokala-bank: packs WAV files into a wave bank, lists a bank, and unpacks it into WAV files.
-#include "sound/bankfile.h"
-#include "sound/wavfile.h"
+#include "sound/bank_file.h"
+#include "sound/wav_file.h"
 
 #include <cstdio>
 #include <cstring>

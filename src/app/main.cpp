@@ -1,16 +1,16 @@
 // The entry: the command line, the application object, the windows in their order, the message loop.
-#include "app/Unit1.h"
-#include "input/Unit2.h"
-#include "dialogs/Unit3.h"
-#include "speech/Unit4.h"
-#include "sound/Unit5.h"
-#include "dialogs/Unit6.h"
-#include "dialogs/Unit7.h"
+#include "ui/main_window.h"
+#include "ui/input_dialog.h"
+#include "ui/environment_dialog.h"
+#include "ui/voice_dialog.h"
+#include "ui/sounds_dialog.h"
+#include "ui/screen_review.h"
+#include "ui/about_box.h"
 #include "input/keyboard.h"
-#include "app/commandline.h"
+#include "app/command_line.h"
 #include "app/paths.h"
-#include "app/programfile.h"
-#include "app/wiring.h"
+#include "app/program_file.h"
+#include "ui/wiring.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,15 +1,15 @@
 // The settings operations: which ini entries each one reads or writes, and the first-start rule.
 #include "app/settings.h"
 
-#include "app/IniFile.h"
+#include "app/ini_file.h"
 #include "app/guard.h"
 #include "app/paths.h"
-#include "localization/ResourceLocalizer.h"
+#include "localization/string_table.h"
 #include "localization/cp1250.h"
-#include "speech/TTSVar.h"
-#include "speech/Unit4.h"
+#include "speech/speech_state.h"
+#include "ui/voice_dialog.h"
 #include "input/braille.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <QAction>
 #include <QCoreApplication>

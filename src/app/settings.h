@@ -1,7 +1,7 @@
 // The settings operations: the ini file (see app/paths.h) and the six reads and writes of the settings.
 #pragma once
 
-#include "speech/TTSVar.h"
+#include "speech/speech_state.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 
 #include "localization/cp1250.h"
 #include "runtime/host.h"
-#include "runtime/vklcommands.h"
-#include "sound/wavebank.h"
+#include "runtime/commands.h"
+#include "sound/wave_bank.h"
 
 #include <cctype>
 #include <charconv>

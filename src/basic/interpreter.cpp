@@ -3,8 +3,8 @@
 
 #include "basic/executor.h"
 #include "basic/loader.h"
-#include "localization/ResourceLocalizer.h"
-#include "runtime/vklcommands.h"
+#include "localization/string_table.h"
+#include "runtime/commands.h"
 
 namespace basic {
 

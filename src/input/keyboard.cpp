@@ -1,10 +1,10 @@
 // Virtual-key codes of Qt key events, the held-key tracker, the main window's key handlers and filter.
 #include "input/keyboard.h"
 
-#include "speech/Speech.h"
+#include "speech/speech.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The sound device on OpenAL Soft: one context shared by the wave lists and speech streams made from it.
 #include "sound/openal_device.h"
 
-#include "common/eventlog.h"
+#include "common/event_log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

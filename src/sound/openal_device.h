@@ -2,7 +2,7 @@
 #pragma once
 
 #include "sound/tone_renderer.h"
-#include "sound/wavebank.h"
+#include "sound/wave_bank.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The default wave bank, synthesised: the tone waves snd11..snd49, "beep" and the four clicks.
 #pragma once
 
-#include "sound/wavebank.h"
+#include "sound/wave_bank.h"
 
 #include <vector>
 

@@ -2,12 +2,12 @@
 // look-up of data files, and the main window, memory image and settings started from an installation.
 #include "app/paths.h"
 
-#include "app/Unit1.h"
-#include "app/datafiles.h"
+#include "ui/main_window.h"
+#include "app/data_files.h"
 #include "app/guard.h"
 #include "app/settings.h"
-#include "localization/ResourceLocalizer.h"
-#include "runtime/vklcommands.h"
+#include "localization/string_table.h"
+#include "runtime/commands.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The screen reader as the application chooses it: the ini file's mode over the accessibility bus's report,
 // and the table of what a running reader says itself.
-#include "app/AtspiScreenReader.h"
+#include "app/atspi_screen_reader.h"
 
-#include "app/IniFile.h"
+#include "app/ini_file.h"
 #include "app/settings.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The ini module: case-insensitive look-up, number rules, how writes change the file, and failed writes.
-#include "app/IniFile.h"
+#include "app/ini_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The settings operations: the first start, reading and writing each entry, and the voice settings.
 #include "app/settings.h"
 
-#include "app/IniFile.h"
+#include "app/ini_file.h"
 #include "app/guard.h"
-#include "localization/ResourceLocalizer.h"
-#include "speech/ScriptedEngine.h"
-#include "speech/TTSVar.h"
-#include "speech/Unit4.h"
+#include "localization/string_table.h"
+#include "speech/scripted_engine.h"
+#include "speech/speech_state.h"
+#include "ui/voice_dialog.h"
 #include "input/braille.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 //   ' hour: H         the clock's hour
 // Messages are in English; the run's events must equal the expected events exactly, in order.
 #include "basic/interpreter.h"
-#include "localization/ResourceLocalizer.h"
+#include "localization/string_table.h"
 #include "localization/cp1250.h"
 #include "support/transcript.h"
 

@@ -2,7 +2,7 @@
 // interface language; and the source encodings.
 #include "basic/interpreter.h"
 #include "basic/loader.h"
-#include "localization/ResourceLocalizer.h"
+#include "localization/string_table.h"
 #include "localization/cp1250.h"
 #include "support/transcript.h"
 

@@ -2,7 +2,7 @@
 // script both give the same events (prints with their modes, sounds as passed and as sounded, beeps,
 // clicks, keys), the same speech and pauses, and the same screen.
 #include "basic/interpreter.h"
-#include "program/vklprog.h"
+#include "program/builtin_game.h"
 #include "support/transcript.h"
 
 #include <gtest/gtest.h>

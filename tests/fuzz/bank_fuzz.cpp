@@ -1,7 +1,7 @@
-// sources: src/sound/bankfile.cpp
+// sources: src/sound/bank_file.cpp
 // Fuzz target for the wave bank reader: any bytes give waves or a BankError, never a crash or a huge
 // allocation.
-#include "sound/bankfile.h"
+#include "sound/bank_file.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-// sources: src/input/brailletable.cpp src/localization/cp1250.cpp src/common/keynames.cpp
+// sources: src/input/braille.cpp src/localization/cp1250.cpp src/common/key_names.cpp
 // Fuzz target: the Braille table parser on arbitrary bytes, then the chord translation over its tables.
 #include "input/braille.h"
 

@@ -1,4 +1,4 @@
-// sources: src/input/brailletable.cpp src/localization/cp1250.cpp src/common/keynames.cpp
+// sources: src/input/braille.cpp src/localization/cp1250.cpp src/common/key_names.cpp
 // Fuzz target: the key-name file parser on arbitrary bytes.
 #include "input/braille.h"
 

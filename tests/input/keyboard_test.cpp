@@ -1,10 +1,10 @@
 // Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
-#include "speech/Speech.h"
+#include "speech/speech.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "support/fake_host.h"
 #include "input/keyboard.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <QAction>
 #include <QApplication>

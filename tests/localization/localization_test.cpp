@@ -1,5 +1,5 @@
 // The string table: every entry of each language, the look-ups' edge cases, and the code-page conversion.
-#include "localization/ResourceLocalizer.h"
+#include "localization/string_table.h"
 #include "localization/cp1250.h"
 
 #include <gtest/gtest.h>

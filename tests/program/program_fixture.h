@@ -2,8 +2,8 @@
 #pragma once
 
 #include "support/transcript.h"
-#include "runtime/vklcommands.h"
-#include "program/vklprog.h"
+#include "runtime/commands.h"
+#include "program/builtin_game.h"
 
 #include <gtest/gtest.h>
 

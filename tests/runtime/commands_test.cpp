@@ -1,6 +1,6 @@
 // The runtime commands: tones with their substitutions, beep and click, key reads, and the functions.
 #include "support/fake_host.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <gtest/gtest.h>
 

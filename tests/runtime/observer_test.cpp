@@ -1,6 +1,6 @@
 // The runtime's observer: every command reports to it, with the values as passed and before it acts.
 #include "runtime/observer.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 #include "support/fake_host.h"
 #include "support/transcript.h"
 

@@ -1,8 +1,8 @@
 // A small program body in the line/label scheme of translated programs, run against the real runtime:
 // GOSUB in mid-line, counted loops, a computed jump, the return dispatcher and a clean second run.
 #include "support/fake_host.h"
-#include "runtime/stack.h"
-#include "runtime/vklcommands.h"
+#include "runtime/return_stack.h"
+#include "runtime/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The text screen: wrapping, scrolling, print modes and the pause marks of PRINT.
 #include "support/fake_host.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The default bank that the build puts in the ready folder: its names, tone shapes, headroom and effects.
-#include "sound/bankfile.h"
+#include "sound/bank_file.h"
 #include "sound/standard_bank.h"
 
 #include <gtest/gtest.h>

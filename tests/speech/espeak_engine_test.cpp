@@ -2,11 +2,11 @@
 // follow the stream's playback (a fake stream here, so the test decides when the audio has played).
 #include "speech/speech_fixture.h"
 
-#include "speech/EspeakEngine.h"
-#include "speech/Unit4.h"
-#include "sound/wavebank.h"
+#include "speech/espeak_engine.h"
+#include "speech/speech_state.h"
+#include "sound/wave_bank.h"
 
-#include <QSlider>
+#include <map>
 #include <QTest>
 
 using namespace speech;
@@ -119,22 +119,35 @@ TEST(ControlTags, ParseIntoEngineUnits) {
     for (int v = 0; v <= 200; ++v) EXPECT_EQ(channelsToEspeakVolume(espeakVolumeToChannels(v)), v);
 }
 
+// The track bars as selectvoice fills them: the last setting of each attribute.
+struct RecordingTrackView : TrackView {
+    std::map<Track, TrackSetting> shown;
+    bool enabled = false;
+    void showTrack(Track track, const TrackSetting& setting) override { shown[track] = setting; }
+    void enableTracks() override { enabled = true; }
+};
+
 TEST_F(EspeakEngineTest, SelectVoiceProbesEspeakRanges) {
     ttsenum = std::move(en);
-    TForm4 form;
+    RecordingTrackView view;
+    setTrackView(&view);
     ttsmode = TtsModeInfo{};
     ttsenum->Reset();
     ttsenum->Next(*ttsmode);
     selectvoice();
-    EXPECT_EQ(form.speedtb->minimum(), 80);
-    EXPECT_EQ(form.speedtb->maximum(), 450);
-    EXPECT_EQ(form.speedtb->value(), 175);
-    EXPECT_EQ(form.speedtb->tickInterval(), 37);
-    EXPECT_EQ(form.pitchtb->minimum(), 0);
-    EXPECT_EQ(form.pitchtb->maximum(), 99);
-    EXPECT_EQ(form.volumetb->minimum(), 0);
-    EXPECT_EQ(form.volumetb->maximum(), 255);
-    EXPECT_EQ(form.volumetb->value(), 127);
+    setTrackView(nullptr);
+    const TrackSetting speed = view.shown.at(Track::speed);
+    EXPECT_EQ(speed.min, 80u);
+    EXPECT_EQ(speed.max, 450u);
+    EXPECT_EQ(speed.position, 175);
+    EXPECT_EQ(speed.tick, 37);
+    EXPECT_EQ(view.shown.at(Track::pitch).min, 0u);
+    EXPECT_EQ(view.shown.at(Track::pitch).max, 99u);
+    const TrackSetting volumeBar = view.shown.at(Track::volume);
+    EXPECT_EQ(volumeBar.min, 0u);
+    EXPECT_EQ(volumeBar.max, 255u);
+    EXPECT_EQ(volumeBar.position, 127);
+    EXPECT_TRUE(view.enabled);
     std::uint32_t volume = 0;
     ASSERT_EQ(ttscentral->Inject("\\Vol=51200\\"), S_OK);
     ttscentral->VolumeGet(volume);

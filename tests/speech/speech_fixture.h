@@ -1,11 +1,11 @@
 // Shared set-up of the speech tests: a clean speech state, a scripted engine and pump hooks that count.
 #pragma once
 
-#include "localization/ResourceLocalizer.h"
-#include "speech/ScriptedEngine.h"
-#include "speech/Speech.h"
-#include "speech/SystemVoice.h"
-#include "speech/TTSVar.h"
+#include "localization/string_table.h"
+#include "speech/scripted_engine.h"
+#include "speech/speech.h"
+#include "speech/system_voice.h"
+#include "speech/speech_state.h"
 #include "localization/cp1250.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The speech operations against the scripted engine and the recording system voice: gates, order, waits.
 #include "speech/speech_fixture.h"
 
-#include "speech/MiniCZ.h"
+#include "speech/accented_letters.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "runtime/host.h"
-#include "sound/recording_wavebank.h"
-#include "runtime/vklcommands.h"
+#include "sound/recording_wave_bank.h"
+#include "runtime/commands.h"
 
 #include <deque>
 #include <functional>

@@ -2,7 +2,7 @@
 // platform whose focus reports are on or off as the test says.
 #pragma once
 
-#include "speech/ScreenReader.h"
+#include "speech/screen_reader.h"
 
 #include <set>
 

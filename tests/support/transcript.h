@@ -4,7 +4,7 @@
 
 #include "localization/cp1250.h"
 #include "runtime/observer.h"
-#include "runtime/vklcommands.h"
+#include "runtime/commands.h"
 #include "support/fake_host.h"
 
 #include <functional>

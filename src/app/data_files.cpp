@@ -1,0 +1,99 @@
+// The memory image and the data file of a run: in the working folder, or, installed, in the user's data folder
+// unless the working folder holds them.
+#include "app/data_files.h"
+
+#include "app/paths.h"
+
+#include "runtime/commands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace datafiles {
+
+namespace {
+
+const QString kRamFile = QStringLiteral("ram.dat");
+const QString kDataFile = QStringLiteral("data.dta");
+
+QFile datafile;
+
+// Set while "ram.dat" exists but could not be read: ram then holds zeros instead of the image, and writing
+// them back would destroy the image that the user still has on disk.
+bool imageunreadable = false;
+
+QString failure(const QString& what, const QString& file, const QString& reason) {
+    return what + " " + QFileInfo(file).absoluteFilePath() + ": " + reason;
+}
+
+// A folder of that name is not the file.
+bool fileexists(const QString& name) {
+    const QFileInfo fi(name);
+    return fi.exists() && !fi.isDir();
+}
+
+// Where the image is saved: the file that loadram read, or would have read.
+QString imagefile;
+
+} // namespace
+
+QString loadram() {
+    vkl::ram.fill(0);
+    imageunreadable = false;
+    imagefile = paths::userfile(kRamFile);
+    if (!fileexists(imagefile)) return {};
+    QFile f(imagefile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        imageunreadable = true;
+        return failure("Cannot read the memory image", imagefile, f.errorString());
+    }
+    const QByteArray bytes = f.read(static_cast<qint64>(vkl::ram.size()));
+    if (f.error() != QFileDevice::NoError) {
+        imageunreadable = true;
+        return failure("Cannot read the memory image", imagefile, f.errorString());
+    }
+    std::copy(bytes.begin(), bytes.end(), vkl::ram.begin());
+    return {};
+}
+
+QString saveram() {
+    if (imageunreadable) return {}; // the failed load has been reported; the file stays as it is
+    const QString file = imagefile.isEmpty() ? paths::userfile(kRamFile) : imagefile;
+    // The user's data folder may not exist yet; when it cannot be made, opening says why.
+    QFileInfo(file).dir().mkpath(".");
+    QSaveFile f(file);
+    // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
+    // and the short file would be renamed into place.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure("Cannot write the memory image", file, f.errorString());
+    const auto size = static_cast<qint64>(vkl::ram.size());
+    if (f.write(reinterpret_cast<const char*>(vkl::ram.data()), size) != size) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        return failure("Cannot write the memory image", file, reason);
+    }
+    if (!f.commit()) return failure("Cannot write the memory image", file, f.errorString());
+    return {};
+}
+
+bool opendatafile() {
+    closedatafile();
+    const QString file = paths::userfile(kDataFile);
+    if (!fileexists(file)) return false;
+    datafile.setFileName(file);
+    if (!datafile.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(failure("Cannot open the data file", file, datafile.errorString()).toStdString());
+    return true;
+}
+
+void closedatafile() {
+    if (datafile.isOpen()) datafile.close();
+}
+
+bool datafileopen() { return datafile.isOpen(); }
+
+} // namespace datafiles

@@ -1,0 +1,8 @@
+// The key-name table's storage, shared by the key-name loader and speech.
+#include "common/key_names.h"
+
+namespace common {
+
+std::array<echokeytype, 256> echokeys{};
+
+} // namespace common

@@ -1,0 +1,155 @@
+// The string table, compiled in: entry base + n is text n of the language with that base.
+#include "localization/string_table.h"
+
+#include "localization/cp1250.h"
+
+#include <array>
+#include <string_view>
+
+namespace loc {
+
+int language = kCzech;
+
+namespace {
+
+struct Row {
+    std::string_view cs, en, sk;
+};
+
+// UTF-8 here for readability; texts leave GetString in Windows-1250.
+constexpr std::array<Row, 74> kTable = {{
+    {"Čeština", "English", "Slovenčina"},                                               // 0
+    {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
+    {"&Program", "&Program", "&Program"},                                               // 2
+    {"&Spustit", "&Start", "&Spustiť"},                                                 // 3
+    {"Na&stavení", "&Settings", "Na&stavenia"},                                         // 4
+    {"Prostř&edí", "&Environment", "Prostr&edie"},                                      // 5
+    {"Provedené změny se projeví až poté, co znovu spustíte program.",
+     "Your changes will be applied after you restart the program.",
+     "Vykonané zmeny sa prejavia až po najbližšom spustení programu."},       // 6
+    {"&Ok", "&OK", "&Ok"},                                                    // 7
+    {"Zrušit", "Cancel", "Zrušiť"},                                           // 8
+    {"&jazyk", "&Language", "&jazyk"},                                        // 9
+    {"Nastavení prostředí", "environment settings", "Nastavenie prostredia"}, // 10
+    {"Nastavení hlasu", "Voice settings", "Nastavenie hlasu"},                // 11
+    {"&Hlasy", "&Voices", "&Hlasy"},                                          // 12
+    {"&Výška", "&Pitch", "&Výška"},                                           // 13
+    {"&Rychlost", "&Speed", "&Rýchlosť"},                                     // 14
+    {"Hla&sitost", "Vo&lume", "Hla&sitosť"},                                  // 15
+    {"Zvolit hl&as", "&Choose voice", "Zvoliť hl&as"},                        // 16
+    {"Za&vřít", "&Close", "Za&vrieť"},                                        // 17
+    {"Používání hlasu není povoleno. Povolit jej můžete v menu Nastavení/Zvuky.",
+     "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings",
+     "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky."}, // 18
+    {"Hlas vybrán.", "Voice selected.", "Hlas vybratý."},                             // 19
+    {"&Zvuky", "&Sounds", "&Zvuky"},                                                  // 20
+    {"Nastavení zvuků", "Sounds settings", "Nastavenie zvukov"},                      // 21
+    {"Povolit &hlas", "Use the &voice", "Povoliť &hlas"},                             // 22
+    {"Vlož data", "Enter data", "Vlož data"},                                         // 23
+    {"czech", "english", "slovak"},                                                   // 24
+    {"hotovo", "ready", "hotovo"},                                                    // 25
+    {"Obrazovka", "Screen", "Obrazovka"},                                             // 26
+    {"Používat hlas SA&PI5", "Use SA&PI5 voice", "Používať hlas SA&PI5"},             // 27
+    {"H&lasitost zvuků", "Sound vo&lume", "H&lasitosť zvukov"},                       // 28
+    {"prázdný řádek", "empty line", "prázdny riadok"},                                // 29
+    {"konec obrazovky", "end of screen", "koniec obrazovky"},                         // 30
+    {"řádek", "line", "riadok"},                                                      // 31
+    {"sloupec", "column", "stĺpec"},                                                  // 32
+    {"Kon&ec", "&Exit", "Koni&ec"},                                                   // 33
+    {"Ná&pověda", "Hel&p", "&Pomoc"},                                                 // 34
+    {"O progr&amu", "&About", "O progr&ame"},                                         // 35
+    {"O programu", "About", "O programe"},                                            // 36
+    {"verze", "version", "verzia"},                                                   // 37
+    {"&Hlas", "&Voice", "&Hlas"},                                                     // 38
+    {"Zvuky &Vokaly", "&Vokala sounds", "Zvuky &Vokaly"},                             // 39
+    {"Nelze povolit hlas. Žádné hlasy nejsou k dispozici.", "Can't allow voice, no voices are available",
+     "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii."},           // 40
+    {"Obrazovka je plná.", "The screen is full.", "Obrazovka je plná."},        // 41
+    {"Nelze nalézt soubor", "Can't find the file", "Nie je možné nájsť súbor"}, // 42
+    {"Nelze nalézt hlas uvedený v ini souboru:", "Can't find the voice specified in the ini file:",
+     "Nie je možné nájsť hlas, uvedený v ini súbore:"},                      // 43
+    {"Prosím přepiš", "Please retype", "Prosím prepíš"},                     // 44
+    {"U&končit program", "E&xit program", "U&končiť program"},               // 45
+    {"&Braillská klávesnice", "&Braille keyboard", "&Braillská klávesnica"}, // 46
+    // The interpreter's messages: %1 and %2 stand for a line number, a name or an inner message.
+    {"řádek %1: %2", "line %1: %2", "riadok %1: %2"},                                       // 47
+    {"řádek souboru %1: %2", "file line %1: %2", "riadok súboru %1: %2"},                   // 48
+    {"chybí číslo řádku", "line number expected", "chýba číslo riadku"},                    // 49
+    {"čísla řádků musí stoupat", "line numbers must ascend", "čísla riadkov musia stúpať"}, // 50
+    {"číslo řádku musí být od 1 do 99999", "a line number must be from 1 to 99999",
+     "číslo riadku musí byť od 1 do 99999"},                                        // 51
+    {"očekávám %1", "%1 expected", "očakávam %1"},                                  // 52
+    {"nečekané %1", "unexpected %1", "neočakávané %1"},                             // 53
+    {"chybí výraz", "expression expected", "chýba výraz"},                          // 54
+    {"chybí proměnná", "variable expected", "chýba premenná"},                      // 55
+    {"neznámý příkaz", "unknown statement", "neznámy príkaz"},                      // 56
+    {"text místo čísla", "a text where a number belongs", "text namiesto čísla"},   // 57
+    {"číslo místo textu", "a number where a text belongs", "číslo namiesto textu"}, // 58
+    {"chybí koncová uvozovka", "closing quote missing", "chýba koncová úvodzovka"}, // 59
+    {"špatný počet argumentů funkce %1", "wrong number of arguments to %1",
+     "nesprávny počet argumentov funkcie %1"},                                                   // 60
+    {"příliš složitý výraz", "expression too complex", "príliš zložitý výraz"},                  // 61
+    {"RETURN bez GOSUB", "RETURN without GOSUB", "RETURN bez GOSUB"},                            // 62
+    {"NEXT bez FOR", "NEXT without FOR", "NEXT bez FOR"},                                        // 63
+    {"řádek %1 neexistuje", "line %1 does not exist", "riadok %1 neexistuje"},                   // 64
+    {"došla data", "out of DATA", "došli údaje"},                                                // 65
+    {"index mimo rozsah pole", "index out of range", "index mimo rozsahu poľa"},                 // 66
+    {"dělení nulou", "division by zero", "delenie nulou"},                                       // 67
+    {"chybí zvuk %1", "wave %1 missing", "chýba zvuk %1"},                                       // 68
+    {"nepřípustný argument funkce %1", "bad argument to %1", "neprípustný argument funkcie %1"}, // 69
+    {"pole už má rozměr", "array already dimensioned", "pole už má rozmer"},                     // 70
+    {"příliš velké pole nebo text", "array or text too large", "príliš veľké pole alebo text"},  // 71
+    {"příliš mnoho vnořených GOSUB", "too many nested GOSUBs", "príliš veľa vnorených GOSUB"},   // 72
+    {"konec řádku", "end of line", "koniec riadku"},                                             // 73
+}};
+
+constexpr std::size_t kMaxText = 255;
+
+} // namespace
+
+std::string TResourceLocalizer::GetString(int base, int n) {
+    if (n < 0 || n >= static_cast<int>(kTable.size())) return {};
+    const Row& row = kTable[static_cast<std::size_t>(n)];
+    std::string_view text;
+    switch (base) {
+    case kCzech:
+        text = row.cs;
+        break;
+    case kEnglish:
+        text = row.en;
+        break;
+    case kSlovak:
+        text = row.sk;
+        break;
+    default:
+        return {};
+    }
+    std::string out = toCp1250(text);
+    if (out.size() > kMaxText) out.resize(kMaxText);
+    return out;
+}
+
+void TResourceLocalizer::GetLanguages(std::vector<std::pair<std::string, int>>& list) {
+    list.clear();
+    for (int base = kCzech;; base += 1000) {
+        std::string name = GetString(base, 0);
+        if (name.empty()) break;
+        list.emplace_back(std::move(name), base);
+    }
+}
+
+std::string GetString(int n) { return TResourceLocalizer::GetString(language, n); }
+
+std::string GetStringUtf8(int n) { return fromCp1250(GetString(n)); }
+
+std::string spokencaption(const std::string& caption) {
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        // "&" is ASCII, so it never stands inside a multi-byte character; a final "&" marks nothing.
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+} // namespace loc

@@ -1,0 +1,388 @@
+// The runtime: screen, PRINT and the commands of a translated program.
+#include "runtime/commands.h"
+
+#include "localization/cp1250.h"
+#include "runtime/host.h"
+#include "runtime/observer.h"
+#include "sound/wave_bank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace vkl {
+
+namespace {
+Host* theHost = nullptr;
+RuntimeObserver* theObserver = nullptr;
+std::array<std::string, kScreenRows> screen;
+} // namespace
+
+void sethost(Host* h) { theHost = h; }
+Host& host() {
+    if (!theHost) throw std::logic_error("runtime host not set");
+    return *theHost;
+}
+
+void setobserver(RuntimeObserver* o) { theObserver = o; }
+RuntimeObserver* observer() { return theObserver; }
+
+tscrcursor cursor;
+std::uint8_t printmode = 0;
+std::string keybuffer;
+bool tonewait = false;
+std::uint8_t lastwave = 1;
+std::int32_t lastduration = 1;
+double lastrnd = 0;
+std::uint32_t rndseed = 0;
+std::array<std::uint8_t, 65536> ram{};
+bool vokalasounds = true;
+std::int32_t sndvolume = 0;
+
+std::int32_t trunc32(double x) {
+    if (std::isnan(x)) return 0;
+    x = std::trunc(x);
+    if (x >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (x <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(x);
+}
+
+// ---------------------------------------------------------------- screen
+
+const std::array<std::string, kScreenRows>& screenlines() { return screen; }
+
+void clearscreen() {
+    for (auto& line : screen) line.clear();
+}
+
+std::string screentext() {
+    std::string out;
+    for (int i = 0; i < kScreenRows; ++i) {
+        if (i) out += '\n';
+        out += screen[static_cast<std::size_t>(i)];
+    }
+    return out;
+}
+
+namespace {
+
+void writeAt(int row, int x, const std::string& piece) {
+    std::string& line = screen[static_cast<std::size_t>(row)];
+    if (line.size() < kScreenColumns) line.resize(kScreenColumns, ' ');
+    line.replace(static_cast<std::size_t>(x), piece.size(), piece);
+    line.resize(kScreenColumns);
+}
+
+void newline(int& x, int& y) {
+    ++y;
+    x = 0;
+    if (y > kScreenRows - 1) {
+        y = kScreenRows - 1;
+        std::move(screen.begin() + 1, screen.end(), screen.begin());
+        screen.back().clear();
+    }
+}
+
+} // namespace
+
+void scrwrite(const std::string& input) {
+    int x = cursor.getcolumn();
+    int y = cursor.getrow();
+    std::string text = input;
+    if (x + static_cast<int>(text.size()) > kScreenColumns) {
+        do {
+            std::size_t room = static_cast<std::size_t>(kScreenColumns - x);
+            writeAt(y, x, text.substr(0, room));
+            text.erase(0, room);
+            newline(x, y);
+        } while (text.size() > static_cast<std::size_t>(kScreenColumns));
+    }
+    writeAt(y, x, text);
+    x += static_cast<int>(text.size());
+    switch (printmode) {
+    case 0:
+        newline(x, y);
+        break;
+    case 2:
+        // Zones begin every 8 columns; from column 73 on there is no further zone on the line.
+        if (x >= 73) newline(x, y);
+        else if (x % 8 != 0) x += 8 - x % 8;
+        break;
+    default:
+        break;
+    }
+    cursor.setcolumn(static_cast<std::uint8_t>(x));
+    cursor.setrow(static_cast<std::uint8_t>(y));
+    host().screenChanged();
+}
+
+namespace {
+bool isPauseMark(char c) { return c == '.' || c == ',' || c == ';' || c == '?'; }
+constexpr int kPauseMs = 300;
+} // namespace
+
+void printtext(const std::string& text, std::uint8_t mode) {
+    if (theObserver) theObserver->onPrint(text, mode);
+    printmode = mode;
+    scrwrite(text);
+    if (text.empty()) return;
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
+    if (i < text.size() && isPauseMark(text[i])) {
+        // Blanks after a mark are not skipped: a blank ends the pauses.
+        while (i < text.size() && isPauseMark(text[i])) {
+            if (theObserver) theObserver->onPause(kPauseMs);
+            host().sleepMs(kPauseMs);
+            ++i;
+        }
+        host().speak(text.substr(i));
+    } else {
+        host().speak(text);
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+void runreset() {
+    lastwave = 1;
+    lastduration = 1;
+    cursor.setcolumn(0);
+}
+
+std::string inkey() {
+    Host& h = host();
+    h.processEvents();
+    if (keybuffer.empty()) h.idle();
+    std::string key;
+    key.swap(keybuffer);
+    if (theObserver && !key.empty()) theObserver->onKey(key);
+    return key;
+}
+
+std::string inputline() {
+    std::string line = host().inputLine();
+    if (theObserver) theObserver->onInput(line);
+    return line;
+}
+
+namespace {
+// The tones whose calls are waiting, outermost first: a call made inside another's wait nests.
+std::vector<snd::ToneJob*> waitedTones;
+
+std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
+} // namespace
+
+void endtonewait() {
+    tonewait = false;
+    // Silence now, not when the waits unwind: the key's handler may go on into a modal dialog.
+    for (snd::ToneJob* job : waitedTones) job->stop();
+}
+
+void playtones(const std::vector<double>& tones, double duration, double wave) {
+    if (theObserver) theObserver->onSound(tones, duration, wave);
+    if (!vokalasounds) return;
+    Host& h = host();
+    int w = wave > 9 ? lastwave : trunc32(wave);
+    int d = duration < 0 ? lastduration : trunc32(duration);
+    lastwave = static_cast<std::uint8_t>(w);
+    lastduration = d;
+    tonewait = true;
+    snd::WaveList& bank = h.waves();
+    std::vector<snd::Wave*> sounding;
+    for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        int t = trunc32(tones[i]);
+        if (t == 0) t = 2;
+        snd::Wave& sw = *sounding[i];
+        sw.setLooped(true);
+        sw.setFrequency(t * 64);
+        sw.setVolume(sndvolume);
+    }
+    // The places start together; the duration counts from their first sample.
+    std::unique_ptr<snd::ToneJob> job;
+    try {
+        job = bank.startTones(sounding, std::max(d, 0));
+    } catch (...) {
+        tonewait = false;
+        throw;
+    }
+    waitedTones.push_back(job.get());
+    try {
+        h.waitForTone(*job, std::max(d, 0));
+    } catch (...) {
+        waitedTones.pop_back();
+        job->stop();
+        throw;
+    }
+    waitedTones.pop_back();
+    // The end of this call's duration also ends the wait of a call it is nested in.
+    tonewait = false;
+    job->stop();
+}
+
+namespace {
+void playOnce(const std::string& name) {
+    if (!vokalasounds) return;
+    snd::Wave& w = host().waves().find(name);
+    w.setVolume(sndvolume);
+    w.play(true);
+}
+} // namespace
+
+void beep() {
+    if (theObserver) theObserver->onBeep();
+    playOnce("beep");
+}
+
+void click(double n) {
+    if (theObserver) theObserver->onClick(n);
+    playOnce("click" + std::to_string(trunc32(n)));
+}
+
+std::uint8_t peek(double address) { return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
+
+namespace {
+double draw() {
+    rndseed = rndseed * 134775813u + 1u;
+    return rndseed / 4294967296.0;
+}
+} // namespace
+
+void randomize() { rndseed = host().clockSeed(); }
+
+double rnd(double x) {
+    if (x > 0) {
+        double first = draw();
+        lastrnd = draw();
+        return first;
+    }
+    if (x == 0) return lastrnd;
+    randomize();
+    return 0;
+}
+
+std::string timestr() {
+    std::tm t = host().localTime();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d %02d %02d ", t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+std::string leftstr(const std::string& text, double n) {
+    std::int32_t k = trunc32(n);
+    if (k <= 0) return {};
+    return text.substr(0, static_cast<std::size_t>(k));
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The integer rule that programs rely on: leading blanks, an optional sign, then decimal digits,
+// or hexadecimal digits after "$" or "0x"; nothing may follow. Hexadecimal values wrap to 32 bits.
+bool toInt32(const std::string& s, std::int32_t& out) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    bool hex = false;
+    if (i < s.size() && s[i] == '$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        int d = hex ? hexValue(s[i]) : (isDigit(s[i]) ? s[i] - '0' : -1);
+        if (d < 0) return false;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (hex ? v > 0xFFFFFFFFull : v > 0x80000000ull) return false;
+    }
+    if (hex) {
+        auto u = static_cast<std::uint32_t>(v);
+        if (negative) u = 0u - u;
+        out = static_cast<std::int32_t>(u);
+        return true;
+    }
+    if (!negative && v > 0x7FFFFFFFull) return false;
+    out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+    return true;
+}
+
+// Decimal number with "." as the point whatever the locale; anything malformed gives 0.
+double toDecimal(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && isDigit(s[i])) ++i, ++expDigits;
+        if (expDigits == 0) return 0;
+    }
+    if (i != s.size()) return 0;
+    // strtod would follow the locale's decimal point; parse the mantissa and exponent ourselves.
+    std::size_t k = start;
+    bool negative = false;
+    if (s[k] == '+' || s[k] == '-') negative = s[k++] == '-';
+    std::string mantissa;
+    int scale = 0;
+    bool afterPoint = false;
+    for (; k < s.size() && s[k] != 'e' && s[k] != 'E'; ++k) {
+        if (s[k] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        mantissa += s[k];
+        if (afterPoint) --scale;
+    }
+    long exponent = 0;
+    if (k < s.size()) exponent = std::strtol(s.c_str() + k + 1, nullptr, 10);
+    // strtol saturates a huge exponent at the ends of long, where adding the scale would overflow. Any
+    // exponent past a billion already gives 0 or infinity for every mantissa shorter than that.
+    exponent = std::clamp(exponent, -1000000000L, 1000000000L);
+    // Digits and an exponent without a decimal point read alike in every locale.
+    std::string normal = mantissa + "e" + std::to_string(exponent + scale);
+    double v = std::strtod(normal.c_str(), nullptr);
+    return negative ? -v : v;
+}
+
+} // namespace
+
+double val(const std::string& text) {
+    if (text.find('%') != std::string::npos) {
+        std::string converted = text;
+        std::replace(converted.begin(), converted.end(), '%', '$');
+        std::int32_t v = 0;
+        if (!toInt32(converted, v))
+            throw RuntimeError("'" + loc::fromCp1250(converted) + "' is not a valid integer value");
+        return v;
+    }
+    return toDecimal(text);
+}
+
+} // namespace vkl

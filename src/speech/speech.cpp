@@ -1,0 +1,194 @@
+// The speech operations: their gates, the engine calls in their order, and the waits for the end of speech.
+#include "speech/speech.h"
+
+#include "speech/accented_letters.h"
+#include "speech/speech_state.h"
+#include "localization/cp1250.h"
+#include "common/event_log.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace speech {
+namespace {
+SpeechHooks hooks;
+SpeechRecorder* recorder = nullptr;
+std::uint64_t generation = 0;
+
+void pump() {
+    if (hooks.processEvents) hooks.processEvents();
+    else QCoreApplication::processEvents();
+}
+
+void waitEvents() {
+    if (hooks.waitForEvents) hooks.waitForEvents();
+    else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::int64_t nowMs() {
+    if (hooks.nowMs) return hooks.nowMs();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The engine tells the end of its speech through AudioStop; until AudioStart the text may still be in
+// synthesis, which the wait must cover as well or it would end before the speech has begun.
+void waitForVoiceEngine() {
+    pump();
+    while (sapi4speaking || (ttscentral && ttscentral->AudioPending())) waitEvents();
+}
+
+// Speech Dispatcher may lose an end event (a module that crashes, a daemon restarted): the wait is bounded
+// by the text's length so that the program never stalls for ever.
+void waitForSystemVoice(const std::string& text) {
+    const std::int64_t limit = systemVoiceWaitLimitMs(text);
+    const std::int64_t deadline = nowMs() + limit;
+    // Wakes a blocked wait even when no other event comes. Armed again on every pass for the time left:
+    // a timer may fire a little early (or an unrelated event may end the block), and a wait that then
+    // blocked with no timer left would last until some other event happened to come.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    pump();
+    while (sapi5speaking) {
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0) {
+            sapi5speaking = false;
+            obs::speechLog("timeout", loc::fromCp1250(text));
+            std::fprintf(stderr, "vokala: the system voice did not report the end of a text within %lld ms\n",
+                         static_cast<long long>(limit));
+            break;
+        }
+        wake.start(static_cast<int>(left));
+        waitEvents();
+    }
+}
+
+// One call on the system voice. Its daemon may go away (killed, restarted): a failed call connects afresh
+// and is tried once more; when that fails too, speech falls back to the chosen voice, and the answer is
+// false so that the caller goes on with that voice.
+bool onSystemVoice(const std::function<void(SystemVoice&)>& call) {
+    std::string reason;
+    try {
+        call(*voice5);
+        return true;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (reconnectSystemVoice(reason)) {
+        try {
+            call(*voice5);
+            return true;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+    }
+    fallBackFromSystemVoice(reason);
+    return false;
+}
+
+bool toSystemVoice(const char* event, const std::string& text, bool ssml) {
+    std::string utf8 = loc::fromCp1250(text);
+    obs::speechLog(event, utf8);
+    return onSystemVoice([&](SystemVoice& v) { v.speak(ssml ? ssmlDocument(utf8) : utf8, ssml); });
+}
+
+void toVoiceEngine(const char* event, const std::string& text) {
+    obs::speechLog(event, loc::fromCp1250(text));
+    check(ttscentral->TextData(text), "TextData");
+}
+
+// The name of a character: the first entry listing its code. A character no entry lists has no name.
+const std::string* keyName(unsigned char c) {
+    for (const echokeytype& e : echokeys)
+        if (e.code == c) return &e.name;
+    return nullptr;
+}
+
+} // namespace
+
+std::uint64_t speechGeneration() { return generation; }
+std::uint64_t nextSpeechGeneration() { return ++generation; }
+
+void setHooks(SpeechHooks h) { hooks = std::move(h); }
+void setRecorder(SpeechRecorder* r) { recorder = r; }
+
+std::int64_t systemVoiceWaitLimitMs(const std::string& text) {
+    return 2000 + 150 * static_cast<std::int64_t>(text.size());
+}
+
+void speak(const std::string& text) {
+    ++generation;
+    if (recorder) {
+        recorder->onSpeak(text, true);
+        return;
+    }
+    if (usesapi5) {
+        if (text.empty() || !voice5) return;
+        sapi5speaking = true;
+        if (toSystemVoice("speak", text, false)) {
+            waitForSystemVoice(text);
+            return;
+        }
+    }
+    if (!voiceallowed || text.empty() || !ttscentral) return;
+    toVoiceEngine("speak", text);
+    waitForVoiceEngine();
+}
+
+void speakasync(const std::string& text) {
+    ++generation;
+    if (recorder) {
+        recorder->onSpeak(text, false);
+        return;
+    }
+    if (text.empty()) return;
+    if (usesapi5) {
+        if (!voice5 || toSystemVoice("speakasync", text, false)) return;
+    }
+    if (voiceallowed && ttscentral) toVoiceEngine("speakasync", text);
+}
+
+void speakchar(const std::string& text) {
+    ++generation;
+    if (recorder) {
+        recorder->onSpeakChar(text);
+        return;
+    }
+    if (!voiceready) return;
+    if (text.empty() || (text.size() == 1 && text[0] == '\0')) return;
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (text.size() == 1 && iscapital(first, 2) && hooks.capitalTone) hooks.capitalTone();
+    const std::string* name = keyName(first);
+    if (!name || name->empty()) return;
+    if (usesapi5) {
+        if (!voice5 || toSystemVoice("speakchar", *name, true)) return;
+    }
+    if (!ttscentral) return;
+    toVoiceEngine("speakchar", *name);
+    waitForVoiceEngine();
+}
+
+void stopspeech() {
+    ++generation;
+    if (recorder) {
+        recorder->onStop();
+        return;
+    }
+    if (usesapi5) {
+        if (!voice5) return;
+        obs::speechLog("stop", "");
+        if (onSystemVoice([](SystemVoice& v) { v.purge(); })) return;
+    }
+    // A text still in synthesis counts as speaking: the stop must reach it before its audio starts.
+    if (voiceready && ttscentral && (sapi4speaking || ttscentral->AudioPending())) {
+        obs::speechLog("stop", "");
+        check(ttscentral->AudioReset(), "AudioReset");
+    }
+}
+
+} // namespace speech

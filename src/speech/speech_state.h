@@ -1,0 +1,113 @@
+// Speech state shared across the system: interface choice, readiness, the key-name table, and the voice
+// engine's set-up and voice selection.
+#pragma once
+
+#include "common/key_names.h"
+#include "speech/espeak_engine.h"
+#include "speech/system_voice.h"
+#include "speech/voice_engine.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace speech {
+
+extern bool usesapi5;      // the system voice (Speech Dispatcher) is in use
+extern bool voiceallowed;  // the user allows the voice; gates the older interface in speak/speakasync
+extern bool voiceready;    // an engine is ready
+extern bool sapi4speaking; // the voice engine's audio is playing
+extern bool sapi5speaking; // the system voice is speaking
+
+// The key-name table read by speakchar; it lives in the common library, where the loader fills it.
+using common::echokeys;
+using common::echokeytype;
+
+// The voice settings as one value: the voice's name as the list shows it (UTF-8, empty for none) and the
+// pitch, speed and volume positions. The settings file keeps them; the voice dialog takes and gives them.
+struct VoiceSettings {
+    std::string person;
+    int pitch = 0;
+    int speed = 0;
+    int volume = 255;
+};
+
+// One track bar as selectvoice found its attribute: the range, the position and the tick interval (none:
+// the bar keeps its own).
+struct TrackSetting {
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+    int position = 0;
+    std::optional<int> tick;
+};
+
+// Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
+extern std::set<char> worddelimiters;
+
+// --- the voice engine (espeak-ng, or a scripted engine in tests)
+extern std::unique_ptr<TtsEnum> ttsenum;      // null: the voice engine is not available
+extern std::unique_ptr<TtsEngine> ttscentral; // the selected engine (its attributes are its own)
+extern std::optional<TtsModeInfo> ttsmode;    // the mode last chosen in the voice list
+extern std::uint32_t sinkkey;
+extern std::uint32_t curspeed, minspeed, maxspeed;
+extern std::uint16_t curpitch, minpitch, maxpitch;
+extern std::uint32_t curvolume, minvolume, maxvolume;
+
+// --- the system voice (Speech Dispatcher, or a recording double in tests); null until connected
+extern std::unique_ptr<SystemVoice> voice5;
+
+// The one notification sink: AudioStart sets sapi4speaking, AudioStop clears it.
+TtsNotifySink& notifysink();
+
+// Forgets every engine object, then creates the espeak-ng enumerator; a failure leaves ttsenum null and
+// is not reported. Call once at start-up, before the settings are read.
+void speechinit();
+// As speechinit, with the enumerator made by the given function (tests pass a ScriptedEnum).
+void speechinit(const std::function<std::unique_ptr<TtsEnum>()>& createEnumerator);
+// True exactly when the voice engine started and lists at least one voice.
+bool olderInterfaceAvailable();
+// Where the engine's speech audio plays: asked once per selectvoice. Set it when the sound device exists.
+void setSpeechAudio(PcmStreamFactory makeStream);
+
+// The attributes whose ranges selectvoice finds.
+enum class Track { speed, pitch, volume };
+// Where selectvoice shows what it found: the voice dialog's track bars. The speech layer knows only this
+// view, not the dialog; without one nothing is shown.
+class TrackView {
+public:
+    virtual ~TrackView() = default;
+    virtual void showTrack(Track track, const TrackSetting& setting) = 0;
+    virtual void enableTracks() = 0;
+};
+void setTrackView(TrackView* view);
+TrackView* trackView();
+
+// Selects ttsmode as the engine, probes its speed, pitch and volume into the voice dialog's track bars and
+// registers the sink. Does nothing without ttsenum or ttsmode; a failed engine call raises SpeechError.
+void selectvoice();
+
+// The check mark of the system-voice menu item: usesapi5 and voiceready take it. Switching on connects to
+// Speech Dispatcher once; when it cannot be reached the answer is the message to show (empty: fine), and
+// the speech operations then stay silent with the system voice instead of waiting.
+std::string setSystemVoiceInUse(bool checked);
+// Makes the system voice with the given function instead of Speech Dispatcher (tests).
+void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::string& error)> factory);
+
+// The system voice failed (its daemon went away): connects it afresh. False, with the reason, when it
+// cannot be reached.
+bool reconnectSystemVoice(std::string& error);
+// The system voice is gone for good: speech goes on with the chosen voice (usesapi5 cleared, voiceready
+// as the voice engine allows), and the hook below hears of it once, with the message to show.
+void fallBackFromSystemVoice(const std::string& reason);
+// Told when speech has fallen back from the system voice (default: a line on standard error). The
+// program shows the message and prepares the chosen voice.
+void setSystemVoiceLostHook(std::function<void(const std::string& message)> hook);
+
+// Releases both engines (the voice engine's audio stream first). Call before the sound device is freed.
+void speechshutdown();
+
+} // namespace speech

@@ -1,0 +1,114 @@
+// The environment settings dialog: language buttons, captions that follow a click, and saving on OK.
+#include "ui/environment_dialog.h"
+
+#include "localization/string_table.h"
+#include "localization/cp1250.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
+
+} // namespace
+
+TForm3::TForm3(Hooks hooks, QWidget* parent)
+    : QDialog(parent), languagergroup(new QGroupBox(this)), okbitbtn(new QPushButton(this)),
+      cancelbitbtn(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
+    if (!Form3) Form3 = this;
+    setFixedSize(481, 315);
+    languagergroup->setGeometry(136, 40, 185, 105);
+    okbitbtn->setGeometry(136, 184, 75, 25);
+    okbitbtn->setDefault(true);
+    cancelbitbtn->setGeometry(248, 184, 75, 25);
+    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    std::vector<std::pair<std::string, int>> languages;
+    loc::TResourceLocalizer::GetLanguages(languages);
+    auto* layout = new QVBoxLayout(languagergroup);
+    for (const auto& [name, base] : languages) {
+        auto* b = new QRadioButton(QString::fromStdString(loc::fromCp1250(name)), languagergroup);
+        group_->addButton(b, static_cast<int>(languagebuttons.size()));
+        layout->addWidget(b);
+        languagebuttons.push_back(b);
+        bases_.push_back(base);
+    }
+    // Toggled, not clicked: selecting an item from the program runs the handler as a user's click does,
+    // and clicking the item already selected changes nothing.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) languagergroupClick();
+    });
+    setTabOrder(languagergroup, okbitbtn);
+    setTabOrder(okbitbtn, cancelbitbtn);
+
+    // Selecting item 0 sets the language to its base through the handler; the saved language read next
+    // takes its place, so the order matters.
+    selectitem(0);
+    hooks_.loadlanguage();
+    setcaptions();
+}
+
+TForm3::~TForm3() {
+    if (Form3 == this) Form3 = nullptr;
+}
+
+void TForm3::setcaptions() {
+    setWindowTitle(text(10));
+    languagergroup->setTitle(text(9));
+    okbitbtn->setText(text(7));
+    cancelbitbtn->setText(text(8));
+}
+
+int TForm3::itemindex() const { return group_->checkedId(); }
+
+void TForm3::selectitem(int index) {
+    if (languagebuttons.empty()) return;
+    if (index >= static_cast<int>(languagebuttons.size())) index = static_cast<int>(languagebuttons.size()) - 1;
+    if (index < 0) {
+        // An exclusive group cannot uncheck its last button.
+        group_->setExclusive(false);
+        for (QRadioButton* b : languagebuttons) b->setChecked(false);
+        group_->setExclusive(true);
+        return;
+    }
+    languagebuttons[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+void TForm3::languagergroupClick() {
+    const int i = itemindex();
+    if (i < 0) return;
+    loc::language = bases_[static_cast<std::size_t>(i)];
+    setcaptions();
+}
+
+void TForm3::environmentsubmenuClick() {
+    // A click changes the language at once (the dialog's own captions follow it); a closing without OK must
+    // not leave later cues in a language the user turned down.
+    const int opened = loc::language;
+    selectitem(loc::language / 1000 - 1);
+    const int remembered = itemindex();
+    if (QAbstractButton* b = group_->checkedButton()) b->setFocus();
+    else if (!languagebuttons.empty()) languagebuttons.front()->setFocus();
+    if (exec() == QDialog::Accepted) {
+        applyok(remembered);
+        return;
+    }
+    loc::language = opened;
+    setcaptions();
+}
+
+void TForm3::applyok(int rememberedindex) {
+    hooks_.savelanguage();
+    if (itemindex() == rememberedindex) return;
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text(6), QMessageBox::Ok, parentWidget());
+    box.exec();
+}

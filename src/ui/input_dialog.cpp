@@ -1,0 +1,363 @@
+// The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
+#include "ui/input_dialog.h"
+
+#include "localization/string_table.h"
+#include "speech/screen_reader.h"
+#include "speech/speech.h"
+#include "speech/speech_state.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
+#include "input/keyboard.h"
+#include "runtime/commands.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+TForm2* Form2 = nullptr;
+
+namespace input {
+
+std::string brlpending;
+std::string savedprefix;
+bool atedge = false;
+bool speakonenter = false;
+
+namespace {
+InputDialogHooks hooks;
+
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+std::string cp(const QString& text) { return loc::toCp1250(text.toStdString()); }
+
+using speech::leftToReader;
+using speech::Said;
+
+// A word reading that starts on a delimiter finds no word and says nothing; a screen reader reads it itself.
+void speakword(const std::string& word) {
+    if (!word.empty() && !leftToReader(Said::Caret)) speech::speak(word);
+}
+
+void speakfield(const std::string& text) { speech::speak(text.empty() ? loc::GetString(29) : text); }
+
+// A speakchar that never hands over the empty text (keys that type nothing are silent), nor what a screen
+// reader says itself.
+void speakcharof(const std::string& text, Said what) {
+    if (!text.empty() && !leftToReader(what)) speech::speakchar(text);
+}
+} // namespace
+
+void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
+
+} // namespace input
+
+using namespace input;
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    inputedit = new QLineEdit(this);
+    Enterbitbtn = new QPushButton(this);
+    exitprogrambtn = new QPushButton(this);
+    Enterbitbtn->setDefault(true);
+    Enterbitbtn->setAutoDefault(true);
+    exitprogrambtn->setAutoDefault(false);
+    setTabOrder(inputedit, Enterbitbtn);
+    setTabOrder(Enterbitbtn, exitprogrambtn);
+    connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exitprogrambtn, &QPushButton::clicked, this, [this] {
+        try {
+            exitprogrambtnClick();
+        } catch (const std::exception& e) {
+            if (onError) onError(e);
+            else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+    for (QWidget* w :
+         {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn), static_cast<QWidget*>(exitprogrambtn)})
+        w->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Enterbitbtn);
+    buttons->addWidget(exitprogrambtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(inputedit);
+    layout->addLayout(buttons);
+    inputedit->setFocus();
+
+    FormCreate();
+}
+
+void TForm2::FormCreate() {
+    setWindowTitle(QString::fromStdString(loc::GetStringUtf8(23)));
+    // The field has no label of its own: it is named after the dialog, what it asks for.
+    inputedit->setAccessibleName(windowTitle());
+    Enterbitbtn->setText(QString::fromStdString(loc::GetStringUtf8(7)));
+    exitprogrambtn->setText(QString::fromStdString(loc::GetStringUtf8(45)));
+    savedprefix.clear();
+}
+
+void TForm2::FormClose() {
+    speakonenter = false;
+    currentprefix.clear();
+}
+
+void TForm2::done(int result) {
+    // Keys still waiting their turn belonged to the line that is now given back.
+    deferredKeys_.clear();
+    FormClose();
+    QDialog::done(result);
+}
+
+std::string TForm2::fieldtext() const { return cp(inputedit->text()); }
+
+int TForm2::caret() const { return inputedit->cursorPosition(); }
+
+std::string TForm2::charat(int position) const {
+    const QString text = inputedit->text();
+    if (position < 0 || position >= text.size()) return {};
+    return cp(QString(text.at(position)));
+}
+
+std::string TForm2::wordat(int position) const {
+    std::string word;
+    const QString text = inputedit->text();
+    for (int i = position; i >= 0 && i < text.size(); ++i) {
+        const std::string c = cp(QString(text.at(i)));
+        if (c.empty() || speech::worddelimiters.count(c[0])) break;
+        word += c;
+    }
+    return word;
+}
+
+void TForm2::saveandend() {
+    if (hooks.saveram) hooks.saveram();
+    if (hooks.endprocess) hooks.endprocess();
+    else std::exit(0);
+}
+
+void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
+    speech::stopspeech();
+    const int length = static_cast<int>(inputedit->text().size());
+    if (key == vk::Back) {
+        vkl::click(2);
+        if (caret() > 0) speakcharof(charat(caret() - 1), Said::TypedKey);
+        else vkl::beep();
+    } else if (key == vk::Delete) {
+        vkl::click(2);
+        if (caret() < length) speakcharof(charat(caret()), Said::TypedKey);
+        else vkl::beep();
+    } else if (key == vk::Up && alt) {
+        speakfield(fieldtext());
+    } else if (!braillekeys) {
+        speakcharof(typed, Said::TypedKey);
+    }
+    if ((key == vk::Up || key == vk::Down) && !alt) {
+        if (hooks.showvirtualscreen) hooks.showvirtualscreen();
+    } else if (key == vk::F4 && alt) {
+        saveandend();
+    }
+}
+
+char TForm2::inputeditKeyPress(char key) {
+    if (!braillekeys) return key;
+    brlpending.clear();
+    chord.clear();
+    // The dot keys type letters of their own; in Braille mode only control characters reach the field.
+    if (static_cast<unsigned char>(key) >= 32) key = '\0';
+    chordstep();
+    currentprefix = savedprefix;
+    brlpending = translatechord(chord);
+    if (!brlpending.empty()) speech::speakchar(brlpending.substr(0, 1));
+    return key;
+}
+
+void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
+    if (braillekeys) {
+        // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
+        currentprefix = savedprefix;
+        brlpending = translatechord(chord);
+        savedprefix = currentprefix;
+        chord.clear();
+        if (!brlpending.empty()) {
+            QString text = inputedit->text();
+            const QString piece = qs(brlpending);
+            const int at = caret();
+            if (at >= text.size()) {
+                inputedit->setText(text + piece);
+                inputedit->setCursorPosition(static_cast<int>(inputedit->text().size()));
+            } else {
+                inputedit->setText(text.insert(at, piece));
+                inputedit->setCursorPosition(at + 1);
+            }
+            brlpending.clear();
+        }
+    }
+    const int length = static_cast<int>(inputedit->text().size());
+    const int at = caret();
+    if (key == vk::Left) {
+        if (length == 0) atedge = true;
+        else if (ctrl) speakword(wordat(at));
+        else speakcharof(charat(at), Said::Caret);
+        if (at > 0) atedge = false;
+        else if (!atedge) atedge = true;
+        else vkl::beep();
+    } else if (key == vk::Right) {
+        if (at < length) {
+            if (ctrl) {
+                speakword(wordat(at));
+            } else {
+                atedge = false;
+                speakcharof(charat(at), Said::Caret);
+            }
+        } else if (!atedge) {
+            atedge = true;
+            vkl::click(2);
+        } else {
+            vkl::click(2);
+            vkl::beep();
+        }
+    } else if (key == vk::Home) {
+        speakcharof(charat(at), Said::Caret);
+    } else if (key == vk::End) {
+        vkl::click(2);
+        vkl::beep();
+    }
+}
+
+void TForm2::inputeditEnter() {
+    currentprefix.clear();
+    if (speakonenter) {
+        speech::stopspeech();
+        enterSpeech([this] { speakfield(fieldtext()); });
+    } else {
+        speakonenter = true;
+    }
+}
+
+void TForm2::buttonEnter(QPushButton* button) {
+    speech::stopspeech();
+    speakonenter = true;
+    enterSpeech([caption = loc::spokencaption(cp(button->text()))] { speech::speak(caption); });
+}
+
+void TForm2::enterSpeech(std::function<void()> say) {
+    if (leftToReader(Said::Focus)) return;
+    speech::speakAfterFocus([self = QPointer<TForm2>(this), say = std::move(say)] {
+        if (!self) return;
+        try {
+            say();
+        } catch (const std::exception& e) {
+            if (self->onError) self->onError(e);
+            else QMessageBox::critical(self, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void TForm2::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
+void TForm2::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
+void TForm2::exitprogrambtnClick() { saveandend(); }
+
+bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
+    Q_UNUSED(watched);
+    // Tab and Enter are the dialog's keys (focus to the next control, the default button): the field's
+    // handlers never see them.
+    const int qtkey = event->key();
+    if (qtkey == Qt::Key_Return || qtkey == Qt::Key_Enter ||
+        ((qtkey == Qt::Key_Tab || qtkey == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)))
+        return false;
+    const std::uint16_t key = virtualKey(*event);
+    if (event->type() == QEvent::KeyPress) {
+        modifiersAtPress_.pressed(*event);
+        const Modifiers mods = modifiersOf(event->modifiers());
+        inputeditKeyDown(key, mods.alt, keytochar(*event));
+        // Alt with a key is a menu key and types nothing; AltGr (Ctrl+Alt) types.
+        const std::string typed = mods.alt && !mods.ctrl ? std::string() : typedText(*event);
+        if (typed.empty()) return false;
+        // The field inserts the character only when the character event lets it through.
+        return inputeditKeyPress(typed[0]) == '\0';
+    }
+    // A held key's repeated releases are not releases: its caret stops are spoken once it is let go.
+    if (!event->isAutoRepeat()) inputeditKeyUp(key, modifiersOf(modifiersAtPress_.released(*event)).ctrl);
+    return false;
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // The line is given only by OK, the exit button or Alt+F4: Escape is a key like any other here and
+    // must not throw the typed line away.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    try {
+        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (deferKey(key)) return true;
+            ++keyDepth_;
+            bool eaten = false;
+            try {
+                eaten = guardedKey(watched, key);
+            } catch (...) {
+                --keyDepth_;
+                throw;
+            }
+            if (--keyDepth_ == 0 && !deferredKeys_.empty())
+                QMetaObject::invokeMethod(this, &TForm2::replayDeferredKey, Qt::QueuedConnection);
+            return eaten;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            // The focus coming back with the window (after the review, say) is no entry into a control.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                if (watched == inputedit) inputeditEnter();
+                else if (watched == Enterbitbtn) EnterbitbtnEnter();
+                else if (watched == exitprogrambtn) exitprogrambtnEnter();
+            }
+        }
+    } catch (const std::exception& e) {
+        if (onError) onError(e);
+        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A key handler's speech waits and lets events through, so the next key can arrive before the field has
+// inserted the current one: handled at once, it would land in front of it ("hello" typed quickly came out
+// as "olleh"). Such a key cuts the speech, as every key does, and waits its turn behind the keys before it.
+bool TForm2::deferKey(QKeyEvent* event) {
+    if (keyDepth_ == 0 && (deferredKeys_.empty() || replaying_)) return false;
+    if (event->type() == QEvent::KeyPress) speech::stopspeech();
+    deferredKeys_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())));
+    return true;
+}
+
+// Runs once the current key is through: the field has inserted it, so the next key finds it there.
+void TForm2::replayDeferredKey() {
+    // A replayed key whose own echo lets a later key in only queues that key behind the rest.
+    while (keyDepth_ == 0 && !deferredKeys_.empty()) {
+        std::unique_ptr<QKeyEvent> next = std::move(deferredKeys_.front());
+        deferredKeys_.pop_front();
+        replaying_ = true;
+        QCoreApplication::sendEvent(inputedit, next.get());
+        replaying_ = false;
+    }
+}
+
+std::string inputline() {
+    if (!Form2) Form2 = new TForm2;
+    Form2->inputedit->clear();
+    Form2->inputedit->setFocus();
+    const int result = Form2->exec();
+    return result == QDialog::Accepted ? cp(Form2->inputedit->text()) : std::string();
+}

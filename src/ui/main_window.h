@@ -1,0 +1,103 @@
+// The main window: the text screen, the menu, and the Start, Exit and close commands.
+#pragma once
+
+#include "app/atspi_screen_reader.h"
+#include "app/qt_host.h"
+#include "app/runtime_log.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+class QMenu;
+class QAction;
+
+namespace snd {
+class SoundDevice;
+class WaveList;
+} // namespace snd
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QPlainTextEdit* printmemo = nullptr;
+
+    QMenu* Programmenu = nullptr;
+    QAction* Startsubmenu = nullptr;
+    QAction* exitsubmenu = nullptr;
+    QMenu* settingsmenu = nullptr;
+    QAction* braillekeyboarditem = nullptr;
+    QAction* soundssubmenu = nullptr;
+    QAction* Voicesubmenu = nullptr;
+    QAction* usesapi5submenu = nullptr;
+    QAction* environmentsubmenu = nullptr;
+    QMenu* helpmenu = nullptr;
+    QAction* aboutsubmenu = nullptr;
+
+    // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
+    QString programfile;
+
+    std::unique_ptr<snd::SoundDevice> dxsound;
+    std::unique_ptr<snd::WaveList> wavelist;
+
+    // True from the first step of the Start command until its last.
+    bool running() const { return running_; }
+
+    void StartsubmenuClick();
+    void exitsubmenuClick();
+    void aboutsubmenuClick();
+    void usesapi5submenuClick();
+    void braillekeyboarditemClick();
+    void VoicesubmenuClick();
+    void soundssubmenuClick();
+    void environmentsubmenuClick();
+    // Alt+F4 and the exit of a run: the memory image saved, the sound freed, the process ended.
+    void saveAndExit();
+    // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
+    void saveram();
+    void showmessage(const QString& text);
+    // A read of the settings file at start-up: an unreadable file is reported once, whichever read meets
+    // it first, and the read leaves the defaults.
+    void readsettings(const std::function<void()>& read);
+    // Speech fell back from the system voice: the menu follows, the chosen voice is prepared, the user told.
+    void systemvoicelost(const QString& message);
+
+    // Refreshes printmemo from the runtime's screen.
+    void showscreen();
+    // Releases the wave list and the sound device; a failure is ignored.
+    void freesound();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+
+private:
+    void FormCreate();
+    // Loads the wave bank "sounds.dat" (paths::finddata); without a usable one the process ends.
+    void loadsounds();
+    void buildMenu();
+    void setCaptions();
+    void setRunItemsEnabled(bool enabled);
+    // The built-in game, or the user's program when one was given.
+    void runprogram();
+    // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
+    void loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&));
+    // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
+    void preparevoice();
+
+    std::unique_ptr<app::QtHost> host_;
+    app::RuntimeLog runtimeLog_;
+    std::unique_ptr<app::AtspiScreenReader> screenReader_;
+    bool running_ = false;
+    QString settingsError_; // the settings file's error already reported at start-up
+};
+
+extern TForm1* Form1;
+
+// The main window's title for an executable: its file name up to the first ".", " - ", string 1.
+QString windowtitle(const QString& executablePath);

@@ -1,0 +1,192 @@
+// The virtual screen dialog and showvirtualscreen: opening signal, review keys, edge clicks, closing signal.
+#include "ui/screen_review.h"
+
+#include "localization/string_table.h"
+#include "speech/screen_reader.h"
+#include "speech/speech.h"
+#include "speech/speech_state.h"
+#include "localization/cp1250.h"
+#include "runtime/commands.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+TForm6* Form6 = nullptr;
+bool reviewatedge = false;
+
+namespace {
+
+QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+
+// A review signal: two tones together, 100 ms, wave 5 — heard at the opening and at every close.
+void reviewsignal() { vkl::playtones({300, 450}, 100, 5); }
+
+constexpr int kReviewFlagAddress = 50730;
+
+} // namespace
+
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+    resize(511, 381);
+    virtualscrmemo = new QPlainTextEdit(this);
+    virtualscrmemo->setReadOnly(true);
+    // Read-only alone would leave the caret unmovable by keys, and the review is all about moving it.
+    virtualscrmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // One memo line per screen line: the line and column rules depend on it.
+    virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    virtualscrmemo->setMinimumSize(500, 304);
+    virtualscrmemo->installEventFilter(this);
+
+    closebitbtn = new QPushButton(this);
+    // Not the default button: Enter is a reviewing key like any other and must not close the review.
+    // Escape closes it through the memo's key handler and the dialog's own cancel.
+    closebitbtn->setDefault(false);
+    closebitbtn->setAutoDefault(false);
+    closebitbtn->setFocusPolicy(Qt::NoFocus);
+    closebitbtn->setFixedSize(75, 25);
+    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(closebitbtn);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(virtualscrmemo, 1);
+    layout->addLayout(buttons);
+
+    FormCreate();
+}
+
+void TForm6::FormCreate() {
+    setWindowTitle(QString::fromStdString(loc::GetStringUtf8(26)));
+    virtualscrmemo->setAccessibleName(windowTitle());
+    closebitbtn->setText(QString::fromStdString(loc::GetStringUtf8(17)));
+}
+
+void TForm6::settext(const std::string& cp1250) {
+    virtualscrmemo->setPlainText(qs(cp1250));
+    virtualscrmemo->moveCursor(QTextCursor::Start);
+}
+
+int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
+
+// The memo separates lines by one character where a CR LF text has two, so the column is taken within
+// the line itself; it equals the position minus the line's start, plus 1.
+int TForm6::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
+
+int TForm6::linecount() const {
+    const QTextDocument* doc = virtualscrmemo->document();
+    int n = doc->blockCount();
+    if (doc->lastBlock().text().isEmpty()) --n;
+    return n;
+}
+
+char TForm6::charat(int position) const {
+    const QString text = virtualscrmemo->toPlainText();
+    if (position < 0 || position >= text.size()) return '\0';
+    const QChar c = text.at(position);
+    if (c == QLatin1Char('\n')) return '\r';
+    const std::string b = loc::toCp1250(QString(c).toStdString());
+    return b.empty() ? '\0' : b[0];
+}
+
+void TForm6::edgerule(bool atend) {
+    if (!atend) {
+        reviewatedge = false;
+    } else if (!reviewatedge) {
+        reviewatedge = true;
+    } else {
+        vkl::click(16);
+    }
+}
+
+bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
+    if (speech::voiceready) {
+        speech::stopspeech();
+        if (event->key() == Qt::Key_F2) {
+            speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " + loc::GetString(32) + " " +
+                          std::to_string(caretcolumn()));
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return false;
+}
+
+void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = modifiersAtPress_.released(*event);
+    if (!speech::voiceready) return;
+    const int key = event->key();
+    const int line = caretline();
+    // A screen reader reads the caret's line, character or word itself; the edge clicks stay ours.
+    const bool speaks = !speech::leftToReader(speech::Said::Caret);
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        edgerule(line == 0 || line >= linecount());
+        if (!speaks) return;
+        const QString text = virtualscrmemo->document()->findBlockByNumber(line).text();
+        speech::speak(text.isEmpty() ? loc::GetString(29) : loc::toCp1250(text.toStdString()));
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End) return;
+
+    const int p = virtualscrmemo->textCursor().position();
+    const int length = static_cast<int>(virtualscrmemo->toPlainText().size());
+    edgerule(p == 0 || p == length);
+    if (length == 0 || !speaks) return;
+    if (!(mods & Qt::ControlModifier)) {
+        // Past the last character there is nothing to name (a zero character, which is silent).
+        if (p < length) speech::speakchar(std::string(1, charat(p)));
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return;
+    std::string reviewword;
+    for (int i = p; i < length; ++i) {
+        const char c = charat(i);
+        if (speech::worddelimiters.count(c)) break;
+        reviewword += c;
+    }
+    if (!reviewword.empty()) speech::speak(reviewword);
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
+    try {
+        if (event->type() == QEvent::KeyPress) {
+            modifiersAtPress_.pressed(*static_cast<QKeyEvent*>(event));
+            return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
+        }
+        // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));
+    } catch (const std::exception& e) {
+        // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
+        if (onError) onError(e);
+        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
+        return true;
+    }
+    return false;
+}
+
+void showvirtualscreen() {
+    if (vkl::peek(kReviewFlagAddress) == 1) return;
+    vkl::keybuffer.clear();
+    if (!Form6) Form6 = new TForm6;
+    Form6->settext(vkl::screentext() + "\n");
+    Form6->virtualscrmemo->setFocus();
+    // A screen reader names the review as it opens and the main window as the focus comes back to it;
+    // the two-tone signals stay ours.
+    const bool names = !speech::leftToReader(speech::Said::WindowName);
+    reviewsignal();
+    if (names) speech::speakasync(loc::GetString(26));
+    Form6->exec();
+    reviewsignal();
+    if (names) speech::speak(loc::GetString(30));
+}

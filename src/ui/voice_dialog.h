@@ -1,0 +1,79 @@
+// The voice settings dialog: the voice list, pitch, speed and volume track bars, all speaking as they change.
+#pragma once
+
+#include "speech/speech_state.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+
+class TForm4 : public QDialog, public speech::TrackView {
+    Q_OBJECT
+public:
+    // The creation: captions, the word delimiters, and the voice list when the voice is allowed.
+    // The first dialog created becomes Form4.
+    explicit TForm4(QWidget* parent = nullptr);
+    ~TForm4() override;
+
+    QListWidget* voicelist;
+    QSlider* pitchtb;
+    QSlider* speedtb;
+    QSlider* volumetb;
+    QLabel *voicestatic, *pitchstatic, *speedstatic, *volumestatic;
+    QPushButton *vyberhlasbitbtn, *closebitbtn;
+
+    // Fills the list with the engine's modes and picks "Jakub" or else the first, recording it as the mode.
+    void fillvoicelist();
+    // Records the selected item's mode for the next selectvoice; speaks its name when the dialog is active.
+    void voicelistClick();
+    // The track bars and their labels, disabled until the first selectvoice.
+    void enableTrackBars();
+    // Sets a track bar as selectvoice found its attribute: maximum, minimum, position, then tick interval.
+    // The position reaches the engine through the bar's change handler.
+    void showtrack(QSlider* bar, const speech::TrackSetting& setting);
+    // The voice settings the dialog holds.
+    speech::VoiceSettings voicesettings() const;
+    void showTrack(speech::Track track, const speech::TrackSetting& setting) override;
+    void enableTracks() override;
+    // Selects the named voice (letter case ignored) as a click would and selects it in the engine, then
+    // sets pitch, speed and volume in this order, each reaching the engine through its bar. False, with
+    // nothing changed, when the list has no such voice.
+    bool applyvoicesettings(const speech::VoiceSettings& settings);
+
+    bool voiceformactive() const { return voiceformactive_; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int result) override;
+
+private:
+    void FormActivate();
+    void FormClose();
+    void trackChange(QSlider* bar, const char* tag, int factor);
+    void trackEnter(QLabel* label, QSlider* bar);
+    void voicelistEnter();
+    void buttonEnter(QPushButton* button);
+    // The text a control says as the focus reaches it, unless a screen reader says it.
+    void enterSpeech(const std::string& text);
+    // Silences the engine when the dialog is active, so the newest text wins.
+    void silenceIfActive();
+    std::string selectedVoiceText() const;
+
+    bool voiceformactive_ = false;
+    bool activating_ = false;
+};
+
+extern TForm4* Form4;
+
+// The click of the Voice menu item: message 18 when the voice is not allowed; otherwise prepare the engine
+// as the Start command does, show the dialog modally, and save and apply (OK) or say the main window's
+// caption (UTF-8) (Cancel). The two ini operations belong to the application.
+void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
+                       const std::string& mainWindowCaption);

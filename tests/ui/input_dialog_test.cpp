@@ -1,0 +1,473 @@
+// Tests of the input dialog: key echo, the edge clicks and beeps, Alt+Up, Braille typing, focus speech,
+// exits.
+#include "ui/input_dialog.h"
+
+#include "localization/string_table.h"
+#include "speech/speech.h"
+#include "speech/speech_state.h"
+#include "input/braille.h"
+#include "localization/cp1250.h"
+#include "support/fake_host.h"
+#include "support/fake_reader.h"
+#include "input/keyboard.h"
+#include "runtime/commands.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Speech, sounds and the dialog's hooks in one transcript, in the order they happened.
+class Transcript : public speech::SpeechRecorder {
+public:
+    Lines lines;
+    void onSpeak(const std::string& text, bool wait) override { lines.push_back((wait ? "speak " : "async ") + text); }
+    void onSpeakChar(const std::string& text) override {
+        if (!text.empty() && text != std::string(1, '\0')) lines.push_back("char " + text);
+    }
+    void onStop() override { lines.push_back("stop"); }
+};
+
+class InputDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        input::releaseAllKeys();
+        host.recorder().onEvent = [this](const snd::WaveEvent& e) {
+            if (e.kind == snd::WaveEvent::Play) heard.lines.push_back("play " + e.name);
+        };
+        speech::setRecorder(&heard);
+        speech::voiceready = true;
+        speech::worddelimiters = {'\r', ' ', ','};
+        loc::language = loc::kEnglish;
+        vkl::vokalasounds = true;
+        input::braillekeys = false;
+        input::chord.clear();
+        input::currentprefix.clear();
+        input::atedge = false;
+        input::speakonenter = false;
+        input::setInputDialogHooks({[this] { heard.lines.push_back("review"); },
+                                    [this] { heard.lines.push_back("saveram"); },
+                                    [this] { heard.lines.push_back("end"); }});
+        delete Form2;
+        Form2 = new TForm2;
+    }
+    void TearDown() override {
+        speech::setRecorder(nullptr);
+        speech::voiceready = false;
+        loc::language = loc::kCzech;
+        input::braillekeys = false;
+        input::setInputDialogHooks({});
+        input::parsebrailletable("", "none.vbt");
+        delete Form2;
+        Form2 = nullptr;
+        input::releaseAllKeys();
+    }
+
+    // The dialog shown without its modal loop, the field holding `text` with the caret at `caret`.
+    void open(const QString& text, int caret) {
+        Form2->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+        Form2->inputedit->setText(text);
+        Form2->inputedit->setCursorPosition(caret);
+        heard.lines.clear();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Form2->inputedit, key, mods);
+    }
+    Lines take() { return std::exchange(heard.lines, {}); }
+
+    testing_support::FakeHost host;
+    Transcript heard;
+};
+
+struct KeyCase {
+    const char* name;
+    const char* text;
+    int caret;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    Lines heard;
+    const char* after;            // the field afterwards
+    bool modifierUpFirst = false; // the modifier is let go before the key
+};
+
+TEST_F(InputDialog, SingleKeys) {
+    const KeyCase cases[] = {
+        {"Backspace at the start",
+         "ab",
+         0,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         "ab"},
+        {"Backspace names what it deletes",
+         "ab",
+         2,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "char b"},
+         "a"},
+        {"Delete at the end", "ab", 2, Qt::Key_Delete, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
+        {"Delete names what it deletes",
+         "ab",
+         0,
+         Qt::Key_Delete,
+         Qt::NoModifier,
+         {"stop", "play click2", "char a"},
+         "b"},
+        {"Backspace in an empty field",
+         "",
+         0,
+         Qt::Key_Backspace,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         ""},
+        {"a typed key is echoed", "ab", 1, Qt::Key_X, Qt::NoModifier, {"stop", "char x"}, "axb"},
+        {"End clicks and beeps", "ab", 0, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
+        {"End at the end too", "ab", 2, Qt::Key_End, Qt::NoModifier, {"stop", "play click2", "play beep"}, "ab"},
+        {"Home names the first character", "ab", 2, Qt::Key_Home, Qt::NoModifier, {"stop", "char a"}, "ab"},
+        {"Home in an empty field", "", 0, Qt::Key_Home, Qt::NoModifier, {"stop"}, ""},
+        {"Alt+Up on an empty field", "", 0, Qt::Key_Up, Qt::AltModifier, {"stop", "speak empty line"}, ""},
+        {"Alt+Up says the line", "one two", 3, Qt::Key_Up, Qt::AltModifier, {"stop", "speak one two"}, "one two"},
+        {"Up opens the review", "ab", 1, Qt::Key_Up, Qt::NoModifier, {"stop", "review"}, "ab"},
+        {"Down opens the review", "ab", 1, Qt::Key_Down, Qt::NoModifier, {"stop", "review"}, "ab"},
+        {"Ctrl+Right reads the next word",
+         "one two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two"},
+        {"a word ends at a comma",
+         "x one,two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak one"},
+         "x one,two"},
+        {"Ctrl+Left reads the word it reaches",
+         "one two",
+         7,
+         Qt::Key_Left,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two"},
+        {"Alt+F4 saves and ends", "ab", 1, Qt::Key_F4, Qt::AltModifier, {"stop", "saveram", "end"}, "ab"},
+        {"Ctrl let go before Right still reads the word",
+         "one two",
+         0,
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two",
+         true},
+        {"Ctrl let go before Left still reads the word",
+         "one two",
+         7,
+         Qt::Key_Left,
+         Qt::ControlModifier,
+         {"stop", "speak two"},
+         "one two",
+         true},
+    };
+    for (const KeyCase& c : cases) {
+        input::atedge = false;
+        open(QString::fromUtf8(c.text), c.caret);
+        if (c.modifierUpFirst) {
+            // Events of their own: QTest would press and release the modifier around each key itself.
+            for (auto [type, key, mods] :
+                 {std::tuple{QEvent::KeyPress, Qt::Key_Control, c.mods}, std::tuple{QEvent::KeyPress, c.key, c.mods},
+                  std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::KeyboardModifiers()},
+                  std::tuple{QEvent::KeyRelease, c.key, Qt::KeyboardModifiers()}}) {
+                QKeyEvent e(type, key, mods);
+                QApplication::sendEvent(Form2->inputedit, &e);
+            }
+        } else {
+            press(c.key, c.mods);
+        }
+        Lines expected = c.heard;
+        // The modifier key goes down first, and every key-down stops the speech.
+        if (c.mods != Qt::NoModifier) expected.insert(expected.begin(), "stop");
+        EXPECT_EQ(take(), expected) << c.name;
+        EXPECT_EQ(Form2->inputedit->text(), QString::fromUtf8(c.after)) << c.name;
+    }
+}
+
+TEST_F(InputDialog, LeftReachesTheStartSilentlyThenBeeps) {
+    open("ab", 2);
+    press(Qt::Key_Left);
+    EXPECT_EQ(take(), (Lines{"stop", "char b"}));
+    press(Qt::Key_Left);
+    EXPECT_EQ(take(), (Lines{"stop", "char a"}));
+    press(Qt::Key_Left);
+    EXPECT_EQ(take(), (Lines{"stop", "char a", "play beep"}));
+    press(Qt::Key_Right);
+    EXPECT_EQ(take(), (Lines{"stop", "char b"})) << "a move away from the start clears the edge";
+    press(Qt::Key_Right);
+    EXPECT_EQ(take(), (Lines{"stop", "play click2"})) << "the first move against the end only clicks";
+    press(Qt::Key_Right);
+    EXPECT_EQ(take(), (Lines{"stop", "play click2", "play beep"}));
+    press(Qt::Key_Right);
+    EXPECT_EQ(take(), (Lines{"stop", "play click2", "play beep"}));
+}
+
+TEST_F(InputDialog, LeftInAnEmptyFieldBeepsEveryTime) {
+    open("", 0);
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Left);
+        EXPECT_EQ(take(), (Lines{"stop", "play beep"})) << "press " << i + 1;
+    }
+}
+
+class BrailleInput : public InputDialog {
+protected:
+    void SetUp() override {
+        InputDialog::SetUp();
+        input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
+        input::braillekeys = true;
+        input::savedprefix.clear();
+    }
+};
+
+TEST_F(BrailleInput, PrefixThenCharacterInsertsWhatThePreviewSaid) {
+    open("xy", 1);
+    QTest::keyPress(Form2->inputedit, Qt::Key_J);
+    QTest::keyPress(Form2->inputedit, Qt::Key_L);
+    QTest::keyRelease(Form2->inputedit, Qt::Key_J);
+    QTest::keyRelease(Form2->inputedit, Qt::Key_L);
+    EXPECT_EQ(take(), (Lines{"stop", "stop"})) << "a prefix chord types and says nothing";
+    EXPECT_EQ(Form2->inputedit->text(), "xy");
+    EXPECT_EQ(input::savedprefix, "#cap");
+
+    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(take(), (Lines{"stop", "char A"}));
+    EXPECT_EQ(Form2->inputedit->text(), "xy") << "the dot key's own letter is not typed";
+    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(Form2->inputedit->text(), "xAy");
+    EXPECT_EQ(Form2->inputedit->cursorPosition(), 2);
+    EXPECT_EQ(input::savedprefix, "") << "the capital sign lasts one character";
+
+    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    QTest::keyPress(Form2->inputedit, Qt::Key_D);
+    QTest::keyRelease(Form2->inputedit, Qt::Key_D);
+    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"})) << "the preview follows the chord as it grows";
+    EXPECT_EQ(Form2->inputedit->text(), "xAby");
+}
+
+TEST_F(BrailleInput, AtTheEndTheTextIsAppendedAndALetterKeyTypesNothing) {
+    open("x", 1);
+    QTest::keyClick(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(Form2->inputedit->text(), "xa");
+    EXPECT_EQ(Form2->inputedit->cursorPosition(), 2);
+    take();
+    QTest::keyClick(Form2->inputedit, Qt::Key_Q);
+    EXPECT_EQ(take(), (Lines{"stop"})) << "no echo of the typed letter in Braille mode";
+    EXPECT_EQ(Form2->inputedit->text(), "xa");
+    QTest::keyClick(Form2->inputedit, Qt::Key_Backspace);
+    EXPECT_EQ(Form2->inputedit->text(), "x") << "control characters still reach the field";
+}
+
+TEST_F(InputDialog, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
+    Form2->show();
+    QApplication::setActiveWindow(Form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    Form2->inputedit->setText("ab");
+    EXPECT_EQ(take(), Lines{}) << "the first entry after opening is silent";
+    QTest::keyClick(Form2->inputedit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Enterbitbtn);
+    EXPECT_EQ(take(), (Lines{"stop", "speak OK"})) << "Tab is no key of the field";
+    QTest::keyClick(Form2->Enterbitbtn, Qt::Key_Tab);
+    EXPECT_EQ(take(), (Lines{"stop", "speak Exit program"}));
+    QTest::keyClick(Form2->exitprogrambtn, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(Form2->Enterbitbtn, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->inputedit);
+    EXPECT_EQ(take(), (Lines{"stop", "speak OK", "stop", "speak ab"}));
+    Form2->inputedit->clear();
+    Form2->EnterbitbtnEnter();
+    take();
+    Form2->inputeditEnter();
+    EXPECT_EQ(take(), (Lines{"stop", "speak empty line"}));
+}
+
+TEST_F(InputDialog, ExitButtonSavesTheMemoryImageThenEnds) {
+    open("ab", 0);
+    Form2->exitprogrambtn->click();
+    EXPECT_EQ(take(), (Lines{"saveram", "end"}));
+}
+
+TEST_F(InputDialog, InputLineReturnsTheTextOnOkOnly) {
+    QTimer::singleShot(0, [] {
+        QTest::keyClicks(Form2->inputedit, "ab");
+        Form2->Enterbitbtn->click();
+    });
+    EXPECT_EQ(inputline(), "ab");
+    EXPECT_FALSE(input::speakonenter) << "every close forgets the focus history";
+
+    input::currentprefix = "#cap";
+    QTimer::singleShot(0, [] {
+        EXPECT_EQ(Form2->inputedit->text(), "") << "each opening starts with an empty field";
+        QTest::keyClicks(Form2->inputedit, "cd");
+        Form2->reject();
+    });
+    EXPECT_EQ(inputline(), "");
+    EXPECT_EQ(input::currentprefix, "");
+}
+
+TEST_F(InputDialog, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
+    bool openAfterEscape = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(Form2->inputedit, "ab");
+        QTest::keyClick(Form2->inputedit, Qt::Key_Escape);
+        openAfterEscape = Form2->isVisible();
+        Form2->Enterbitbtn->click();
+    });
+    EXPECT_EQ(inputline(), "ab");
+    EXPECT_TRUE(openAfterEscape);
+}
+
+TEST_F(InputDialog, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouched) {
+    std::vector<std::string> errors;
+    Form2->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    host.recorder().load({});
+    open("ab", 2);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Wave 'click2' not found"}));
+    EXPECT_EQ(Form2->inputedit->text(), "ab");
+}
+
+TEST_F(InputDialog, CaptionsFollowTheLanguageAtCreation) {
+    EXPECT_EQ(Form2->windowTitle(), "Enter data");
+    EXPECT_EQ(Form2->Enterbitbtn->text(), "&OK");
+    EXPECT_EQ(Form2->exitprogrambtn->text(), "E&xit program");
+    EXPECT_TRUE(Form2->Enterbitbtn->isDefault());
+}
+
+// Beside a screen reader: typed and deleted characters, the caret's character and word, and the controls'
+// names as the focus reaches them are the reader's; clicks, beeps, Alt+Up's whole line and the Braille
+// preview stay the program's.
+TEST_F(InputDialog, ScreenReaderTakesOverEchoCaretAndFocus) {
+    using speech::Said;
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        Lines alone;  // what the program says without a reader
+        Said kind;    // the kind of the reader's speech that takes its words over
+        Lines beside; // what the program says beside such a reader
+    };
+    const Step steps[] = {
+        {Qt::Key_X, Qt::NoModifier, {"stop", "char x"}, Said::TypedKey, {"stop"}},
+        {Qt::Key_Backspace, Qt::NoModifier, {"stop", "play click2", "char x"}, Said::TypedKey, {"stop", "play click2"}},
+        {Qt::Key_Left, Qt::NoModifier, {"stop", "char b"}, Said::Caret, {"stop"}},
+        {Qt::Key_Left, Qt::ControlModifier, {"stop", "stop", "speak ab"}, Said::Caret, {"stop", "stop"}},
+        {Qt::Key_Left, Qt::NoModifier, {"stop", "char a", "play beep"}, Said::Caret, {"stop", "play beep"}},
+        {Qt::Key_End,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         Said::Caret,
+         {"stop", "play click2", "play beep"}},
+        {Qt::Key_Right,
+         Qt::NoModifier,
+         {"stop", "play click2", "play beep"},
+         Said::Caret,
+         {"stop", "play click2", "play beep"}},
+        {Qt::Key_Up, Qt::AltModifier, {"stop", "stop", "speak ab"}, Said::Focus, {"stop", "stop", "speak ab"}},
+        {Qt::Key_Tab, Qt::NoModifier, {"stop", "speak OK"}, Said::Focus, {"stop"}},
+        {Qt::Key_Tab, Qt::ShiftModifier, {"stop", "speak ab"}, Said::Focus, {"stop"}},
+    };
+    for (std::optional<Said> kind : {std::optional<Said>(), std::optional(Said::TypedKey), std::optional(Said::Caret),
+                                     std::optional(Said::Focus)}) {
+        testing_support::FakeReader reader;
+        if (kind) reader.says = {*kind};
+        testing_support::ReaderScope scope(reader);
+        input::atedge = false;
+        Form2->show();
+        QApplication::setActiveWindow(Form2);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+        Form2->inputedit->setFocus();
+        open("ab", 2);
+        for (const Step& st : steps) {
+            QTest::keyClick(QApplication::focusWidget(), st.key, st.mods);
+            const Lines& want = kind == st.kind ? st.beside : st.alone;
+            EXPECT_EQ(take(), want) << "key " << st.key << (kind ? " beside a reader" : "");
+        }
+        Form2->hide();
+    }
+}
+
+TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
+    testing_support::FakeReader reader;
+    reader.says = {speech::Said::TypedKey, speech::Said::Caret, speech::Said::Focus};
+    testing_support::ReaderScope scope(reader);
+    open("x", 1);
+    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(take(), (Lines{"stop", "char a"})) << "only the program knows what the chord will type";
+    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
+    EXPECT_EQ(Form2->inputedit->text(), "xa");
+}
+
+TEST_F(InputDialog, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
+    testing_support::FakeReader reader;
+    reader.reportsFocus = true;
+    testing_support::ReaderScope scope(reader);
+    Form2->show();
+    QApplication::setActiveWindow(Form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    Form2->inputedit->setText("ab");
+    take();
+    QTest::keyClick(Form2->inputedit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Enterbitbtn);
+    EXPECT_EQ(take(), Lines{"stop"}) << "the old speech stops at the key";
+    QApplication::processEvents();
+    EXPECT_EQ(take(), Lines{"speak OK"});
+}
+
+TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form2->inputedit);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
+}
+
+} // namespace
+
+// A typed character's echo waits for its speech and lets events through meanwhile. A key that arrives
+// during that wait cuts the speech and is typed after the character, not in front of it.
+TEST_F(InputDialog, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
+    struct Nested : Transcript {
+        QLineEdit* field = nullptr;
+        std::string next = "el";
+        void onSpeakChar(const std::string& text) override {
+            Transcript::onSpeakChar(text);
+            if (next.empty()) return;
+            // The next key arrives while this character is being said.
+            const char c = next[0];
+            next.erase(0, 1);
+            QTest::keyClick(field, c);
+        }
+    } nested;
+    nested.field = Form2->inputedit;
+    speech::setRecorder(&nested);
+    open("", 0);
+    QTest::keyClick(Form2->inputedit, 'h');
+    QCoreApplication::processEvents();
+    speech::setRecorder(&heard);
+    EXPECT_EQ(Form2->inputedit->text(), "hel");
+    // Each key cuts the echo before it; the echoes come in the order the keys were typed.
+    Lines chars;
+    for (const std::string& l : nested.lines)
+        if (l.rfind("char ", 0) == 0) chars.push_back(l);
+    EXPECT_EQ(chars, (Lines{"char h", "char e", "char l"}));
+}

@@ -1,0 +1,484 @@
+// The main window: title, captions, the empty screen as assistive technology reads it, and the menu
+// around a run, an error that escapes a run, and Exit.
+#include "localization/string_table.h"
+#include "speech/system_voice.h"
+#include "speech/speech_state.h"
+#include "app/ini_file.h"
+#include "ui/main_window.h"
+#include "ui/wiring.h"
+#include "localization/cp1250.h"
+#include "app/data_files.h"
+#include "app/guard.h"
+#include "input/keyboard.h"
+#include "app/settings.h"
+#include "ui/wiring.h"
+#include "runtime/commands.h"
+#include "sound/wave_bank.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir ready(qEnvironmentVariable("VOKALA_READY_DIR"));
+        for (const char* f : {"sounds.dat", "czech.vbt", "czech.vkt", "english.vkt", "slovak.vkt"})
+            ASSERT_TRUE(QFile::copy(ready.filePath(f), dir.filePath(f))) << f;
+        saved = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        settings::setinifilepath(dir.filePath("vokala.ini"));
+        app::endProcess = [this](int) { ++ended; };
+        app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
+        loc::language = loc::kCzech;
+    }
+    void TearDown() override {
+        QDir::setCurrent(saved);
+        settings::setinifilepath(QString());
+        loc::language = loc::kCzech;
+    }
+    // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
+    static void quiet() {
+        speech::voiceallowed = false;
+        vkl::vokalasounds = false;
+    }
+    QTemporaryDir dir;
+    QString saved;
+    int ended = 0;
+    QStringList messages;
+};
+
+TEST(WindowTitle, FileNameUpToTheFirstDot) {
+    loc::language = loc::kEnglish;
+    EXPECT_EQ(windowtitle("/home/x.y/game.exe"), "game - Vokala Basic Interpreter");
+    EXPECT_EQ(windowtitle("/usr/bin/vokala"), "vokala - Vokala Basic Interpreter");
+    loc::language = loc::kCzech;
+    EXPECT_EQ(windowtitle("/opt/vokala"), QString::fromUtf8("vokala - Překladač Vokala Basicu"));
+}
+
+TEST_F(MainWindow, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
+    TForm1 form;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(" - Překladač Vokala Basicu")));
+    struct Case {
+        QString actual;
+        const char* expected;
+    } cases[] = {
+        {form.Programmenu->title(), "&Program"},
+        {form.Startsubmenu->text(), "&Spustit"},
+        {form.exitsubmenu->text(), "Kon&ec"},
+        {form.settingsmenu->title(), "Na&stavení"},
+        {form.braillekeyboarditem->text(), "&Braillská klávesnice"},
+        {form.soundssubmenu->text(), "&Zvuky..."},
+        {form.Voicesubmenu->text(), "&Hlas..."},
+        {form.usesapi5submenu->text(), "Používat hlas SA&PI5"},
+        {form.environmentsubmenu->text(), "Prostř&edí..."},
+        {form.helpmenu->title(), "Ná&pověda"},
+        {form.aboutsubmenu->text(), "O progr&amu"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
+    EXPECT_EQ(form.Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form.braillekeyboarditem->shortcut(), QKeySequence("Ctrl+B"));
+    EXPECT_TRUE(form.usesapi5submenu->isVisible());
+    EXPECT_TRUE(form.printmemo->isReadOnly());
+
+    // The screen as a screen reader reads it: the memo's text through the accessibility interface.
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(form.printmemo);
+    ASSERT_NE(a11y, nullptr);
+    ASSERT_NE(a11y->textInterface(), nullptr);
+    QString text = a11y->textInterface()->text(0, a11y->textInterface()->characterCount());
+    QStringList lines = text.split('\n');
+    EXPECT_EQ(lines.size(), 24);
+    for (const QString& l : lines) EXPECT_TRUE(l.isEmpty());
+}
+
+TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
+    TForm1 form;
+    quiet();
+    struct Seen {
+        bool start, sounds, environment, voice, sapi5, help, exit, braille;
+    };
+    std::vector<Seen> during;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!form.running()) return;
+        during.push_back({form.Startsubmenu->isEnabled(), form.soundssubmenu->isEnabled(),
+                          form.environmentsubmenu->isEnabled(), form.Voicesubmenu->isEnabled(),
+                          form.usesapi5submenu->isEnabled(), form.helpmenu->menuAction()->isEnabled(),
+                          form.exitsubmenu->isEnabled(), form.braillekeyboarditem->isEnabled()});
+        if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken
+    });
+    probe.start();
+    vkl::keybuffer = " "; // skips the rules at the first question
+    form.StartsubmenuClick();
+    probe.stop();
+
+    ASSERT_FALSE(during.empty());
+    for (const Seen& s : during) {
+        EXPECT_FALSE(s.start || s.sounds || s.environment || s.voice || s.sapi5 || s.help);
+        EXPECT_TRUE(s.exit && s.braille);
+    }
+    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled() &&
+                form.helpmenu->menuAction()->isEnabled());
+    EXPECT_TRUE(input::programstarted);
+    QString screen = form.printmemo->toPlainText();
+    EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
+    EXPECT_TRUE(screen.contains("tak, ahoj!"));
+    EXPECT_TRUE(screen.contains("hotovo"));
+
+    // A second run continues below "hotovo" from column 0.
+    int row = vkl::cursor.getrow();
+    vkl::keybuffer = " ";
+    probe.start();
+    form.StartsubmenuClick();
+    probe.stop();
+    EXPECT_EQ(QString::fromStdString(vkl::screenlines()[static_cast<std::size_t>(std::min(row, 23))]).left(11),
+              ",hra zvuky.");
+}
+
+// A user's program instead of the game: read at every Start; errors printed and spoken, then "hotovo".
+class UserProgram : public MainWindow {
+protected:
+    void write(const char* source) {
+        QFile f(dir.filePath("program.bas"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(source);
+    }
+    // The screen's non-empty lines, without their padding.
+    static QStringList screen(TForm1& form) {
+        QStringList out;
+        for (QString l : form.printmemo->toPlainText().split('\n'))
+            if (!(l = l.trimmed()).isEmpty()) out << l;
+        return out;
+    }
+};
+
+TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"one\"\n");
+    form.StartsubmenuClick();
+    write("10 PRINT \"two\";\n20 PRINT \"!\"\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{"one", "hotovo", "two!", "hotovo"}));
+    EXPECT_TRUE(form.Startsubmenu->isEnabled());
+}
+
+TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"never\"\n20 IF x PRINT\n30 GOTO\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{QString::fromUtf8("řádek 20: očekávám THEN"),
+                                         QString::fromUtf8("řádek 30: chybí číslo řádku"), "hotovo"}));
+}
+
+TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.programfile = dir.filePath("program.bas");
+    write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form), (QStringList{"a", QString::fromUtf8("řádek 20: chybí zvuk click77"), "hotovo"}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled());
+}
+
+TEST_F(UserProgram, AMissingFileIsNamed) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("nothere.bas");
+    form.StartsubmenuClick();
+    EXPECT_EQ(screen(form).value(0), QString::fromUtf8("Nelze nalézt soubor ") + dir.filePath("nothere.bas"));
+}
+
+TEST_F(UserProgram, AProgramThatNeverWaitsLeavesExitWorking) {
+    TForm1 form;
+    quiet();
+    form.programfile = dir.filePath("program.bas");
+    QFile::remove("ram.dat");
+    // The loop ends only when the memory image changes, which only the timer below does.
+    write("10 IF PEEK(7) = 0 THEN 10\n20 PRINT \"out\"\n");
+    QTimer::singleShot(100, [&] {
+        form.exitsubmenuClick();
+        vkl::ram[7] = 1;
+    });
+    form.StartsubmenuClick();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536); // Exit saved the memory image during the loop
+    EXPECT_EQ(screen(form), (QStringList{"out", "hotovo"}));
+    vkl::ram[7] = 0;
+}
+
+TEST_F(MainWindow, AnErrorInsideARunPassesToTheCaller) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.wavelist->load({});                                   // every wave is missing: the opening chord fails
+    EXPECT_THROW(form.StartsubmenuClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
+}
+
+TEST_F(MainWindow, AnErrorThatEscapesARunThroughTheMenu) {
+    TForm1 form;
+    quiet();
+    vkl::vokalasounds = true;
+    form.wavelist->load({});
+    form.Startsubmenu->trigger();
+    QCoreApplication::processEvents(); // the Start command is queued
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Wave 'snd11' not found");
+    EXPECT_FALSE(form.Startsubmenu->isEnabled());
+    EXPECT_FALSE(form.soundssubmenu->isEnabled());
+    EXPECT_TRUE(form.exitsubmenu->isEnabled());
+    form.exitsubmenuClick();
+    EXPECT_EQ(ended, 1); // at once, without the close handling
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
+}
+
+TEST_F(MainWindow, ExitWhenIdleSavesTheMemoryImageAndCloses) {
+    QFile ram("ram.dat");
+    ASSERT_TRUE(ram.open(QIODevice::WriteOnly));
+    ram.write(QByteArray(100, 7));
+    ram.close();
+    TForm1 form;
+    EXPECT_EQ(vkl::ram[99], 7);
+    EXPECT_EQ(vkl::ram[100], 0);
+    form.show();
+    form.exitsubmenuClick();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
+}
+
+TEST_F(MainWindow, MissingWaveBankEndsStartUpWithTheMessage) {
+    QFile::remove("sounds.dat");
+    TForm1 form;
+    EXPECT_EQ(ended, 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), QString::fromUtf8("Nelze nalézt soubor sounds.dat"));
+}
+
+TEST_F(MainWindow, BrokenWaveBankNamesTheFile) {
+    QFile f("sounds.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a bank at all");
+    f.close();
+    TForm1 form;
+    EXPECT_EQ(ended, 1);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith("sounds.dat")) << messages.last().toStdString();
+}
+
+TEST_F(MainWindow, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
+    const QString soundlog = dir.filePath("sound.log");
+    qputenv("VOKALA_SOUND_LOG", soundlog.toLocal8Bit());
+    speech::setSystemVoiceFactory([](std::string&) { return std::make_unique<speech::RecordingSystemVoice>(); });
+    {
+        TForm1 form;
+        speech::voiceallowed = true;
+        vkl::vokalasounds = true;
+        form.Voicesubmenu->setEnabled(true);
+
+        form.usesapi5submenu->trigger(); // on
+        EXPECT_TRUE(form.usesapi5submenu->isChecked());
+        EXPECT_TRUE(speech::usesapi5 && speech::voiceready);
+        EXPECT_FALSE(form.Voicesubmenu->isEnabled());
+        EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false));
+
+        form.usesapi5submenu->trigger(); // off
+        EXPECT_FALSE(speech::usesapi5 || speech::voiceready);
+        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_FALSE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", true));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    }
+    qunsetenv("VOKALA_SOUND_LOG");
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+
+    QFile log(soundlog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList rates;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.contains("\tplay\tsnd13 ")) rates << QString(line).section("rate=", 1).section(' ', 0, 0);
+    EXPECT_EQ(rates, (QStringList{"25600", "38400", "38400", "25600"})); // 400, 600, then 600, 400 Hz
+    QFile ini(dir.filePath("vokala.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("SAPI5=0"));
+}
+
+// Every control that takes the focus, in the main window and in each dialog, is named in the language of
+// the interface when a screen reader asks through the accessibility interface.
+TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
+    loc::language = loc::kEnglish;
+    settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", loc::kEnglish);
+    TForm1 form;
+    app::createDialogs(form);
+    std::vector<QWidget*> windows{&form};
+    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) windows.push_back(d);
+    EXPECT_EQ(windows.size(), 7u);
+    for (QWidget* window : windows) {
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).isEmpty());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || w->window() != window || qobject_cast<QMenu*>(w)) continue;
+            if (w->focusProxy() || QString(w->metaObject()->className()) == "QWidget") continue;
+            if (w->inherits("QScrollBar") || w->inherits("QMenuBar")) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << window->windowTitle().toStdString() << ": " << w->metaObject()->className();
+        }
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.printmemo)->text(QAccessible::Name), "Screen");
+    for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (d->windowTitle() == "About") {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Description),
+                      "Vokala Basic Interpreter, version 1.7");
+        }
+    }
+}
+
+TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {
+    TForm1 form;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsmenu);
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : {form.braillekeyboarditem, form.usesapi5submenu}) {
+        for (bool checked : {true, false}) {
+            item->setChecked(checked);
+            QAccessibleInterface* a = nullptr;
+            for (int i = 0; i < menu->childCount(); ++i)
+                if (menu->child(i)->text(QAccessible::Name) == item->text().remove('&')) a = menu->child(i);
+            ASSERT_NE(a, nullptr) << item->objectName().toStdString();
+            EXPECT_TRUE(a->state().checkable) << item->objectName().toStdString();
+            EXPECT_EQ(static_cast<bool>(a->state().checked), checked) << item->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithTheDefaults) {
+    // A socket under the file's name: it exists, but nobody can open it, root included.
+    const QString ini = dir.filePath("vokala.ini");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(ini);
+    ASSERT_LT(static_cast<std::size_t>(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    loc::language = loc::kEnglish; // what the file cannot say: the default is Czech
+    {
+        TForm1 form;
+        app::createDialogs(form); // the environment dialog reads the language again
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
+        EXPECT_EQ(loc::language, loc::kCzech);
+        EXPECT_TRUE(speech::voiceallowed && vkl::vokalasounds);
+        EXPECT_EQ(vkl::sndvolume, 0);
+        EXPECT_FALSE(form.usesapi5submenu->isChecked() || form.braillekeyboarditem->isChecked());
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(form.Startsubmenu->isEnabled());
+    }
+    ::close(fd);
+}
+
+TEST_F(MainWindow, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface) {
+    speech::setSystemVoiceFactory([](std::string&) {
+        auto v = std::make_unique<speech::RecordingSystemVoice>();
+        v->onSpeak = [raw = v.get()](const speech::RecordingSystemVoice::Call&) { raw->fireEnd(); };
+        return v;
+    });
+    struct Case {
+        const char* name;
+        bool voiceallowed;
+        bool systemvoice;
+        bool voiceitem; // enabled after the run
+    } cases[] = {
+        {"the voice allowed", true, false, true},
+        {"the voice not allowed", false, false, false},
+        {"the system voice in use", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TForm1 form;
+        quiet();
+        speech::voiceallowed = c.voiceallowed;
+        form.usesapi5submenu->setChecked(c.systemvoice);
+        EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
+        speech::voiceready = true; // as after an earlier selection: the run selects no voice of its own
+        form.Voicesubmenu->setEnabled(c.voiceitem);
+        QTimer key;
+        QObject::connect(&key, &QTimer::timeout, [] {
+            if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken: the game ends
+        });
+        key.start(20);
+        vkl::keybuffer = " "; // skips the rules
+        form.StartsubmenuClick();
+        EXPECT_EQ(form.Voicesubmenu->isEnabled(), c.voiceitem) << c.name;
+        EXPECT_TRUE(form.Startsubmenu->isEnabled()) << c.name;
+    }
+    speech::setSystemVoiceInUse(false);
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+}
+
+TEST_F(MainWindow, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
+    bool reachable = true;
+    speech::setSystemVoiceFactory([&reachable](std::string& error) -> std::unique_ptr<speech::SystemVoice> {
+        if (!reachable) {
+            error = "no daemon";
+            return nullptr;
+        }
+        auto v = std::make_unique<speech::RecordingSystemVoice>();
+        v->onSpeak = [](const speech::RecordingSystemVoice::Call& call) {
+            if (call.purge) throw std::runtime_error("Speech Dispatcher could not stop the speech");
+        };
+        return v;
+    });
+    {
+        TForm1 form;
+        speech::voiceallowed = true;
+        app::createDialogs(form);        // the voice dialog holds the voice list that the chosen voice comes from
+        form.usesapi5submenu->trigger(); // the system voice on
+        ASSERT_TRUE(speech::usesapi5);
+        reachable = false; // the daemon goes away
+        messages.clear();
+        for (const char* key : {"a", "b"}) {
+            input::FormKeyDown(0x41, {});
+            input::FormKeyPress(key[0]);
+            input::FormKeyUp(0x41, {});
+            EXPECT_EQ(vkl::keybuffer, key) << "every key reaches the key buffer";
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
+        EXPECT_FALSE(speech::usesapi5);
+        EXPECT_FALSE(form.usesapi5submenu->isChecked());
+        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_EQ(speech::voiceready, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
+        EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false))
+            << "the next start tries the system voice again";
+    }
+    speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+}
+
+} // namespace

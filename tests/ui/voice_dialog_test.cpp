@@ -1,0 +1,421 @@
+// selectvoice's probing into the track bars, and the voice dialog: its order, its speech, its engine tags.
+#include "speech/speech_fixture.h"
+
+#include "ui/voice_dialog.h"
+
+#include "speech/screen_reader.h"
+#include "support/fake_reader.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using namespace speech;
+using speechtest::modes;
+using speechtest::SpeechFixture;
+using speechtest::Transcript;
+
+namespace {
+
+class VoiceDialog : public SpeechFixture {
+protected:
+    void SetUp() override {
+        SpeechFixture::SetUp();
+        Form4 = nullptr;
+    }
+    void TearDown() override {
+        delete form;
+        Form4 = nullptr;
+        SpeechFixture::TearDown();
+    }
+    TForm4& makeForm() {
+        form = new TForm4;
+        return *form;
+    }
+    // Shows the dialog without a nested loop and waits until it is the active window.
+    void open() {
+        form->voicelist->setFocus();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QApplication::processEvents();
+    }
+    std::vector<std::string> injects() const {
+        std::vector<std::string> out;
+        for (auto& c : *calls)
+            if (c.find(".Inject(") != std::string::npos) out.push_back(c);
+        return out;
+    }
+    TForm4* form = nullptr;
+    Transcript said;
+};
+
+TEST_F(VoiceDialog, SelectVoiceProbesRangesIntoTheTrackBars) {
+    useScriptedEngine().configure = [](ScriptedEngine& e) {
+        e.speed = {50, 500, 200};
+        e.volume = {0, 0xFFFFFFFFu, 0xC000C000u};
+    };
+    TForm4& f = makeForm();
+    EXPECT_FALSE(f.speedtb->isEnabled());
+    clearCalls();
+    selectvoice();
+    EXPECT_EQ(f.speedtb->minimum(), 50);
+    EXPECT_EQ(f.speedtb->maximum(), 500);
+    EXPECT_EQ(f.speedtb->value(), 200);
+    EXPECT_EQ(f.speedtb->tickInterval(), 45);
+    EXPECT_EQ(f.volumetb->minimum(), 0);
+    EXPECT_EQ(f.volumetb->maximum(), 255);
+    EXPECT_EQ(f.volumetb->value(), 0xC0);
+    EXPECT_EQ(f.pitchtb->maximum(), 99);
+    for (QWidget* w : std::initializer_list<QWidget*>{f.speedtb, f.pitchtb, f.volumetb, f.speedstatic, f.pitchstatic,
+                                                      f.volumestatic})
+        EXPECT_TRUE(w->isEnabled());
+    // The first set of the current value only tests support; then the extremes, then the value back.
+    const std::vector<std::string> speedCalls{"e1.SpeedGet",     "e1.SpeedSet(200)",        "e1.SpeedSet(0)",
+                                              "e1.SpeedGet",     "e1.SpeedSet(4294967295)", "e1.SpeedGet",
+                                              "e1.SpeedSet(200)"};
+    EXPECT_EQ(std::vector<std::string>(calls->begin() + 1, calls->begin() + 8), speedCalls);
+    EXPECT_EQ(calls->back(), "e1.Register");
+    EXPECT_EQ(ttsmode->modeName, "Alpha");
+    EXPECT_TRUE(voiceready);
+}
+
+TEST_F(VoiceDialog, NotImplementedPitchKeepsItsBarButEnablesIt) {
+    useScriptedEngine().configure = [](ScriptedEngine& e) { e.pitch.notImpl = true; };
+    TForm4& f = makeForm();
+    f.pitchtb->setRange(3, 30);
+    f.pitchtb->setValue(7);
+    selectvoice();
+    EXPECT_EQ(f.pitchtb->minimum(), 3);
+    EXPECT_EQ(f.pitchtb->maximum(), 30);
+    EXPECT_EQ(f.pitchtb->value(), 7);
+    EXPECT_TRUE(f.pitchtb->isEnabled());
+    for (auto& c : *calls) EXPECT_EQ(c.find("PitchSet"), std::string::npos) << "no probing after E_NOTIMPL";
+}
+
+TEST_F(VoiceDialog, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
+    ScriptedEnum& en = useScriptedEngine();
+    makeForm();
+    selectvoice();
+    bool firstGone = false;
+    en.last->destroyed = &firstGone;
+    clearCalls();
+    form->voicelist->setCurrentRow(1);
+    form->voicelistClick();
+    selectvoice();
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(calls->at(0), "e1.UnRegister(1)");
+    EXPECT_EQ(calls->at(1), "enum.Select(id-Beta)");
+    EXPECT_EQ(calls->back(), "e2.Register");
+    EXPECT_EQ(en.last->sinkCount(), 1u);
+    en.last->fireAudioStart();
+    EXPECT_TRUE(sapi4speaking);
+    en.last->fireAudioStop();
+    EXPECT_FALSE(sapi4speaking);
+}
+
+TEST_F(VoiceDialog, SelectVoiceWithoutAModeDoesNothing) {
+    useScriptedEngine(modes({}));
+    makeForm();
+    selectvoice();
+    EXPECT_FALSE(voiceready);
+    EXPECT_TRUE(calls->empty());
+    EXPECT_EQ(form->voicelist->count(), 0);
+}
+
+struct JakubCase {
+    std::vector<const char*> names;
+    int selected;
+};
+
+TEST_F(VoiceDialog, JakubIsChosenWhereverItStandsElseTheFirst) {
+    const JakubCase cases[] = {
+        {{"Alpha", "Beta", "Jakub"}, 2},
+        {{"Jakub", "Beta"}, 0},
+        {{"Alpha", "jakub"}, 0},
+        {{"Alpha", "Jakub ", "Beta"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<TtsModeInfo> m;
+        for (const char* n : c.names) m.push_back({std::string("id-") + n, n});
+        useScriptedEngine(m);
+        delete form;
+        makeForm();
+        EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
+        EXPECT_EQ(form->voicelist->currentRow(), c.selected) << c.names[0];
+        EXPECT_EQ(ttsmode->modeName, c.names[static_cast<std::size_t>(c.selected)]);
+        // A second fill (the voice turned on again) lists each voice once.
+        form->fillvoicelist();
+        EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
+    }
+}
+
+TEST_F(VoiceDialog, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff) {
+    useScriptedEngine();
+    voiceallowed = false;
+    makeForm();
+    EXPECT_EQ(form->voicelist->count(), 0);
+    EXPECT_EQ(worddelimiters, (std::set<char>{'\r', ' ', ','}));
+    EXPECT_EQ(form->windowTitle(), "Voice settings");
+}
+
+class OpenVoiceDialog : public VoiceDialog {
+protected:
+    void SetUp() override {
+        VoiceDialog::SetUp();
+        useScriptedEngine(modes({"Alpha", "Jakub"}));
+        makeForm();
+        selectvoice();
+        form->speedtb->setValue(200);
+        form->pitchtb->setValue(40);
+        form->volumetb->setValue(100);
+        setRecorder(&said);
+    }
+};
+
+TEST_F(OpenVoiceDialog, OpeningSaysTitleThenVoiceAndTabVisitsEveryControl) {
+    open();
+    // Captions are spoken without their accelerator marks, which the engine would read aloud.
+    EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:Voice settings", "speak:Voices Jakub"}));
+    EXPECT_TRUE(form->voiceformactive());
+    said.log->clear();
+    const std::vector<std::pair<QWidget*, std::string>> order{
+        {form->pitchtb, "speak:Pitch 40"},    {form->speedtb, "speak:Speed 200"},
+        {form->volumetb, "speak:Volume 100"}, {form->vyberhlasbitbtn, "speak:Choose voice"},
+        {form->closebitbtn, "speak:Close"},   {form->voicelist, "speak:Voices Jakub"},
+    };
+    for (const auto& [widget, text] : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), widget);
+        ASSERT_FALSE(said.log->empty());
+        EXPECT_EQ(said.log->back(), text);
+    }
+    EXPECT_EQ(said.log->size(), order.size());
+    form->reject();
+    EXPECT_FALSE(form->voiceformactive());
+}
+
+TEST_F(OpenVoiceDialog, TrackBarsSendTagsAndSayTheirValueWhileActive) {
+    clearCalls();
+    form->volumetb->setValue(200); // inactive: tag only
+    EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Vol=51200\\)"});
+    EXPECT_TRUE(said.log->empty());
+    open();
+    said.log->clear();
+    clearCalls();
+    form->pitchtb->setFocus();
+    said.log->clear();
+    QTest::keyClick(form->pitchtb, Qt::Key_Right);
+    form->pitchtb->setValue(99);
+    form->volumetb->setValue(150);
+    EXPECT_EQ(injects(),
+              (std::vector<std::string>{"e1.Inject(\\Pit=41\\)", "e1.Inject(\\Pit=99\\)", "e1.Inject(\\Vol=38400\\)"}));
+    EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:41", "speak:99", "speak:150"}));
+    // Each change silences the engine before its tag.
+    EXPECT_EQ(calls->at(0), "e1.AudioReset");
+    form->reject();
+}
+
+TEST_F(OpenVoiceDialog, PitchTagFollowsThePosition) {
+    form->pitchtb->setMaximum(200);
+    clearCalls();
+    form->pitchtb->setValue(120);
+    EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=120\\)"});
+}
+
+TEST_F(OpenVoiceDialog, ClickingAVoiceRecordsItAndSaysItsName) {
+    open();
+    said.log->clear();
+    QTest::keyClick(form->voicelist, Qt::Key_Up);
+    EXPECT_EQ(ttsmode->modeName, "Alpha");
+    EXPECT_EQ(*said.log, std::vector<std::string>{"speak:Alpha"});
+    form->reject();
+}
+
+class VoiceCommand : public OpenVoiceDialog {
+protected:
+    // The application's ini operations, as far as the command sees them.
+    std::function<void()> load = [this] {
+        said.log->push_back("load");
+        selectvoice();
+    };
+    std::function<void()> save = [this] { said.log->push_back("save"); };
+    void closeWith(QPushButton* button) {
+        QTimer::singleShot(0, form, [this, button] {
+            if (QTest::qWaitForWindowActive(form)) button->click();
+            else form->reject();
+        });
+    }
+};
+
+TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
+    closeWith(form->vyberhlasbitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    std::vector<std::string> tail(said.log->end() - 3, said.log->end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"save", "load", "speak:Voice selected."}));
+    EXPECT_EQ(said.log->front(), "load");
+    EXPECT_EQ(scripted().selects, 3); // the fixture's, the preparation's, and the one applying the choice
+}
+
+TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
+    closeWith(form->closebitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    EXPECT_EQ(said.log->back(), "speak:game - Vokala Basic Interpreter");
+    EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "save"), 0);
+}
+
+TEST_F(VoiceCommand, FirstOpeningSelectsAndSavesWhenNoVoiceIsReady) {
+    voiceready = false;
+    std::function<void()> loadNothing = [this] { said.log->push_back("load"); };
+    closeWith(form->closebitbtn);
+    VoicesubmenuClick(loadNothing, save, "c");
+    std::vector<std::string> head(said.log->begin(), said.log->begin() + 3);
+    EXPECT_EQ(head, (std::vector<std::string>{"load", "save", "load"}));
+    EXPECT_TRUE(voiceready);
+}
+
+TEST_F(VoiceCommand, VoiceNotAllowedShowsMessage18Only) {
+    voiceallowed = false;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    VoicesubmenuClick(load, save, "c");
+    EXPECT_EQ(text.toStdString(), "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings");
+    EXPECT_TRUE(said.log->empty());
+}
+
+// Beside a screen reader: which of the dialog's texts each kind of the reader's own speech takes over.
+// The engine still follows every change.
+TEST_F(OpenVoiceDialog, ScreenReaderTakesOverWhatItSays) {
+    using speech::Said;
+    struct Case {
+        std::set<Said> says;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {{},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200",
+          "speak:Volume 100", "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
+        {{Said::Focus}, {"speak:Voice settings", "speak:41"}},
+        {{Said::WindowName},
+         {"speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200", "speak:Volume 100",
+          "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
+        {{Said::SliderValue},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:Speed 200", "speak:Volume 100",
+          "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
+        {{Said::Caret, Said::TypedKey},
+         {"speak:Voice settings", "speak:Voices Jakub", "speak:Pitch 40", "speak:41", "speak:Speed 200",
+          "speak:Volume 100", "speak:Choose voice", "speak:Close", "speak:Voices Jakub", "speak:Alpha"}},
+        {{Said::Focus, Said::WindowName, Said::SliderValue, Said::Caret, Said::TypedKey}, {}},
+    };
+    for (const Case& c : cases) {
+        testing_support::FakeReader reader;
+        reader.says = c.says;
+        testing_support::ReaderScope scope(reader);
+        form->pitchtb->setValue(40);
+        form->voicelist->setCurrentRow(1);
+        said.log->clear();
+        clearCalls();
+        open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(form->pitchtb, Qt::Key_Right);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->voicelist);
+        QTest::keyClick(form->voicelist, Qt::Key_Up);
+        EXPECT_EQ(*said.log, c.heard) << c.says.size() << " kinds";
+        EXPECT_EQ(ttsmode->modeName, "Alpha");
+        EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=41\\)"});
+        form->reject();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedStaysOurs) {
+    testing_support::FakeReader reader;
+    reader.says = {speech::Said::WindowName, speech::Said::Focus};
+    testing_support::ReaderScope scope(reader);
+    closeWith(form->closebitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "speak:game - Vokala Basic Interpreter"), 0);
+    said.log->clear();
+    closeWith(form->vyberhlasbitbtn);
+    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    EXPECT_EQ(said.log->back(), "speak:Voice selected.");
+}
+
+TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || w->parentWidget() != form) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->voicelist)->text(QAccessible::Name), "Voices");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchtb)->text(QAccessible::Name), "Pitch");
+}
+
+// A screen reader looks for loose labels through the whole dialog at every focus change, but not inside a
+// split pane: the list of voices is kept in one, where it looks and behaves as the list alone.
+TEST_F(OpenVoiceDialog, TheVoicesAreInASplitPaneOfTheListsOwnSize) {
+    open();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->voicelist);
+    ASSERT_NE(list->parent(), nullptr);
+    EXPECT_EQ(list->parent()->role(), QAccessible::Splitter);
+    EXPECT_EQ(list->parent()->parent()->object(), form);
+    EXPECT_EQ(form->voicelist->geometry(), QRect(0, 0, 121, 97));
+    EXPECT_EQ(form->voicelist->parentWidget()->geometry(), QRect(80, 64, 121, 97));
+    form->reject();
+}
+
+// With the platform reporting focus changes to assistive technology, a control's text starts only once
+// the focus change (and the report that Qt sends right after the focus handlers) is done; a text that the
+// next key overtakes before it starts is not said at all.
+class FocusReports : public OpenVoiceDialog {
+protected:
+    void SetUp() override {
+        OpenVoiceDialog::SetUp();
+        reader.reportsFocus = true;
+        speech::setScreenReader(&reader);
+    }
+    void TearDown() override {
+        speech::setScreenReader(nullptr);
+        OpenVoiceDialog::TearDown();
+    }
+    std::vector<std::string> take() { return std::exchange(*said.log, {}); }
+    std::vector<std::string> takeAfterEvents() {
+        QApplication::processEvents();
+        return take();
+    }
+    testing_support::FakeReader reader;
+};
+
+TEST_F(FocusReports, SpeechStartsAfterTheFocusChangeInTheOrderOfTheKeys) {
+    open();
+    takeAfterEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->pitchtb);
+    EXPECT_EQ(take(), std::vector<std::string>{}) << "nothing is said inside the focus change";
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Pitch 40"});
+    // Two Tabs before the event loop runs: the first text is overtaken by the second.
+    QTest::keyClick(form->pitchtb, Qt::Key_Tab);
+    QTest::keyClick(form->speedtb, Qt::Key_Tab);
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Volume 100"});
+    // A key that speaks before the queued text starts cuts it off, as a stop would.
+    QTest::keyClick(form->volumetb, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form->speedtb, Qt::Key_Right);
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:201"});
+    form->voicelist->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(take(), std::vector<std::string>{});
+    EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Voices Jakub"});
+    form->reject();
+}
+
+} // namespace
