@@ -44,14 +44,18 @@ std::vector<std::string> check(std::string_view bytes) {
     return out;
 }
 
-void runsource(std::string_view bytes) {
+RunEnd runsource(std::string_view bytes) {
     LoadResult loaded = load(bytes);
     if (!loaded.errors.empty()) {
         for (const Error& e : loaded.errors) vkl::printtext(message(e), 0);
-        return;
+        return RunEnd::syntaxErrors;
     }
     Executor executor(loaded.program);
-    if (std::optional<Error> e = executor.run()) vkl::printtext(message(*e), 0);
+    if (std::optional<Error> e = executor.run()) {
+        vkl::printtext(message(*e), 0);
+        return RunEnd::runtimeError;
+    }
+    return RunEnd::ended;
 }
 
 } // namespace basic

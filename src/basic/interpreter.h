@@ -16,9 +16,17 @@ std::string message(const Error& error);
 // The messages of every syntax error of a program file; empty when it loads.
 std::vector<std::string> check(std::string_view bytes);
 
+// How a run ended, for callers that report it (the console's exit status).
+enum class RunEnd {
+    ended,        // the program ran to its end (or END)
+    syntaxErrors, // it did not start
+    runtimeError, // a run-time error stopped it
+    stopped,      // STOP
+};
+
 // Loads a program file and runs it on the runtime. A program with syntax errors does not start: each error
 // is printed (and so spoken) on a line of its own. A run-time error ends the run with its message printed.
 // Returns when the program has ended either way.
-void runsource(std::string_view bytes);
+RunEnd runsource(std::string_view bytes);
 
 } // namespace basic
