@@ -6,6 +6,7 @@
 #include "speech/speech.h"
 #include "speech/speech_state.h"
 #include "ui/environment_dialog.h"
+#include "ui/input_dialog.h"
 #include "ui/voice_dialog.h"
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
@@ -36,8 +37,6 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-MainWindow* Form1 = nullptr;
-
 namespace {
 
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
@@ -53,8 +52,7 @@ QString windowtitle(const QString& executablePath) {
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    Form1 = this;
-    setObjectName("Form1");
+    setObjectName("mainWindow");
     setWindowTitle("Basic interpreter");
     previousRuntime_ = vkl::setstate(&runtime_);
 
@@ -69,8 +67,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     buildMenu();
 
-    host_ = std::make_unique<app::QtHost>(
-        app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
+    host_ = std::make_unique<app::QtHost>(app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; },
+                                                             [this] { showscreen(); },
+                                                             [this] { return inputDialog().readLine(); }});
     vkl::sethost(host_.get());
     vkl::setobserver(&runtimeLog_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
@@ -89,7 +88,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks({[] { showvirtualscreen(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    input::setKeyHooks(
+        {[this] { screenReview().open(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(screenView->font());
@@ -102,7 +102,6 @@ MainWindow::~MainWindow() {
     vkl::sethost(nullptr);
     vkl::setstate(previousRuntime_);
     speech::setScreenReader(nullptr);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void MainWindow::buildMenu() {
@@ -311,11 +310,11 @@ void MainWindow::runprogram() {
 }
 
 void MainWindow::preparevoice() {
-    if (speech::state().voiceAllowed) settings::loadvoicesettings();
+    if (speech::state().voiceAllowed) settings::loadvoicesettings(*dialogs.voice);
     if (!speech::state().voiceReady && speech::state().voiceAllowed) {
         speech::selectvoice();
-        settings::savevoicesettings();
-        settings::loadvoicesettings();
+        settings::savevoicesettings(*dialogs.voice);
+        settings::loadvoicesettings(*dialogs.voice);
     }
 }
 
@@ -355,7 +354,7 @@ void MainWindow::freesound() {
     } catch (...) {}
 }
 
-void MainWindow::aboutItemClick() { Aboutbox->exec(); }
+void MainWindow::aboutItemClick() { dialogs.about->exec(); }
 
 void MainWindow::desktopVoiceItemClick() {
     // The item is checkable, so its check mark has already been inverted when this runs.
@@ -375,12 +374,24 @@ void MainWindow::brailleKeyboardItemClick() {
 }
 
 void MainWindow::voiceDialogItemClick() {
-    ::voiceDialogItemClick(settings::loadvoicesettings, settings::savevoicesettings, windowTitle().toStdString());
+    VoiceDialog& voice = *dialogs.voice;
+    voice.openFromMenu([&voice] { settings::loadvoicesettings(voice); },
+                       [&voice] { settings::savevoicesettings(voice); }, windowTitle().toStdString());
 }
 
-void MainWindow::soundsItemClick() { Form5->soundsItemClick(); }
+void MainWindow::soundsItemClick() { dialogs.sounds->soundsItemClick(); }
 
-void MainWindow::environmentItemClick() { Form3->environmentItemClick(); }
+void MainWindow::environmentItemClick() { dialogs.environment->environmentItemClick(); }
+
+InputDialog& MainWindow::inputDialog() {
+    if (!dialogs.input) dialogs.input = new InputDialog(this);
+    return *dialogs.input;
+}
+
+ScreenReview& MainWindow::screenReview() {
+    if (!dialogs.review) dialogs.review = new ScreenReview(this);
+    return *dialogs.review;
+}
 
 void MainWindow::saveAndExit() {
     saveram();

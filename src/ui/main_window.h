@@ -21,6 +21,23 @@ class SoundDevice;
 class WaveList;
 } // namespace snd
 
+class InputDialog;
+class EnvironmentDialog;
+class VoiceDialog;
+class SoundsDialog;
+class ScreenReview;
+class AboutBox;
+
+// The dialogs of the main window, each made once after it (ui/wiring.h) as its child.
+struct Dialogs {
+    InputDialog* input = nullptr;
+    EnvironmentDialog* environment = nullptr;
+    VoiceDialog* voice = nullptr;
+    SoundsDialog* sounds = nullptr;
+    ScreenReview* review = nullptr;
+    AboutBox* about = nullptr;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,6 +57,11 @@ public:
     QAction* environmentItem = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutItem = nullptr;
+
+    Dialogs dialogs;
+    // The input dialog and the screen review, made on first use when they have not been made yet.
+    InputDialog& inputDialog();
+    ScreenReview& screenReview();
 
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
     QString programfile;
@@ -99,8 +121,6 @@ private:
     bool running_ = false;
     QString settingsError_; // the settings file's error already reported at start-up
 };
-
-extern MainWindow* Form1;
 
 // The main window's title for an executable: its file name up to the first ".", " - ", string 1.
 QString windowtitle(const QString& executablePath);

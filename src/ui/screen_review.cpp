@@ -1,4 +1,4 @@
-// The virtual screen dialog and showvirtualscreen: opening signal, review keys, edge clicks, closing signal.
+// The virtual screen dialog and its opening: opening signal, review keys, edge clicks, closing signal.
 #include "ui/screen_review.h"
 
 #include "localization/string_table.h"
@@ -16,9 +16,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
-
-ScreenReview* Form6 = nullptr;
-bool reviewatedge = false;
 
 namespace {
 
@@ -98,9 +95,9 @@ char ScreenReview::charat(int position) const {
 
 void ScreenReview::edgerule(bool atend) {
     if (!atend) {
-        reviewatedge = false;
-    } else if (!reviewatedge) {
-        reviewatedge = true;
+        atEdge = false;
+    } else if (!atEdge) {
+        atEdge = true;
     } else {
         vkl::click(16);
     }
@@ -175,18 +172,17 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void showvirtualscreen() {
+void ScreenReview::open() {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::state().keybuffer.clear();
-    if (!Form6) Form6 = new ScreenReview;
-    Form6->settext(vkl::screentext() + "\n");
-    Form6->virtualscrmemo->setFocus();
+    settext(vkl::screentext() + "\n");
+    virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
     const bool names = !speech::leftToReader(speech::Said::WindowName);
     reviewsignal();
     if (names) speech::speakasync(loc::GetString(26));
-    Form6->exec();
+    exec();
     reviewsignal();
     if (names) speech::speak(loc::GetString(30));
 }

@@ -37,6 +37,13 @@ public:
     int caretline() const;
     int caretcolumn() const;
 
+    // Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has
+    // closed.
+    void open();
+
+    // Set when a caret move has reached an end of the review text; kept from one opening to the next.
+    bool atEdge = false;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,10 +57,3 @@ private:
 
     input::ModifiersAtPress modifiersAtPress_;
 };
-
-extern ScreenReview* Form6;
-// Set when a caret move has reached an end of the review text; lives for the process.
-extern bool reviewatedge;
-
-// Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has closed.
-void showvirtualscreen();
