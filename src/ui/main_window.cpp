@@ -34,7 +34,10 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTimer>
+
+#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
@@ -71,7 +74,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     host_ = std::make_unique<app::QtHost>(
         app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
     vkl::sethost(host_.get());
-    vkl::setobserver(&runtimeLog_);
+    vkl::setobserver(&observers_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
                       [] { vkl::playtones({2000}, 20, 1); },
@@ -88,7 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     printmemo->installEventFilter(keys);
-    input::setKeyHooks({[] { showvirtualscreen(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(printmemo->font());
@@ -189,6 +192,11 @@ void TForm1::FormCreate() {
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
+    // A screen reader shows the screen on its own Braille display; without one, the program does.
+    braille_ = std::make_unique<braille::BrlapiDisplay>();
+    connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
+    followreader();
+    followprint();
     // usesapi5 and voiceready follow the check mark.
     std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
@@ -271,6 +279,33 @@ void TForm1::loadsounds() {
 void TForm1::showscreen() {
     const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
     if (printmemo->toPlainText() != text) printmemo->setPlainText(text);
+    followprint();
+}
+
+void TForm1::followprint() {
+    // A screen reader's Braille line and its "current line" are the caret's: the line just printed.
+    const QTextBlock block = printmemo->document()->findBlockByNumber(printEnd_.row);
+    if (!block.isValid()) return;
+    const int position = block.position() + std::clamp(printEnd_.column, 0, block.length() - 1);
+    if (printmemo->textCursor().position() != position) {
+        QTextCursor caret(printmemo->document());
+        caret.setPosition(position);
+        printmemo->setTextCursor(caret);
+    }
+    if (!braille_) return;
+    // From the line's start, without the blanks that fill it to 80 columns: panning ends where the text does.
+    QString line = block.text();
+    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+    braille_->show(line.toStdU32String(), braille::LineOutput::kNoCursor);
+}
+
+void TForm1::followreader() {
+    if (braille_ && screenReader_ && screenReader_->decided()) braille_->setActive(!screenReader_->running());
+}
+
+void TForm1::showreview() {
+    showvirtualscreen(braille_.get());
+    followprint();
 }
 
 void TForm1::setRunItemsEnabled(bool enabled) {

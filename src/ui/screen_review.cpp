@@ -42,6 +42,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     virtualscrmemo->setMinimumSize(500, 304);
     virtualscrmemo->installEventFilter(this);
+    // Every move of the caret, by whatever key, moves the Braille display with it.
+    connect(virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] { showbraille(); });
 
     closebitbtn = new QPushButton(this);
     // Not the default button: Enter is a reviewing key like any other and must not close the review.
@@ -72,6 +74,12 @@ void TForm6::FormCreate() {
 void TForm6::settext(const std::string& cp1250) {
     virtualscrmemo->setPlainText(qs(cp1250));
     virtualscrmemo->moveCursor(QTextCursor::Start);
+}
+
+void TForm6::showbraille() {
+    if (!braille) return;
+    const QTextCursor caret = virtualscrmemo->textCursor();
+    braille->show(caret.block().text().toStdU32String(), caret.positionInBlock());
 }
 
 int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
@@ -175,11 +183,13 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void showvirtualscreen() {
+void showvirtualscreen(braille::LineOutput* braille) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::keybuffer.clear();
     if (!Form6) Form6 = new TForm6;
+    Form6->braille = braille;
     Form6->settext(vkl::screentext() + "\n");
+    Form6->showbraille();
     Form6->virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
@@ -187,6 +197,7 @@ void showvirtualscreen() {
     reviewsignal();
     if (names) speech::speakasync(loc::GetString(26));
     Form6->exec();
+    Form6->braille = nullptr;
     reviewsignal();
     if (names) speech::speak(loc::GetString(30));
 }

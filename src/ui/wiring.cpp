@@ -20,7 +20,8 @@ namespace app {
 
 void createDialogs(TForm1& form1) {
     new TForm2(&form1);
-    input::setInputDialogHooks({[] { showvirtualscreen(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
+    input::setInputDialogHooks(
+        {[&form1] { form1.showreview(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
     new TForm3({[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
     new TForm4(&form1);
     auto* form5 = new TForm5(&form1);
