@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,6 +68,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     printmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     printmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     printmemo->setPlainText("printmemo");
+    // Lines are replaced as the program prints: nothing to undo, and no history that grows with every print.
+    printmemo->setUndoRedoEnabled(false);
     setCentralWidget(printmemo);
 
     buildMenu();
@@ -277,8 +280,21 @@ void TForm1::loadsounds() {
 }
 
 void TForm1::showscreen() {
+    // Only the characters from the first changed one to the last are replaced, in one edit: a screen reader
+    // hears of the text a print wrote, not of the whole screen (a scroll still changes every line).
     const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
-    if (printmemo->toPlainText() != text) printmemo->setPlainText(text);
+    const QString old = printmemo->toPlainText();
+    if (old != text) {
+        qsizetype first = 0;
+        const qsizetype shorter = std::min(old.size(), text.size());
+        while (first < shorter && old.at(first) == text.at(first)) ++first;
+        qsizetype tail = 0;
+        while (tail < shorter - first && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail)) ++tail;
+        QTextCursor edit(printmemo->document());
+        edit.setPosition(static_cast<int>(first));
+        edit.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+        edit.insertText(text.mid(first, text.size() - tail - first));
+    }
     followprint();
 }
 
@@ -290,6 +306,9 @@ void TForm1::followprint() {
     if (printmemo->textCursor().position() != position) {
         QTextCursor caret(printmemo->document());
         caret.setPosition(position);
+        // A print that starts at the caret leaves it where it is until it is placed after the new text: one
+        // caret move per print.
+        caret.setKeepPositionOnInsert(true);
         printmemo->setTextCursor(caret);
     }
     if (!braille_) return;

@@ -187,8 +187,8 @@ void showvirtualscreen(braille::LineOutput* braille) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::keybuffer.clear();
     if (!Form6) Form6 = new TForm6;
-    Form6->braille = braille;
     Form6->settext(vkl::screentext() + "\n");
+    Form6->braille = braille;
     Form6->showbraille();
     Form6->virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
