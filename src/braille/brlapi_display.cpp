@@ -70,6 +70,7 @@ struct BrlapiDisplay::Worker {
     bool active = false;
     bool stop = false;
     std::atomic<bool> isConnected{false};
+    std::atomic<int> attempts{0};
     int wake = -1; // an eventfd: the caller's changes end the worker's wait
 
     // The worker thread's own.
@@ -108,6 +109,7 @@ void BrlapiDisplay::Worker::waitForWake(int ms) {
 }
 
 bool BrlapiDisplay::Worker::connect() {
+    ++attempts;
     connectionBroken = false;
     handle = static_cast<brlapi_handle_t*>(std::calloc(1, brlapi_getHandleSize()));
     if (!handle) return false;
@@ -293,5 +295,7 @@ void BrlapiDisplay::setActive(bool active) {
 }
 
 bool BrlapiDisplay::connected() const { return worker_->isConnected; }
+
+int BrlapiDisplay::attempts() const { return worker_->attempts; }
 
 } // namespace braille

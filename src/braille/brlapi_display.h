@@ -26,8 +26,10 @@ public:
     void show(const std::u32string& line, int cursor) override;
     // Inactive, the connection is closed and the display given back (a screen reader then has it).
     void setActive(bool active);
-    // True while a display is connected (for tests and the start-up benchmark).
+    // True while a display is connected; and how many times a connection was tried (for tests and the
+    // start-up benchmark).
     bool connected() const;
+    int attempts() const;
 
     // Milliseconds between two attempts to reach a server that did not answer.
     static constexpr int kRetryMs = 2000;
