@@ -5,6 +5,7 @@
 #include "app/qt_host.h"
 #include "app/runtime_log.h"
 #include "braille/brlapi_display.h"
+#include "runtime/commands.h"
 #include "runtime/observer.h"
 
 #include <QMainWindow>
@@ -22,25 +23,25 @@ class SoundDevice;
 class WaveList;
 } // namespace snd
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    QPlainTextEdit* printmemo = nullptr;
+    QPlainTextEdit* screenView = nullptr;
 
     QMenu* Programmenu = nullptr;
-    QAction* Startsubmenu = nullptr;
-    QAction* exitsubmenu = nullptr;
+    QAction* startItem = nullptr;
+    QAction* exitItem = nullptr;
     QMenu* settingsmenu = nullptr;
-    QAction* braillekeyboarditem = nullptr;
-    QAction* soundssubmenu = nullptr;
-    QAction* Voicesubmenu = nullptr;
-    QAction* usesapi5submenu = nullptr;
-    QAction* environmentsubmenu = nullptr;
+    QAction* brailleKeyboardItem = nullptr;
+    QAction* soundsItem = nullptr;
+    QAction* voiceDialogItem = nullptr;
+    QAction* desktopVoiceItem = nullptr;
+    QAction* environmentItem = nullptr;
     QMenu* helpmenu = nullptr;
-    QAction* aboutsubmenu = nullptr;
+    QAction* aboutItem = nullptr;
 
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
     QString programfile;
@@ -51,14 +52,14 @@ public:
     // True from the first step of the Start command until its last.
     bool running() const { return running_; }
 
-    void StartsubmenuClick();
-    void exitsubmenuClick();
-    void aboutsubmenuClick();
-    void usesapi5submenuClick();
-    void braillekeyboarditemClick();
-    void VoicesubmenuClick();
-    void soundssubmenuClick();
-    void environmentsubmenuClick();
+    void startItemClick();
+    void exitItemClick();
+    void aboutItemClick();
+    void desktopVoiceItemClick();
+    void brailleKeyboardItemClick();
+    void voiceDialogItemClick();
+    void soundsItemClick();
+    void environmentItemClick();
     // Alt+F4 and the exit of a run: the memory image saved, the sound freed, the process ended.
     void saveAndExit();
     // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
@@ -70,7 +71,7 @@ public:
     // Speech fell back from the system voice: the menu follows, the chosen voice is prepared, the user told.
     void systemvoicelost(const QString& message);
 
-    // Refreshes printmemo from the runtime's screen; its caret and the Braille display follow the last print.
+    // Refreshes screenView from the runtime's screen; its caret and the Braille display follow the last print.
     void showscreen();
     // The screen review (Up or Down during a run), with the Braille display following its caret; afterwards
     // the display shows the last printed line again.
@@ -110,6 +111,8 @@ private:
         }
     };
 
+    vkl::RuntimeState runtime_; // the screen, keys, memory image and sound settings of this session
+    vkl::RuntimeState* previousRuntime_ = nullptr;
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
     PrintEnd printEnd_;
@@ -120,7 +123,7 @@ private:
     QString settingsError_; // the settings file's error already reported at start-up
 };
 
-extern TForm1* Form1;
+extern MainWindow* Form1;
 
 // The main window's title for an executable: its file name up to the first ".", " - ", string 1.
 QString windowtitle(const QString& executablePath);
