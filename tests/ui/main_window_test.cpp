@@ -512,6 +512,7 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
         {"", 0, 1, 8, nullptr},                     // an empty print changes nothing, and ends the line
         {std::string(100, 'x'), 0, 3, 20, nullptr}, // a long text goes on in the next line
         {"end", 1, 4, 3, "end"},
+        {std::string(75, 'y'), 2, 4, 78, nullptr}, // no zone after column 73: a new line, the caret stays
     };
     vkl::clearscreen();
     vkl::state().cursor.setrow(0);
