@@ -35,7 +35,11 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     screenView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     screenView->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     screenView->setPlainText("screenView");
+    // Lines are replaced as the program prints: nothing to undo, and no history that grows with every print.
+    screenView->setUndoRedoEnabled(false);
     setCentralWidget(screenView);
 
     buildMenu();
@@ -71,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                                                              [this] { showscreen(); },
                                                              [this] { return inputDialog().readLine(); }});
     vkl::sethost(host_.get());
-    vkl::setobserver(&runtimeLog_);
+    vkl::setobserver(&observers_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
                       [] { vkl::playtones({2000}, 20, 1); },
@@ -88,8 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks(
-        {[this] { screenReview().open(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(screenView->font());
@@ -190,6 +195,11 @@ void MainWindow::FormCreate() {
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
+    // A screen reader shows the screen on its own Braille display; without one, the program does.
+    braille_ = std::make_unique<braille::BrlapiDisplay>();
+    connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
+    followreader();
+    followprint();
     // usesapi5 and voiceready follow the check mark.
     std::string problem = speech::setSystemVoiceInUse(desktopVoiceItem->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
@@ -270,8 +280,51 @@ void MainWindow::loadsounds() {
 }
 
 void MainWindow::showscreen() {
+    // Only the characters from the first changed one to the last are replaced, in one edit: a screen reader
+    // hears of the text a print wrote, not of the whole screen (a scroll still changes every line).
     const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
-    if (screenView->toPlainText() != text) screenView->setPlainText(text);
+    const QString old = screenView->toPlainText();
+    if (old != text) {
+        qsizetype first = 0;
+        const qsizetype shorter = std::min(old.size(), text.size());
+        while (first < shorter && old.at(first) == text.at(first)) ++first;
+        qsizetype tail = 0;
+        while (tail < shorter - first && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail)) ++tail;
+        QTextCursor edit(screenView->document());
+        edit.setPosition(static_cast<int>(first));
+        edit.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+        edit.insertText(text.mid(first, text.size() - tail - first));
+    }
+    followprint();
+}
+
+void MainWindow::followprint() {
+    // A screen reader's Braille line and its "current line" are the caret's: the line just printed.
+    const QTextBlock block = screenView->document()->findBlockByNumber(printEnd_.row);
+    if (!block.isValid()) return;
+    const int position = block.position() + std::clamp(printEnd_.column, 0, block.length() - 1);
+    if (screenView->textCursor().position() != position) {
+        QTextCursor caret(screenView->document());
+        caret.setPosition(position);
+        // A print that starts at the caret leaves it where it is until it is placed after the new text: one
+        // caret move per print.
+        caret.setKeepPositionOnInsert(true);
+        screenView->setTextCursor(caret);
+    }
+    if (!braille_) return;
+    // From the line's start, without the blanks that fill it to 80 columns: panning ends where the text does.
+    QString line = block.text();
+    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+    braille_->show(line.toStdU32String(), braille::LineOutput::kNoCursor);
+}
+
+void MainWindow::followreader() {
+    if (braille_ && screenReader_ && screenReader_->decided()) braille_->setActive(!screenReader_->running());
+}
+
+void MainWindow::showreview() {
+    screenReview().open(braille_.get());
+    followprint();
 }
 
 void MainWindow::setRunItemsEnabled(bool enabled) {

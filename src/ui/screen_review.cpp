@@ -39,6 +39,8 @@ ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     virtualscrmemo->setMinimumSize(500, 304);
     virtualscrmemo->installEventFilter(this);
+    // Every move of the caret, by whatever key, moves the Braille display with it.
+    connect(virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] { showbraille(); });
 
     closebitbtn = new QPushButton(this);
     // Not the default button: Enter is a reviewing key like any other and must not close the review.
@@ -69,6 +71,12 @@ void ScreenReview::FormCreate() {
 void ScreenReview::settext(const std::string& cp1250) {
     virtualscrmemo->setPlainText(qs(cp1250));
     virtualscrmemo->moveCursor(QTextCursor::Start);
+}
+
+void ScreenReview::showbraille() {
+    if (!braille) return;
+    const QTextCursor caret = virtualscrmemo->textCursor();
+    braille->show(caret.block().text().toStdU32String(), caret.positionInBlock());
 }
 
 int ScreenReview::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
@@ -172,10 +180,12 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ScreenReview::open() {
+void ScreenReview::open(braille::LineOutput* display) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::state().keybuffer.clear();
     settext(vkl::screentext() + "\n");
+    braille = display;
+    showbraille();
     virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
@@ -183,6 +193,7 @@ void ScreenReview::open() {
     reviewsignal();
     if (names) speech::speakasync(loc::GetString(26));
     exec();
+    braille = nullptr;
     reviewsignal();
     if (names) speech::speak(loc::GetString(30));
 }

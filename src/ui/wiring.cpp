@@ -22,7 +22,7 @@ void createDialogs(MainWindow& form1) {
     Dialogs& d = form1.dialogs;
     d.input = new InputDialog(&form1);
     input::setInputDialogHooks(
-        {[&form1] { form1.screenReview().open(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
+        {[&form1] { form1.showreview(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
     d.environment = new EnvironmentDialog(
         {[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
     d.voice = new VoiceDialog(&form1);

@@ -1,6 +1,7 @@
 // Tests of the virtual screen: opening and closing signals, the review keys, the edge clicks, F2 and words.
 #include "ui/screen_review.h"
 
+#include "braille/line_output.h"
 #include "localization/string_table.h"
 #include "speech/speech.h"
 #include "speech/speech_state.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,7 @@ protected:
         vkl::state().cursor.setcolumn(0);
         vkl::scrwrite(text);
     }
-    // The dialog shown without its modal loop, holding the screen as showvirtualscreen gives it.
+    // The dialog shown without its modal loop, holding the screen as open() gives it.
     void openWithoutLoop() {
         review->settext(vkl::screentext() + "\n");
         review->show();
@@ -334,3 +337,37 @@ TEST_F(VirtualScreen, TheReviewTextIsNamedScreen) {
 }
 
 } // namespace
+
+// A Braille display that keeps what it was asked to show.
+struct ShownLines : braille::LineOutput {
+    std::vector<std::pair<std::u32string, int>> shown;
+    void show(const std::u32string& line, int cursor) override { shown.emplace_back(line, cursor); }
+};
+
+TEST_F(VirtualScreen, TheBrailleDisplayFollowsEveryCaretMoveAndLetsGoWhenTheReviewCloses) {
+    writeLine(0, cp("dobrý deň"));
+    writeLine(1, "second line");
+    ShownLines display;
+    std::vector<std::pair<std::u32string, int>> inside;
+    QTimer::singleShot(0, [&] {
+        press(Qt::Key_Down);
+        press(Qt::Key_Right);
+        press(Qt::Key_End);
+        press(Qt::Key_Up);
+        press(Qt::Key_Home);
+        press(Qt::Key_Right, Qt::ControlModifier);
+        inside = display.shown;
+        press(Qt::Key_Escape);
+    });
+    review->open(&display);
+    const std::u32string first = U"dobrý deň" + std::u32string(71, U' ');
+    const std::u32string second = U"second line" + std::u32string(69, U' ');
+    // The opening shows the first line with the cursor on its first character; each move follows.
+    const std::vector<std::pair<std::u32string, int>> expected = {
+        {first, 0}, {second, 0}, {second, 1}, {second, 80}, {first, 80}, {first, 0}, {first, 6},
+    };
+    EXPECT_EQ(inside, expected);
+    const std::size_t seen = display.shown.size();
+    review->settext("other");
+    EXPECT_EQ(display.shown.size(), seen) << "a closed review no longer drives the display";
+}
