@@ -16,11 +16,13 @@ bool guarded(QWidget* parent, const std::function<void()>& f);
 // Shows an error's text in a message box, as the guard does.
 void showError(QWidget* parent, const std::exception& e);
 
-// Shows an error message (a message box; replaced in tests).
+// Shows an error message (a message box; replaced in tests). Global on purpose: a seam that tests replace
+// around code that reports errors from deep inside the handlers.
 extern std::function<void(QWidget* parent, const QString& text)> errorBox;
 
 // Ends the process at once with the exit code, saving nothing (replaced in tests): 0 for an ending the user
-// asked for, 1 for a setting that cannot be honoured.
+// asked for, 1 for a setting that cannot be honoured. Global on purpose: a seam, so that tests of the paths
+// that end the process can go on.
 extern std::function<void(int exitCode)> endProcess;
 
 } // namespace app

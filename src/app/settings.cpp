@@ -64,7 +64,7 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
         speech::state().voiceAllowed = x.voiceallowed;
         vkl::state().vokalasounds = x.vokalasounds;
         vkl::state().sndvolume = x.sndvolume;
-        input::braillekeys = x.braillekeys;
+        input::state().brailleKeys = x.braillekeys;
         if (desktopVoiceItem) desktopVoiceItem->setChecked(x.sapi5);
         if (brailleKeyboardItem) brailleKeyboardItem->setChecked(x.braillekeys);
     };
@@ -86,7 +86,7 @@ void savesettings() {
     f.writeBool("voice", "voiceallowed", speech::state().voiceAllowed);
     f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
     f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
-    f.writeBool("keyboard", "braillekeys", input::braillekeys);
+    f.writeBool("keyboard", "braillekeys", input::state().brailleKeys);
 }
 
 QString loadscreenreader() { return ini().readString("voice", "screenreader", QStringLiteral("auto")); }

@@ -1,4 +1,5 @@
-// The key-name table: what speech says for a character, filled from the key-name file by the input library.
+// The key-name table: what speech says for a character, filled from the key-name file by the input library
+// and kept in the speech state.
 #pragma once
 
 #include <array>
@@ -12,6 +13,6 @@ struct EchoKey {
     std::string name; // Windows-1250
 };
 // Filled at start-up from the key-name file; the first entry that lists a code names it.
-extern std::array<EchoKey, 256> echokeys;
+using KeyNameTable = std::array<EchoKey, 256>;
 
 } // namespace common

@@ -1,7 +1,6 @@
 // The Braille table and key-name table: their state, the file parsers and the chord translation.
 #include "input/braille.h"
 
-#include "common/key_names.h"
 #include "localization/cp1250.h"
 
 #include <cerrno>
@@ -9,16 +8,19 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace input {
 
-bool braillekeys = false;
-std::string chord;
-std::string currentprefix;
-std::array<BraillePrefix, kMaxPrefixes> brlprefixes;
-std::array<BrailleChar, 256> brlchars;
-std::uint8_t prefixcount = 0;
-std::uint8_t charcount = 0;
+namespace {
+InputState* theState = nullptr;
+} // namespace
+
+InputState* setstate(InputState* s) { return std::exchange(theState, s); }
+InputState& state() {
+    if (!theState) throw std::logic_error("input state not set");
+    return *theState;
+}
 
 namespace {
 
@@ -94,20 +96,20 @@ bool parseCode(std::string_view s, std::int32_t& out) {
 
 std::string translatechord(const std::string& c) {
     if (c == " ") {
-        currentprefix.clear();
+        state().currentPrefix.clear();
         return " ";
     }
-    for (std::size_t i = 0; i < prefixcount; ++i) {
-        if (brlprefixes[i].dots == c) {
-            currentprefix = brlprefixes[i].name;
+    for (std::size_t i = 0; i < state().braille.prefixCount; ++i) {
+        if (state().braille.prefixes[i].dots == c) {
+            state().currentPrefix = state().braille.prefixes[i].name;
             return {};
         }
     }
-    for (std::size_t i = 0; i < charcount; ++i) {
-        const BrailleChar& e = brlchars[i];
-        if (e.dots == c && e.prefix == currentprefix) {
+    for (std::size_t i = 0; i < state().braille.charCount; ++i) {
+        const BrailleChar& e = state().braille.chars[i];
+        if (e.dots == c && e.prefix == state().currentPrefix) {
             // The capital sign applies to one character; every other prefix stays until ended.
-            if (currentprefix == kCapPrefix) currentprefix.clear();
+            if (state().currentPrefix == kCapPrefix) state().currentPrefix.clear();
             return e.character;
         }
     }
@@ -120,14 +122,14 @@ std::vector<std::string> parsebrailletable(std::string_view text, const std::str
     Overflow prefixOverflow, charOverflow;
     Section section = Section::None;
     std::string sectionName;
-    charcount = 0;
+    state().braille.charCount = 0;
     forEachLine(text, [&](std::string_view line, std::size_t number) {
         if (!line.empty() && line.front() == '[') {
             // The name is the line without its first and last character, untrimmed and case-sensitive.
             sectionName = line.size() >= 2 ? std::string(line.substr(1, line.size() - 2)) : std::string();
             if (sectionName == "prefixes") {
                 section = Section::Prefixes;
-                prefixcount = 0;
+                state().braille.prefixCount = 0;
             } else if (sectionName == "characters") {
                 section = Section::Characters;
             } else if (!sectionName.empty() && sectionName.front() == '#') {
@@ -140,23 +142,24 @@ std::vector<std::string> parsebrailletable(std::string_view text, const std::str
         switch (section) {
         case Section::Prefixes:
             if (line.empty() || line.front() != '#') return;
-            if (prefixcount >= kMaxPrefixes) return prefixOverflow.add(number);
+            if (state().braille.prefixCount >= kMaxPrefixes) return prefixOverflow.add(number);
             {
                 auto [entryName, dots] = splitEntry(line);
-                brlprefixes[prefixcount] = {std::move(entryName), std::move(dots)};
+                state().braille.prefixes[state().braille.prefixCount] = {std::move(entryName), std::move(dots)};
             }
-            ++prefixcount;
+            ++state().braille.prefixCount;
             return;
         case Section::Characters:
         case Section::Prefixed:
             if (line.empty()) return;
-            if (charcount >= kMaxChars) return charOverflow.add(number);
+            if (state().braille.charCount >= kMaxChars) return charOverflow.add(number);
             {
                 auto [character, dots] = splitEntry(line);
                 std::string prefix = section == Section::Prefixed ? sectionName : std::string();
-                brlchars[charcount] = {std::move(prefix), std::move(character), std::move(dots)};
+                state().braille.chars[state().braille.charCount] = {std::move(prefix), std::move(character),
+                                                                    std::move(dots)};
             }
-            ++charcount;
+            ++state().braille.charCount;
             return;
         case Section::None:
         case Section::Other:
@@ -168,7 +171,7 @@ std::vector<std::string> parsebrailletable(std::string_view text, const std::str
     return warnings;
 }
 
-std::vector<std::string> parsekeynames(std::string_view text, const std::string& name) {
+std::vector<std::string> parsekeynames(std::string_view text, const std::string& name, common::KeyNameTable& into) {
     std::uint8_t index = 0; // wraps: a 257th entry overwrites entry 0
     forEachLine(text, [&](std::string_view line, std::size_t number) {
         if (line.empty()) return;
@@ -179,8 +182,7 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
         if (!parseCode(line.substr(0, eq), code))
             throw TableError(at(name, number) + "\"" + loc::fromCp1250(line.substr(0, eq)) +
                              "\" is not a valid integer key code");
-        common::echokeys[index] = {static_cast<std::uint8_t>(static_cast<std::uint32_t>(code)),
-                                   std::string(line.substr(eq + 1))};
+        into[index] = {static_cast<std::uint8_t>(static_cast<std::uint32_t>(code)), std::string(line.substr(eq + 1))};
         ++index;
     });
     return {};
@@ -188,6 +190,8 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
 
 std::vector<std::string> loadbrailletable(const std::string& path) { return parsebrailletable(readFile(path), path); }
 
-std::vector<std::string> loadkeynames(const std::string& path) { return parsekeynames(readFile(path), path); }
+std::vector<std::string> loadkeynames(const std::string& path, common::KeyNameTable& into) {
+    return parsekeynames(readFile(path), path, into);
+}
 
 } // namespace input

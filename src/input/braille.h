@@ -1,6 +1,8 @@
-// The six-key Braille keyboard: chord state, the Braille table with its translation, and the loaders of
+// The six-key Braille keyboard: its state, the Braille table with its translation, and the loaders of
 // the Braille table and key-name files. Free of Qt so that the file parsers can be fuzzed on their own.
 #pragma once
+
+#include "common/key_names.h"
 
 #include <array>
 #include <cstdint>
@@ -18,10 +20,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-extern bool braillekeys;          // the Braille keyboard mode is on
-extern std::string chord;         // digits of the held dot keys ("1".."123456"), " " or empty
-extern std::string currentprefix; // name of the prefix in force, empty for none
-
 struct BraillePrefix {
     std::string name; // begins with "#"
     std::string dots;
@@ -33,25 +31,43 @@ struct BrailleChar {
     std::string dots;
 };
 
-// Entry n (counted from 1) lives at index n - 1; entries 1..prefixcount and 1..charcount are in use.
+// Entry n (counted from 1) lives at index n - 1; entries 1..prefixCount and 1..charCount are in use.
 constexpr std::size_t kMaxPrefixes = 10;
 constexpr std::size_t kMaxChars = 255;
-extern std::array<BraillePrefix, kMaxPrefixes> brlprefixes;
-extern std::array<BrailleChar, 256> brlchars;
-extern std::uint8_t prefixcount;
-extern std::uint8_t charcount;
+struct BrailleTable {
+    std::array<BraillePrefix, kMaxPrefixes> prefixes;
+    std::array<BrailleChar, 256> chars;
+    std::uint8_t prefixCount = 0;
+    std::uint8_t charCount = 0;
+};
 
-// Translates a chord through the Braille table and updates currentprefix.
+// The keyboard's state: the Braille table in use, the Braille mode and the chord being typed, and what the
+// main window's key handlers remember between a press and its release. The main window owns one and puts
+// it in use with setstate; the handlers and the table loader work on the one in use.
+struct InputState {
+    BrailleTable braille;
+    bool brailleKeys = false;    // the Braille keyboard mode is on
+    std::string chord;           // digits of the held dot keys ("1".."123456"), " " or empty
+    std::string currentPrefix;   // name of the prefix in force, empty for none
+    std::string lastChar;        // the character typed at the latest key press, delivered at a release
+    bool programStarted = false; // set by the first Start; Up or Down alone then opens the virtual screen
+};
+
+// Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
+InputState* setstate(InputState* s);
+InputState& state();
+
+// Translates a chord through the Braille table and updates currentPrefix.
 std::string translatechord(const std::string& chord);
 
 // Both loaders return warnings for lines that did not fit in the tables (UTF-8, to be shown to the
 // user) and throw TableError when the file cannot be read or a line is malformed. Entries read before
 // an error stay in the tables.
 std::vector<std::string> loadbrailletable(const std::string& path = "czech.vbt");
-std::vector<std::string> loadkeynames(const std::string& path);
+std::vector<std::string> loadkeynames(const std::string& path, common::KeyNameTable& into);
 
 // The same parsers over text already in memory; `name` is the file name used in messages.
 std::vector<std::string> parsebrailletable(std::string_view text, const std::string& name);
-std::vector<std::string> parsekeynames(std::string_view text, const std::string& name);
+std::vector<std::string> parsekeynames(std::string_view text, const std::string& name, common::KeyNameTable& into);
 
 } // namespace input

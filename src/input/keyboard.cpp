@@ -19,9 +19,6 @@
 
 namespace input {
 
-std::string lastchar;
-bool programstarted = false;
-
 namespace {
 
 // ---------------------------------------------------------------- the key table
@@ -128,7 +125,7 @@ struct KeyState {
     std::unordered_map<quint32, std::uint16_t> codeOfScan;
 };
 
-KeyState& state() {
+KeyState& heldKeys() {
     static KeyState s;
     return s;
 }
@@ -145,10 +142,10 @@ protected:
             // updates below are idempotent.
             auto* e = static_cast<QKeyEvent*>(event);
             std::uint16_t code = virtualKey(e->key(), e->modifiers());
-            if (e->nativeScanCode() != 0) state().codeOfScan[e->nativeScanCode()] = code;
+            if (e->nativeScanCode() != 0) heldKeys().codeOfScan[e->nativeScanCode()] = code;
             if (code < 256) {
-                state().typed[code] = keytochar(*e);
-                if (!e->isAutoRepeat()) state().down[code] = true;
+                heldKeys().typed[code] = keytochar(*e);
+                if (!e->isAutoRepeat()) heldKeys().down[code] = true;
             }
             break;
         }
@@ -156,7 +153,7 @@ protected:
             auto* e = static_cast<QKeyEvent*>(event);
             if (e->isAutoRepeat()) break; // X11 releases a held key before each repeat
             std::uint16_t code = virtualKey(*e);
-            if (code < 256) state().down[code] = false;
+            if (code < 256) heldKeys().down[code] = false;
             break;
         }
         case QEvent::ApplicationDeactivate:
@@ -194,8 +191,8 @@ std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m) {
 
 std::uint16_t virtualKey(const QKeyEvent& e) {
     if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0) {
-        auto it = state().codeOfScan.find(e.nativeScanCode());
-        if (it != state().codeOfScan.end()) return it->second;
+        auto it = heldKeys().codeOfScan.find(e.nativeScanCode());
+        if (it != heldKeys().codeOfScan.end()) return it->second;
     }
     return virtualKey(e.key(), e.modifiers());
 }
@@ -213,7 +210,7 @@ std::string keytochar(const QKeyEvent& e) {
 
 std::string keytochar(int code) {
     if (code == vk::Oem2 || code < 0 || code > 255) return {};
-    return state().typed[static_cast<std::size_t>(code)];
+    return heldKeys().typed[static_cast<std::size_t>(code)];
 }
 
 // ---------------------------------------------------------------- held keys
@@ -224,13 +221,13 @@ void installKeyStateTracker(QApplication& app) {
     app.installEventFilter(tracker);
 }
 
-bool isKeyDown(int code) { return code >= 0 && code < 256 && state().down[static_cast<std::size_t>(code)]; }
+bool isKeyDown(int code) { return code >= 0 && code < 256 && heldKeys().down[static_cast<std::size_t>(code)]; }
 
 void setKeyDown(int code, bool down) {
-    if (code >= 0 && code < 256) state().down[static_cast<std::size_t>(code)] = down;
+    if (code >= 0 && code < 256) heldKeys().down[static_cast<std::size_t>(code)] = down;
 }
 
-void releaseAllKeys() { state().down.fill(false); }
+void releaseAllKeys() { heldKeys().down.fill(false); }
 
 namespace {
 // A physical key by its scan code; without one (synthetic events) by the key Qt names.
@@ -259,18 +256,18 @@ std::string heldDots() {
     return dots;
 }
 
-void keydownstep() { chord.clear(); }
+void keydownstep() { state().chord.clear(); }
 
 void chordstep() {
-    chord = heldDots();
-    if (!chord.empty()) return;
-    if (isKeyDown(vk::Space)) chord.assign(1, ' ');
-    currentprefix.clear();
+    state().chord = heldDots();
+    if (!state().chord.empty()) return;
+    if (isKeyDown(vk::Space)) state().chord.assign(1, ' ');
+    state().currentPrefix.clear();
 }
 
 void releasestep() {
-    lastchar = translatechord(chord);
-    chord.clear();
+    state().lastChar = translatechord(state().chord);
+    state().chord.clear();
 }
 
 // ---------------------------------------------------------------- handlers
@@ -298,7 +295,7 @@ void storekey(std::uint16_t key, Modifiers shift);
 } // namespace
 
 void FormKeyDown(std::uint16_t key, Modifiers shift) {
-    if (braillekeys) keydownstep();
+    if (state().brailleKeys) keydownstep();
     // A speech engine that fails to stop must not cost the key: it is stored first, the error told after.
     std::exception_ptr stopError;
     try {
@@ -346,7 +343,7 @@ void storekey(std::uint16_t key, Modifiers shift) {
         vkl::state().keybuffer = byte(code);
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
-        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted && hooks.showvirtualscreen)
+        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && state().programStarted && hooks.showvirtualscreen)
             hooks.showvirtualscreen();
         break;
     }
@@ -361,18 +358,18 @@ void storekey(std::uint16_t key, Modifiers shift) {
 } // namespace
 
 void FormKeyPress(char key) {
-    lastchar = std::string(1, key);
-    if (braillekeys) chordstep();
+    state().lastChar = std::string(1, key);
+    if (state().brailleKeys) chordstep();
 }
 
 void FormKeyUp(std::uint16_t key, Modifiers) {
     // Fast typists and key-injection tools let go of Shift before the key it shifted: the character
     // typed at the press must survive until its own key's release.
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
-    if (braillekeys) releasestep();
+    if (state().brailleKeys) releasestep();
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
-    if (key >= 0x20) vkl::state().keybuffer = lastchar;
-    lastchar.clear();
+    if (key >= 0x20) vkl::state().keybuffer = state().lastChar;
+    state().lastChar.clear();
 }
 
 void brailleKeyboardItemClick(QAction& item) {
@@ -385,7 +382,7 @@ void brailleKeyboardItemClick(QAction& item) {
         vkl::playtones({600}, 50, 3);
         item.setChecked(true);
     }
-    braillekeys = item.isChecked();
+    state().brailleKeys = item.isChecked();
     if (hooks.savesettings) hooks.savesettings();
 }
 

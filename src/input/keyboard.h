@@ -72,21 +72,19 @@ private:
     std::unordered_map<std::uint64_t, Qt::KeyboardModifiers> atPress_;
 };
 
-// --- Braille steps run by the handlers while braillekeys is on
+// --- Braille steps run by the handlers while brailleKeys is on
 // The digits of the held dot keys F D S J K L, ascending ("" when none is held).
 std::string heldDots();
 void keydownstep(); // empties chord
 void chordstep();   // chord from the held dot keys, or " " for Space alone; no dot key ends the prefix
-void releasestep(); // lastchar := translatechord(chord); chord emptied
+void releasestep(); // lastChar := translatechord(chord); chord emptied
 
 // --- the main window's handlers
-extern std::string lastchar; // the character typed at the latest key press, delivered at a release
-extern bool programstarted;  // set by the first Start; Up or Down alone then opens the virtual screen
 
 struct KeyHooks {
     std::function<void()> showvirtualscreen; // Up or Down alone once a program has been started
     std::function<void()> saveAndExit;       // Alt+F4: save the memory image, free the waves, exit(0)
-    std::function<void()> savesettings;      // the Braille keyboard command changed braillekeys
+    std::function<void()> savesettings;      // the Braille keyboard command changed brailleKeys
 };
 void setKeyHooks(KeyHooks hooks);
 

@@ -8,6 +8,7 @@
 namespace loc {
 
 // The current interface language: the base number of its texts (1000 Czech, 2000 English, 3000 Slovak).
+// Global on purpose: every text of every layer is looked up in it, and there is one interface per process.
 extern int language;
 
 constexpr int kCzech = 1000;

@@ -10,7 +10,8 @@ namespace speech {
 // in the same order: 22 lowercase-uppercase pairs, then the section sign.
 constexpr int kCzRows = 4;
 constexpr int kCzLetters = 45;
-extern const std::array<std::array<std::uint8_t, kCzLetters>, kCzRows> czpairs;
+using AccentedLetters = std::array<std::array<std::uint8_t, kCzLetters>, kCzRows>;
+const AccentedLetters& accentedLetters();
 
 // A character below 128 is capital in A..Z; above, when it is the second of a pair in the given row.
 bool iscapital(unsigned char c, int row);

@@ -19,7 +19,6 @@ namespace speech {
 
 // The key-name table read by speakchar; it lives in the common library, where the loader fills it.
 using common::EchoKey;
-using common::echokeys;
 
 // The voice settings as one value: the voice's name as the list shows it (UTF-8, empty for none) and the
 // pitch, speed and volume positions. The settings file keeps them; the voice dialog takes and gives them.
@@ -48,6 +47,8 @@ struct SpeechState {
     bool voiceReady = false;          // an engine is ready
     bool engineSpeaking = false;      // the voice engine's audio is playing
     bool systemVoiceSpeaking = false; // the system voice is speaking
+    // What speakchar says for a character: the key-name table of the interface language.
+    common::KeyNameTable keyNames{};
     // Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
     std::set<char> wordDelimiters;
 

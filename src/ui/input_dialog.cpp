@@ -98,7 +98,7 @@ void InputDialog::FormCreate() {
 
 void InputDialog::FormClose() {
     speakonenter = false;
-    currentprefix.clear();
+    input::state().currentPrefix.clear();
 }
 
 void InputDialog::done(int result) {
@@ -148,7 +148,7 @@ void InputDialog::inputeditKeyDown(std::uint16_t key, bool alt, const std::strin
         else vkl::beep();
     } else if (key == vk::Up && alt) {
         speakfield(fieldtext());
-    } else if (!braillekeys) {
+    } else if (!input::state().brailleKeys) {
         speakcharof(typed, Said::TypedKey);
     }
     if ((key == vk::Up || key == vk::Down) && !alt) {
@@ -159,25 +159,25 @@ void InputDialog::inputeditKeyDown(std::uint16_t key, bool alt, const std::strin
 }
 
 char InputDialog::inputeditKeyPress(char key) {
-    if (!braillekeys) return key;
+    if (!input::state().brailleKeys) return key;
     brlpending.clear();
-    chord.clear();
+    input::state().chord.clear();
     // The dot keys type letters of their own; in Braille mode only control characters reach the field.
     if (static_cast<unsigned char>(key) >= 32) key = '\0';
     chordstep();
-    currentprefix = savedprefix;
-    brlpending = translatechord(chord);
+    input::state().currentPrefix = savedprefix;
+    brlpending = translatechord(input::state().chord);
     if (!brlpending.empty()) speech::speakchar(brlpending.substr(0, 1));
     return key;
 }
 
 void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
-    if (braillekeys) {
+    if (input::state().brailleKeys) {
         // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
-        currentprefix = savedprefix;
-        brlpending = translatechord(chord);
-        savedprefix = currentprefix;
-        chord.clear();
+        input::state().currentPrefix = savedprefix;
+        brlpending = translatechord(input::state().chord);
+        savedprefix = input::state().currentPrefix;
+        input::state().chord.clear();
         if (!brlpending.empty()) {
             QString text = inputedit->text();
             const QString piece = qs(brlpending);
@@ -225,7 +225,7 @@ void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
 }
 
 void InputDialog::inputeditEnter() {
-    currentprefix.clear();
+    input::state().currentPrefix.clear();
     if (speakonenter) {
         speech::stopspeech();
         enterSpeech([this] { speakfield(fieldtext()); });

@@ -59,6 +59,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("mainWindow");
     setWindowTitle("Basic interpreter");
     previousRuntime_ = vkl::setstate(&runtime_);
+    previousInput_ = input::setstate(&input_);
 
     screenView = new QPlainTextEdit(this);
     screenView->setObjectName("screenView");
@@ -106,6 +107,7 @@ MainWindow::~MainWindow() {
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
     vkl::setstate(previousRuntime_);
+    input::setstate(previousInput_);
     speech::setScreenReader(nullptr);
 }
 
@@ -180,11 +182,11 @@ void MainWindow::FormCreate() {
     // Unit-level state before the settings are read, so that a missing entry leaves its default.
     speech::state().voiceReady = false;
     speech::state().systemVoiceInUse = false;
-    input::programstarted = false;
+    input::state().programStarted = false;
     speech::state().voiceAllowed = false;
     vkl::state().vokalasounds = true;
     vkl::state().sndvolume = 0;
-    input::braillekeys = false;
+    input::state().brailleKeys = false;
     // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
     desktopVoiceItem->setVisible(true);
@@ -223,11 +225,13 @@ void MainWindow::FormCreate() {
     loadsounds();
     // The Braille table and the key names; a broken table is reported and start-up goes on.
     loadtable("czech.vbt", input::loadbrailletable);
-    input::currentprefix.clear();
-    loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"), input::loadkeynames);
+    input::state().currentPrefix.clear();
+    loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"),
+              [](const std::string& path) { return input::loadkeynames(path, speech::state().keyNames); });
 }
 
-void MainWindow::loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&)) {
+void MainWindow::loadtable(const QString& name,
+                           const std::function<std::vector<std::string>(const std::string&)>& load) {
     const paths::Lookup table = paths::finddata(name);
     // Found nowhere after more than one place: say where it was looked for. Otherwise the loader names the
     // file and what is wrong with it.
@@ -343,7 +347,7 @@ void MainWindow::startItemClick() {
     setRunItemsEnabled(false);
     if (!desktopVoiceItem->isChecked()) preparevoice();
     datafiles::opendatafile();
-    input::programstarted = true;
+    input::state().programStarted = true;
     vkl::runreset();
     runprogram();
     vkl::printtext(loc::GetString(25), 0);

@@ -5,6 +5,7 @@
 #include "app/qt_host.h"
 #include "app/runtime_log.h"
 #include "braille/brlapi_display.h"
+#include "input/braille.h"
 #include "runtime/commands.h"
 #include "runtime/observer.h"
 
@@ -114,7 +115,7 @@ private:
     // The built-in game, or the user's program when one was given.
     void runprogram();
     // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
-    void loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&));
+    void loadtable(const QString& name, const std::function<std::vector<std::string>(const std::string&)>& load);
     // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
     void preparevoice();
 
@@ -135,6 +136,8 @@ private:
 
     vkl::RuntimeState runtime_; // the screen, keys, memory image and sound settings of this session
     vkl::RuntimeState* previousRuntime_ = nullptr;
+    input::InputState input_; // the Braille table, the Braille mode and the keys between press and release
+    input::InputState* previousInput_ = nullptr;
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
     PrintEnd printEnd_;

@@ -10,6 +10,7 @@
 #include "input/braille.h"
 #include "runtime/commands.h"
 #include "support/runtime_state.h"
+#include "support/input_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +38,7 @@ namespace {
 void resetStartupState() {
     vkl::state() = vkl::RuntimeState{};
     speech::state().voiceAllowed = false;
-    input::braillekeys = false;
+    input::state().brailleKeys = false;
 }
 
 std::unique_ptr<speech::TtsEnum> voices(std::vector<std::string> names) {
@@ -64,6 +65,7 @@ protected:
     QString path = dir.filePath("vokala.ini");
     QAction desktopVoiceItem, brailleKeyboardItem;
     testing_support::UseRuntimeState runtime;
+    testing_support::UseInputState input;
 };
 
 } // namespace
@@ -99,7 +101,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         // everything else keeps its start-up value
         EXPECT_TRUE(vkl::state().vokalasounds);
         EXPECT_EQ(vkl::state().sndvolume, 0);
-        EXPECT_FALSE(input::braillekeys);
+        EXPECT_FALSE(input::state().brailleKeys);
         EXPECT_FALSE(desktopVoiceItem.isChecked());
     }
 }
@@ -135,7 +137,7 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         EXPECT_EQ(speech::state().voiceAllowed, c.voiceallowed) << c.name;
         EXPECT_EQ(vkl::state().vokalasounds, c.vokalasounds) << c.name;
         EXPECT_EQ(vkl::state().sndvolume, c.sndvolume) << c.name;
-        EXPECT_EQ(input::braillekeys, c.braillekeys) << c.name;
+        EXPECT_EQ(input::state().brailleKeys, c.braillekeys) << c.name;
         EXPECT_EQ(desktopVoiceItem.isChecked(), c.sapi5) << c.name;
         EXPECT_EQ(brailleKeyboardItem.isChecked(), c.braillekeys) << c.name;
         EXPECT_EQ(readAll(path), c.file) << c.name << ": reading writes nothing";
@@ -147,7 +149,7 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     speech::state().voiceAllowed = false;
     vkl::state().vokalasounds = false;
     vkl::state().sndvolume = -200;
-    input::braillekeys = true;
+    input::state().brailleKeys = true;
     settings::savesettings();
     settings::savesapi5(false);
     EXPECT_EQ(readAll(path),

@@ -1,4 +1,4 @@
-// sources: src/input/braille.cpp src/localization/cp1250.cpp src/common/key_names.cpp
+// sources: src/input/braille.cpp src/localization/cp1250.cpp
 // Fuzz target: the Braille table parser on arbitrary bytes, then the chord translation over its tables.
 #include "input/braille.h"
 
@@ -8,18 +8,22 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    input::InputState state; // a fresh table for every input
+    input::setstate(&state);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         input::parsebrailletable(text, "fuzz.vbt");
     } catch (const input::TableError&) {}
-    if (input::prefixcount > input::kMaxPrefixes || input::charcount > input::kMaxChars) __builtin_trap();
+    if (input::state().braille.prefixCount > input::kMaxPrefixes || input::state().braille.charCount > input::kMaxChars)
+        __builtin_trap();
     // Every chord text, through whatever prefixes the table defines.
-    input::currentprefix.clear();
+    input::state().currentPrefix.clear();
     for (unsigned mask = 0; mask < 64; ++mask) {
         std::string chord;
         for (int dot = 0; dot < 6; ++dot)
             if (mask & (1u << dot)) chord += static_cast<char>('1' + dot);
         input::translatechord(chord.empty() ? std::string(" ") : chord);
     }
+    input::setstate(nullptr);
     return 0;
 }

@@ -1,4 +1,4 @@
-// sources: src/input/braille.cpp src/localization/cp1250.cpp src/common/key_names.cpp
+// sources: src/input/braille.cpp src/localization/cp1250.cpp
 // Fuzz target: the key-name file parser on arbitrary bytes.
 #include "input/braille.h"
 
@@ -7,8 +7,9 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    common::KeyNameTable names{};
     try {
-        input::parsekeynames(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.vkt");
+        input::parsekeynames(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.vkt", names);
     } catch (const input::TableError&) {}
     return 0;
 }

@@ -1,6 +1,6 @@
 // Tests of the Braille table: the chord translation and the loaders of the table and key-name files.
-#include "speech/speech_state.h"
 #include "input/braille.h"
+#include "support/input_state.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,25 +11,15 @@ namespace {
 
 class TableFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        input::prefixcount = 0;
-        input::charcount = 0;
-        input::currentprefix.clear();
-        speech::echokeys.fill({});
-    }
-    void TearDown() override {
-        input::prefixcount = 0;
-        input::charcount = 0;
-        input::currentprefix.clear();
-        speech::echokeys.fill({});
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::string write(const std::string& name, const std::string& content) {
         std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
     QTemporaryDir dir;
+    testing_support::UseInputState input;
+    common::KeyNameTable keyNames{};
 };
 
 // ---------------------------------------------------------------- translation
@@ -56,9 +46,9 @@ TEST_F(TableFiles, TranslationRules) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.chord);
-        input::currentprefix = s.prefixBefore;
+        input::state().currentPrefix = s.prefixBefore;
         EXPECT_EQ(input::translatechord(s.chord), s.result);
-        EXPECT_EQ(input::currentprefix, s.prefixAfter);
+        EXPECT_EQ(input::state().currentPrefix, s.prefixAfter);
     }
 }
 
@@ -82,11 +72,11 @@ TEST_F(TableFiles, BrailleTableSections) {
                              "[#num]\n1=1"); // LF line ends and no final one
     EXPECT_TRUE(input::loadbrailletable(path).empty());
 
-    ASSERT_EQ(input::prefixcount, 2);
-    EXPECT_EQ(input::brlprefixes[0].name, "#cap");
-    EXPECT_EQ(input::brlprefixes[0].dots, "46");
-    EXPECT_EQ(input::brlprefixes[1].name, "#num");
-    EXPECT_EQ(input::brlprefixes[1].dots, "3456");
+    ASSERT_EQ(input::state().braille.prefixCount, 2);
+    EXPECT_EQ(input::state().braille.prefixes[0].name, "#cap");
+    EXPECT_EQ(input::state().braille.prefixes[0].dots, "46");
+    EXPECT_EQ(input::state().braille.prefixes[1].name, "#num");
+    EXPECT_EQ(input::state().braille.prefixes[1].dots, "3456");
 
     struct Entry {
         const char* prefix;
@@ -95,20 +85,20 @@ TEST_F(TableFiles, BrailleTableSections) {
     } const expected[] = {
         {"", "a", "1"}, {"", "12", "12"}, {"", "", "2"}, {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
     };
-    ASSERT_EQ(input::charcount, std::size(expected));
+    ASSERT_EQ(input::state().braille.charCount, std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(input::brlchars[i].prefix, expected[i].prefix);
-        EXPECT_EQ(input::brlchars[i].character, expected[i].character);
-        EXPECT_EQ(input::brlchars[i].dots, expected[i].dots);
+        EXPECT_EQ(input::state().braille.chars[i].prefix, expected[i].prefix);
+        EXPECT_EQ(input::state().braille.chars[i].character, expected[i].character);
+        EXPECT_EQ(input::state().braille.chars[i].dots, expected[i].dots);
     }
     EXPECT_EQ(input::translatechord("12"), "12");
 }
 
 TEST_F(TableFiles, ALaterPrefixesSectionStartsThePrefixTableAnew) {
     input::parsebrailletable("[prefixes]\n#a=1\n#b=2\n[prefixes]\n#c=3\n", "t.vbt");
-    ASSERT_EQ(input::prefixcount, 1);
-    EXPECT_EQ(input::brlprefixes[0].name, "#c");
+    ASSERT_EQ(input::state().braille.prefixCount, 1);
+    EXPECT_EQ(input::state().braille.prefixes[0].name, "#c");
 }
 
 TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
@@ -124,11 +114,11 @@ TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
     EXPECT_NE(warnings[0].find("2 lines"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find(": line 270:"), std::string::npos) << warnings[1];
     EXPECT_NE(warnings[1].find("45 lines"), std::string::npos) << warnings[1];
-    EXPECT_EQ(input::prefixcount, 10);
-    EXPECT_EQ(input::brlprefixes[9].name, "#p9");
-    EXPECT_EQ(input::charcount, 255);
-    EXPECT_EQ(input::brlchars[254].character, "c254");
-    EXPECT_TRUE(input::brlchars[255].character.empty());
+    EXPECT_EQ(input::state().braille.prefixCount, 10);
+    EXPECT_EQ(input::state().braille.prefixes[9].name, "#p9");
+    EXPECT_EQ(input::state().braille.charCount, 255);
+    EXPECT_EQ(input::state().braille.chars[254].character, "c254");
+    EXPECT_TRUE(input::state().braille.chars[255].character.empty());
     EXPECT_EQ(input::translatechord("254"), "c254");
     EXPECT_EQ(input::translatechord("255"), "");
 }
@@ -147,7 +137,7 @@ TEST_F(TableFiles, MissingBrailleTableNamesTheFile) {
 
 TEST_F(TableFiles, KeyNames) {
     std::string path = write("czech.vkt", "97=\xe1\xe8ko\r\n\r\n300=comma\r\n-1=minus one\n32=\n61=equals=sign\n");
-    EXPECT_TRUE(input::loadkeynames(path).empty());
+    EXPECT_TRUE(input::loadkeynames(path, keyNames).empty());
     struct Entry {
         int code;
         const char* name;
@@ -155,19 +145,19 @@ TEST_F(TableFiles, KeyNames) {
                           {32, ""},           {61, "equals=sign"}, {0, ""}};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(speech::echokeys[i].code, expected[i].code);
-        EXPECT_EQ(speech::echokeys[i].name, expected[i].name);
+        EXPECT_EQ(keyNames[i].code, expected[i].code);
+        EXPECT_EQ(keyNames[i].name, expected[i].name);
     }
 }
 
 TEST_F(TableFiles, The257thKeyNameOverwritesTheFirst) {
     std::string text;
     for (int i = 0; i < 257; ++i) text += std::to_string(i) + "=n" + std::to_string(i) + "\n";
-    input::parsekeynames(text, "t.vkt");
-    EXPECT_EQ(speech::echokeys[0].name, "n256");
-    EXPECT_EQ(speech::echokeys[0].code, 0);
-    EXPECT_EQ(speech::echokeys[1].name, "n1");
-    EXPECT_EQ(speech::echokeys[255].name, "n255");
+    input::parsekeynames(text, "t.vkt", keyNames);
+    EXPECT_EQ(keyNames[0].name, "n256");
+    EXPECT_EQ(keyNames[0].code, 0);
+    EXPECT_EQ(keyNames[1].name, "n1");
+    EXPECT_EQ(keyNames[255].name, "n255");
 }
 
 TEST_F(TableFiles, MalformedKeyNameLinesNameFileAndLine) {
@@ -176,19 +166,19 @@ TEST_F(TableFiles, MalformedKeyNameLinesNameFileAndLine) {
     } const cases[] = {{"no equals sign"}, {"x=ex"}, {"=empty code"}, {"12 =trailing blank"}, {"99999999999=huge"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);
-        speech::echokeys.fill({});
+        keyNames.fill({});
         std::string path = write("bad.vkt", std::string("65=A\n\n") + c.badLine + "\n66=B\n");
         try {
-            input::loadkeynames(path);
+            input::loadkeynames(path, keyNames);
             FAIL() << "no error";
         } catch (const input::TableError& e) {
             EXPECT_NE(std::string(e.what()).find(path + ": line 3:"), std::string::npos) << e.what();
         }
         // What was read before the bad line stays.
-        EXPECT_EQ(speech::echokeys[0].name, "A");
-        EXPECT_EQ(speech::echokeys[1].name, "");
+        EXPECT_EQ(keyNames[0].name, "A");
+        EXPECT_EQ(keyNames[1].name, "");
     }
-    EXPECT_THROW(input::loadkeynames(dir.filePath("absent.vkt").toStdString()), input::TableError);
+    EXPECT_THROW(input::loadkeynames(dir.filePath("absent.vkt").toStdString(), keyNames), input::TableError);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
 #include "support/runtime_state.h"
+#include "support/input_state.h"
 #include "speech/speech.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -35,14 +36,15 @@ std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 class KeyboardTest : public ::testing::Test {
 protected:
     testing_support::UseRuntimeState runtime;
+    testing_support::UseInputState input;
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
-        input::lastchar.clear();
-        input::braillekeys = false;
-        input::chord.clear();
-        input::currentprefix.clear();
-        input::programstarted = false;
+        input::state().lastChar.clear();
+        input::state().brailleKeys = false;
+        input::state().chord.clear();
+        input::state().currentPrefix.clear();
+        input::state().programStarted = false;
         input::setKeyHooks({[this] { ++screens; }, [this] { ++exits; }, [this] { ++saves; }});
         speech::setRecorder(&speechRec);
 
@@ -58,9 +60,9 @@ protected:
         speech::setRecorder(nullptr);
         input::setKeyHooks({});
         input::releaseAllKeys();
-        input::braillekeys = false;
-        input::prefixcount = 0;
-        input::charcount = 0;
+        input::state().brailleKeys = false;
+        input::state().braille.prefixCount = 0;
+        input::state().braille.charCount = 0;
     }
 
     void press(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -264,7 +266,7 @@ TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
     EXPECT_EQ(vkl::state().keybuffer, b(0x81));
     EXPECT_EQ(screens, 0);
 
-    input::programstarted = true;
+    input::state().programStarted = true;
     // The virtual screen empties keybuffer when it opens.
     input::setKeyHooks({[this] {
                             ++screens;
@@ -306,7 +308,7 @@ TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
 
 TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewOpens) {
     testing_support::FakeHost host;
-    input::programstarted = true;
+    input::state().programStarted = true;
     std::vector<snd::WaveEvent> whenOpened;
     // The review: its own signal on the tone's wave, then a long modal wait.
     input::setKeyHooks({[&] {
@@ -403,13 +405,13 @@ class BrailleKeysTest : public KeyboardTest {
 protected:
     void SetUp() override {
         KeyboardTest::SetUp();
-        input::prefixcount = 0;
+        input::state().braille.prefixCount = 0;
         input::parsebrailletable("[prefixes]\n#cap=46\n#num=3456\n"
                                  "[characters]\na=1\nb=12\nc=14\nx=13\nall=123456\n"
                                  "[#cap]\nA=1\nB=12\n"
                                  "[#num]\n1=1\n2=12\n",
                                  "test.vbt");
-        input::braillekeys = true;
+        input::state().brailleKeys = true;
     }
     void pressDot(Qt::Key key) { press(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
     void releaseDot(Qt::Key key) { release(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
@@ -433,7 +435,7 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
     for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.chord);
         for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
-        EXPECT_EQ(input::chord, c.chord);
+        EXPECT_EQ(input::state().chord, c.chord);
         vkl::state().keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
         Qt::Key first = *c.keys.begin();
@@ -450,7 +452,7 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
     pressDot(Qt::Key_F);
     pressDot(Qt::Key_D);
     autoRepeat(Qt::Key_D, "d");
-    EXPECT_EQ(input::chord, "12");
+    EXPECT_EQ(input::state().chord, "12");
     releaseDot(Qt::Key_D);
     EXPECT_EQ(vkl::state().keybuffer, "b");
 }
@@ -470,20 +472,20 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     // #cap applies to one character.
     EXPECT_EQ(chordFirstRelease({Qt::Key_K, Qt::Key_J}), ""); // "45" has no entry
     EXPECT_EQ(chordFirstRelease({Qt::Key_J, Qt::Key_L}), "");
-    EXPECT_EQ(input::currentprefix, "#cap");
+    EXPECT_EQ(input::state().currentPrefix, "#cap");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "A");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "a");
     // Another prefix stays in force; a chord without an entry under it types nothing and keeps it.
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
-    EXPECT_EQ(input::currentprefix, "#num");
+    EXPECT_EQ(input::state().currentPrefix, "#num");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "1");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_J}), "");
-    EXPECT_EQ(input::currentprefix, "#num");
+    EXPECT_EQ(input::state().currentPrefix, "#num");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_D}), "2");
     // Enter delivers its code and ends the prefix.
     press(Qt::Key_Return, "\r");
     EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
-    EXPECT_EQ(input::currentprefix, "");
+    EXPECT_EQ(input::state().currentPrefix, "");
     release(Qt::Key_Return, "\r");
     EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
     // A letter that is no dot key ends the prefix and delivers nothing; so does Space, typing a space.
@@ -491,17 +493,17 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     press(Qt::Key_Q, "q");
     release(Qt::Key_Q, "q");
     EXPECT_EQ(vkl::state().keybuffer, "");
-    EXPECT_EQ(input::currentprefix, "");
+    EXPECT_EQ(input::state().currentPrefix, "");
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Space, " ");
     release(Qt::Key_Space, " ");
     EXPECT_EQ(vkl::state().keybuffer, " ");
-    EXPECT_EQ(input::currentprefix, "");
+    EXPECT_EQ(input::state().currentPrefix, "");
 }
 
 TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
     testing_support::FakeHost host;
-    input::braillekeys = false;
+    input::state().brailleKeys = false;
     QAction item;
     item.setCheckable(true);
     auto freqs = [&] {
@@ -515,18 +517,18 @@ TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
     input::brailleKeyboardItemClick(item);
     EXPECT_EQ(freqs(), (Played{{"snd13", 400 * 64}, {"snd13", 600 * 64}}));
     EXPECT_TRUE(item.isChecked());
-    EXPECT_TRUE(input::braillekeys);
+    EXPECT_TRUE(input::state().brailleKeys);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(host.now, 100); // each tone waited its 50 ms
 
     host.recorder().events.clear();
-    input::currentprefix = "#num";
+    input::state().currentPrefix = "#num";
     input::brailleKeyboardItemClick(item);
     EXPECT_EQ(freqs(), (Played{{"snd13", 600 * 64}, {"snd13", 400 * 64}}));
     EXPECT_FALSE(item.isChecked());
-    EXPECT_FALSE(input::braillekeys);
+    EXPECT_FALSE(input::state().brailleKeys);
     EXPECT_EQ(saves, 2);
-    EXPECT_EQ(input::currentprefix, "#num");
+    EXPECT_EQ(input::state().currentPrefix, "#num");
 }
 
 } // namespace

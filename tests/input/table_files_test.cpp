@@ -2,6 +2,7 @@
 #include "speech/speech_state.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
+#include "support/input_state.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,12 @@ std::string readyPath(const std::string& file) {
 
 class BrailleTableFile : public ::testing::Test {
 protected:
+    testing_support::UseInputState input;
     void SetUp() override {
         ASSERT_NE(std::getenv("VOKALA_READY_DIR"), nullptr);
         std::vector<std::string> warnings;
         ASSERT_NO_THROW(warnings = input::loadbrailletable(readyPath("czech.vbt")));
         EXPECT_TRUE(warnings.empty()) << warnings.front();
-        input::currentprefix.clear();
     }
 
     // Types the chords one after the other and joins what they type.
@@ -49,9 +50,9 @@ TEST_F(BrailleTableFile, TypesTheGameKeysOnTheChordsItsRulesAnnounce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chord);
-        input::currentprefix.clear();
+        input::state().currentPrefix.clear();
         EXPECT_EQ(input::translatechord(c.chord), c.key);
-        EXPECT_EQ(input::currentprefix, "");
+        EXPECT_EQ(input::state().currentPrefix, "");
     }
 }
 
@@ -73,25 +74,25 @@ TEST_F(BrailleTableFile, PrefixesShiftTheNextChords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        input::currentprefix.clear();
+        input::state().currentPrefix.clear();
         EXPECT_EQ(type(c.chords), loc::toCp1250(c.typed));
-        EXPECT_EQ(input::currentprefix, c.prefixAfter);
+        EXPECT_EQ(input::state().currentPrefix, c.prefixAfter);
     }
 }
 
 TEST_F(BrailleTableFile, EveryEntryIsTypableOnItsOwnChord) {
     // A chord listed twice in one section, or equal to a prefix chord, would hide an entry.
-    ASSERT_GT(input::charcount, 0);
-    for (std::size_t i = 0; i < input::charcount; ++i) {
-        const input::BrailleChar& e = input::brlchars[i];
+    ASSERT_GT(input::state().braille.charCount, 0);
+    for (std::size_t i = 0; i < input::state().braille.charCount; ++i) {
+        const input::BrailleChar& e = input::state().braille.chars[i];
         SCOPED_TRACE(loc::fromCp1250(e.prefix + " " + e.character + "=" + e.dots));
         EXPECT_FALSE(e.character.empty());
-        input::currentprefix = e.prefix;
+        input::state().currentPrefix = e.prefix;
         EXPECT_EQ(input::translatechord(e.dots), e.character);
         if (!e.prefix.empty()) {
             bool prefixHasChord = false;
-            for (std::size_t p = 0; p < input::prefixcount; ++p)
-                prefixHasChord |= input::brlprefixes[p].name == e.prefix;
+            for (std::size_t p = 0; p < input::state().braille.prefixCount; ++p)
+                prefixHasChord |= input::state().braille.prefixes[p].name == e.prefix;
             EXPECT_TRUE(prefixHasChord) << "section without a prefix chord";
         }
     }
@@ -109,16 +110,16 @@ void PrintTo(const KeyNameFile& f, std::ostream* os) { *os << f.file; }
 class KeyNames : public ::testing::TestWithParam<KeyNameFile> {
 protected:
     void SetUp() override {
-        speech::echokeys.fill({});
+        speech::state().keyNames.fill({});
         std::vector<std::string> warnings;
-        ASSERT_NO_THROW(warnings = input::loadkeynames(readyPath(GetParam().file)));
+        ASSERT_NO_THROW(warnings = input::loadkeynames(readyPath(GetParam().file), speech::state().keyNames));
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
 
     // The entries speakchar would find for a code: the first is what it says.
     static std::vector<std::string> namesOf(unsigned char code) {
         std::vector<std::string> names;
-        for (const speech::EchoKey& k : speech::echokeys)
+        for (const speech::EchoKey& k : speech::state().keyNames)
             if (k.code == code && !k.name.empty()) names.push_back(k.name);
         return names;
     }

@@ -41,7 +41,6 @@ protected:
         previousSpeech_ = speech::setstate(&speech_);
         speech::setRecorder(nullptr);
         speech::state().voiceAllowed = true;
-        speech::echokeys = {};
         hooks = {[this] {
                      ++pumps;
                      if (onPump) onPump();

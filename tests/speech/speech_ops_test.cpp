@@ -76,7 +76,7 @@ TEST_F(SpeechOps, VoiceEngineWithoutAudioEndsAfterOnePump) {
 TEST_F(SpeechOps, VoiceNotAllowedSilencesSpeakButNotSpeakChar) {
     useScriptedEngine();
     selectFirst();
-    echokeys[0] = {'a', "a name"};
+    speech::state().keyNames[0] = {'a', "a name"};
     speech::state().voiceAllowed = false;
     clearCalls();
     speak("text");
@@ -100,7 +100,7 @@ TEST_F(SpeechOps, SpeakAsyncDoesNotWait) {
 TEST_F(SpeechOps, NothingWithoutASelectedEngine) {
     useScriptedEngine();
     speech::state().voiceReady = true;
-    echokeys[0] = {'a', "a"};
+    speech::state().keyNames[0] = {'a', "a"};
     speak("abc");
     speakasync("abc");
     speakchar("a");
@@ -131,10 +131,11 @@ protected:
         const char* table[][2] = {{"Ž", "velké žet"}, {"ž", "žet"}, {"§", "paragraf"}, {"Q", "kvé"}, {"B", ""}};
         int i = 0;
         // Entry 0 lists code 0 with a name, which speakchar must still not say.
-        echokeys[i++] = {0, "nula"};
+        speech::state().keyNames[i++] = {0, "nula"};
         for (auto& row : table)
-            echokeys[i++] = {static_cast<std::uint8_t>(loc::toCp1250(row[0])[0]), loc::toCp1250(row[1])};
-        for (; i < 256; ++i) echokeys[i] = {1, "one"};
+            speech::state().keyNames[i++] = {static_cast<std::uint8_t>(loc::toCp1250(row[0])[0]),
+                                             loc::toCp1250(row[1])};
+        for (; i < 256; ++i) speech::state().keyNames[i] = {1, "one"};
     }
 };
 
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpeakCharTest, ::testing::Combine(::testing::Val
 TEST_F(SpeechOps, SpeakCharNeedsAReadyVoice) {
     useScriptedEngine();
     selectFirst();
-    echokeys[0] = {'Q', "kvé"};
+    speech::state().keyNames[0] = {'Q', "kvé"};
     speech::state().voiceReady = false;
     clearCalls();
     speakchar("Q");
@@ -384,7 +385,7 @@ TEST_F(SpeechOps, SpeechLogHoldsEveryTextAndStop) {
     ::setenv("VOKALA_SPEECH_LOG", path.c_str(), 1);
     useScriptedEngine();
     selectFirst();
-    echokeys[0] = {'a', loc::toCp1250("malé á")};
+    speech::state().keyNames[0] = {'a', loc::toCp1250("malé á")};
     speak(loc::toCp1250("Dobrý den"));
     engine().fireAudioStart();
     stopspeech();
@@ -405,7 +406,7 @@ TEST(MiniCZ, RowsHoldTheSameLettersAndPairsDecideCapitals) {
     const std::string letters = "áÁäÄčČďĎéÉěĚíÍĺĹľĽňŇóÓôÔöÖŕŔřŘšŠťŤúÚůŮüÜýÝžŽ§";
     const std::string row2 = loc::toCp1250(letters);
     ASSERT_EQ(row2.size(), 45u);
-    for (std::size_t i = 0; i < 45; ++i) EXPECT_EQ(czpairs[2][i], static_cast<std::uint8_t>(row2[i])) << i;
+    for (std::size_t i = 0; i < 45; ++i) EXPECT_EQ(accentedLetters()[2][i], static_cast<std::uint8_t>(row2[i])) << i;
 
     struct {
         int row;
@@ -414,11 +415,11 @@ TEST(MiniCZ, RowsHoldTheSameLettersAndPairsDecideCapitals) {
     for (auto& k : known) {
         EXPECT_FALSE(iscapital(k.lowerZ, k.row)) << k.row;
         EXPECT_TRUE(iscapital(k.upperZ, k.row)) << k.row;
-        EXPECT_FALSE(iscapital(czpairs[k.row][44], k.row)) << "section sign, row " << k.row;
+        EXPECT_FALSE(iscapital(accentedLetters()[k.row][44], k.row)) << "section sign, row " << k.row;
         int capitals = 0;
-        for (std::uint8_t b : czpairs[k.row]) capitals += iscapital(b, k.row);
+        for (std::uint8_t b : accentedLetters()[k.row]) capitals += iscapital(b, k.row);
         EXPECT_EQ(capitals, 22) << k.row;
-        std::set<std::uint8_t> distinct(czpairs[k.row].begin(), czpairs[k.row].end());
+        std::set<std::uint8_t> distinct(accentedLetters()[k.row].begin(), accentedLetters()[k.row].end());
         EXPECT_EQ(distinct.size(), 45u) << k.row;
     }
     EXPECT_TRUE(iscapital('A', 2));

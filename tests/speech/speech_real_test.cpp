@@ -92,7 +92,7 @@ TEST_F(RealEngines, SpeechDispatcherReportsBeginAndEnd) {
     EXPECT_EQ(ends, 1) << "the wait ended by its time limit, not by the end event";
 
     // A key name as SSML, then a purge: the end (cancel) event arrives for it.
-    echokeys[0] = {'a', "<a> & b"};
+    speech::state().keyNames[0] = {'a', "<a> & b"};
     speakchar("a");
     ASSERT_TRUE(QTest::qWaitFor([&] { return begins == 2; }, 20000));
     stopspeech();

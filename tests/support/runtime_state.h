@@ -1,21 +1,11 @@
-// A fresh runtime state, in use for as long as the object lives; the one in use before comes back after.
+// A test's own runtime state (screen, keys, memory image, sound settings), in use while it lives.
 #pragma once
 
 #include "runtime/commands.h"
+#include "support/use_state.h"
 
 namespace testing_support {
 
-class UseRuntimeState {
-public:
-    UseRuntimeState() : previous_(vkl::setstate(&state)) {}
-    ~UseRuntimeState() { vkl::setstate(previous_); }
-    UseRuntimeState(const UseRuntimeState&) = delete;
-    UseRuntimeState& operator=(const UseRuntimeState&) = delete;
-
-    vkl::RuntimeState state;
-
-private:
-    vkl::RuntimeState* previous_;
-};
+using UseRuntimeState = UseState<vkl::RuntimeState, vkl::setstate>;
 
 } // namespace testing_support

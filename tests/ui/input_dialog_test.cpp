@@ -8,6 +8,7 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "support/fake_host.h"
+#include "support/input_state.h"
 #include "support/fake_reader.h"
 #include "input/keyboard.h"
 #include "runtime/commands.h"
@@ -42,6 +43,7 @@ public:
 
 class InputDialogTest : public ::testing::Test {
 protected:
+    testing_support::UseInputState input;
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
@@ -53,9 +55,9 @@ protected:
         speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
         vkl::state().vokalasounds = true;
-        input::braillekeys = false;
-        input::chord.clear();
-        input::currentprefix.clear();
+        input::state().brailleKeys = false;
+        input::state().chord.clear();
+        input::state().currentPrefix.clear();
         input::setInputDialogHooks({[this] { heard.lines.push_back("review"); },
                                     [this] { heard.lines.push_back("saveram"); },
                                     [this] { heard.lines.push_back("end"); }});
@@ -66,7 +68,7 @@ protected:
         speech::setRecorder(nullptr);
         speech::state().voiceReady = false;
         loc::language = loc::kCzech;
-        input::braillekeys = false;
+        input::state().brailleKeys = false;
         input::setInputDialogHooks({});
         input::parsebrailletable("", "none.vbt");
         delete form;
@@ -236,7 +238,7 @@ protected:
     void SetUp() override {
         InputDialogTest::SetUp();
         input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
-        input::braillekeys = true;
+        input::state().brailleKeys = true;
         form->savedprefix.clear();
     }
 };
@@ -316,14 +318,14 @@ TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
     EXPECT_EQ(form->readLine(), "ab");
     EXPECT_FALSE(form->speakonenter) << "every close forgets the focus history";
 
-    input::currentprefix = "#cap";
+    input::state().currentPrefix = "#cap";
     QTimer::singleShot(0, [this] {
         EXPECT_EQ(form->inputedit->text(), "") << "each opening starts with an empty field";
         QTest::keyClicks(form->inputedit, "cd");
         form->reject();
     });
     EXPECT_EQ(form->readLine(), "");
-    EXPECT_EQ(input::currentprefix, "");
+    EXPECT_EQ(input::state().currentPrefix, "");
 }
 
 TEST_F(InputDialogTest, EscapeIsAKeyLikeOthersAndKeepsTheLine) {

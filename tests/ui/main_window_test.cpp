@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     }
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled() &&
                 form.helpmenu->menuAction()->isEnabled());
-    EXPECT_TRUE(input::programstarted);
+    EXPECT_TRUE(input::state().programStarted);
     QString screen = form.screenView->toPlainText();
     EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
     EXPECT_TRUE(screen.contains("tak, ahoj!"));
