@@ -2,12 +2,15 @@
 #include "basic/executor.h"
 
 #include "localization/cp1250.h"
+#include "localization/string_table.h"
 #include "runtime/host.h"
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <new>
@@ -31,25 +34,117 @@ double truth(bool b) { return b ? -1 : 0; }
 
 std::int32_t integer(double v) { return vkl::trunc32(v); }
 
+// A run that has used its budget of jumps (Executor::limitJumps).
+struct OutOfBudget {};
+
+constexpr std::size_t kZone = 14; // the columns of a PRINT zone
+constexpr int kRedoMessage = 81; // the string table's "?Redo from start"
+
+// A result that is too large for a double stops the run, as classic BASIC does: never INF or NAN.
+double finite(double v) {
+    if (!std::isfinite(v)) throw RunError{ErrorCode::Overflow, {}};
+    return v;
+}
+
+// The whole number that NOT, AND, OR and XOR work on; past 32 bits it is an overflow, not clipped.
+std::int32_t whole(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) throw RunError{ErrorCode::Overflow, {}};
+    return static_cast<std::int32_t>(v);
+}
+
+double power(double x, double y) {
+    if (x == 0 && y < 0) throw RunError{ErrorCode::DivisionByZero, {}};
+    if (x < 0 && y != std::trunc(y)) throw RunError{ErrorCode::BadArgument, "^"};
+    return finite(std::pow(x, y));
+}
+
 } // namespace
 
 std::string formatnumber(double v) {
-    if (v == 0) return "0"; // also -0
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string s(buf, r.ptr);
-    std::size_t e = s.find('e');
-    if (e == std::string::npos) { // inf or nan
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
+    if (v == 0) return " 0"; // also -0
+    std::string out(1, v < 0 ? '-' : ' ');
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v)); // d.dddddde+XX: seven significant digits
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 6);
+    int exponent = std::atoi(buf + 9);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int k = static_cast<int>(digits.size());
+    // Fixed while seven digits and places are enough: below 1E+07, and no more than seven decimal places.
+    if (exponent < 7 && (exponent >= 0 || k - exponent - 1 <= 7)) {
+        if (exponent >= 0) {
+            if (k <= exponent + 1) return out + digits + std::string(static_cast<std::size_t>(exponent + 1 - k), '0');
+            return out + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                   digits.substr(static_cast<std::size_t>(exponent + 1));
+        }
+        return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
-    int exponent = std::atoi(s.c_str() + e + 1);
-    if (exponent >= -5 && exponent < 16) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        return std::string(buf, r.ptr);
+    out += digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + buf;
+}
+
+double numberat(std::string_view s, std::size_t* used) {
+    auto blank = [&s](std::size_t i) { return i < s.size() && (s[i] == ' ' || s[i] == '\t'); };
+    auto digit = [&s](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    std::size_t i = 0;
+    while (blank(i)) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    double v = 0;
+    std::size_t end = 0;
+    auto hexdigit = [&s](std::size_t at) {
+        if (at >= s.size()) return -1;
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[at])));
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::size_t hex = i < s.size() && s[i] == '%' ? i + 1
+                      : i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h') ? i + 2
+                                                                                              : 0;
+    if (hex) {
+        std::size_t k = hex;
+        for (; hexdigit(k) >= 0; ++k) v = v * 16 + hexdigit(k);
+        if (k > hex) end = k;
+        else v = 0;
+    } else {
+        std::size_t k = i;
+        std::size_t count = 0;
+        while (digit(k)) ++k, ++count;
+        if (k < s.size() && s[k] == '.') {
+            ++k;
+            while (digit(k)) ++k, ++count;
+        }
+        if (count) {
+            std::string number(s.substr(i, k - i));
+            if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
+                std::size_t x = k + 1;
+                if (x < s.size() && (s[x] == '+' || s[x] == '-')) ++x;
+                if (digit(x)) {
+                    while (digit(x)) ++x;
+                    number += 'e';
+                    number += s.substr(k + 1, x - k - 1);
+                    k = x;
+                }
+            }
+            if (number[0] == '.') number.insert(0, "0");
+            auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+            if (r.ec == std::errc::result_out_of_range) {
+                // Too large or too small for a double: which of them, the exponent's sign says.
+                std::size_t e = number.find('e');
+                v = e != std::string::npos && number[e + 1] == '-' ? 0 : HUGE_VAL;
+            }
+            end = k;
+        }
     }
-    s[e] = 'E';
-    return s;
+    if (used) {
+        if (end) {
+            while (blank(end)) ++end;
+        }
+        *used = end;
+    }
+    return negative ? -v : v;
 }
 
 Executor::Executor(const Program& program)
@@ -67,9 +162,12 @@ std::optional<Error> Executor::run() {
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
     try {
-        execute();
+        while (!(trace_ ? execute<true>() : execute<false>())) {
+        }
     } catch (const RunError& e) {
         return error(e.code, e.arg);
+    } catch (const OutOfBudget&) {
+        return std::nullopt;
     } catch (const snd::WaveNotFound& e) {
         return error(ErrorCode::MissingWave, e.wavename());
     } catch (const vkl::RuntimeError& e) {
@@ -84,6 +182,7 @@ std::optional<Error> Executor::run() {
 
 void Executor::pump() {
     budget_ = kJumpsPerClockLook;
+    if (jumpLimit_ >= 0 && --jumpLimit_ < 0) throw OutOfBudget{};
     auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
     vkl::host().processEvents();
@@ -105,10 +204,13 @@ void Executor::gosub(std::int32_t pc, std::int32_t line) {
 
 template <class Array> std::size_t Executor::element(Array& a, int n, const double* index) {
     if (a.dims == 0) {
-        // An array used before any DIM has the indices 0 to 10.
+        // An array used before any DIM has the indices 0 to 10 in each dimension.
+        std::size_t total = 1;
+        for (int i = 0; i < n; ++i) total *= 11;
+        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
         a.dims = n;
-        a.bound[0] = a.bound[1] = 10;
-        a.v.assign(n == 1 ? 11 : 121, {});
+        std::fill(a.bound, a.bound + n, 10);
+        a.v.assign(total, {});
     }
     if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
     std::size_t at = 0;
@@ -123,19 +225,18 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
 template <class Array> void Executor::dim(Array& a, int n, const double* bounds) {
     if (a.dims != 0) throw RunError{ErrorCode::AlreadyDimensioned, {}};
     std::size_t total = 1;
-    std::int32_t b[2] = {0, 0};
+    std::int32_t b[kMaxDims] = {};
     for (int i = 0; i < n; ++i) {
         double x = bounds[i];
         if (!(x > -1)) throw RunError{ErrorCode::BadIndex, {}};
         if (x >= static_cast<double>(kMaxElements)) throw RunError{ErrorCode::TooLarge, {}};
         b[i] = static_cast<std::int32_t>(x);
         total *= static_cast<std::size_t>(b[i]) + 1;
+        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
     }
-    if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
     a.v.assign(total, {});
     a.dims = n;
-    a.bound[0] = b[0];
-    a.bound[1] = b[1];
+    std::copy(b, b + kMaxDims, a.bound);
 }
 
 void Executor::forpush(std::int32_t counter, double limit, double step) {
@@ -158,9 +259,10 @@ void Executor::next(std::int32_t counter) {
     loops_.resize(i); // NEXT of an outer counter closes the loops inside it
     Loop& l = loops_.back();
     double& v = nums_[static_cast<std::size_t>(l.counter)];
-    v += l.step;
-    // The body has run once already; it runs again while the counter has not passed the limit.
-    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit)) jump(l.body, 0);
+    v = finite(v + l.step);
+    // The body has run once already; it runs again while the counter has not passed the limit. A step of
+    // 0 never passes it: the loop goes on, as a classic one does.
+    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) jump(l.body, 0);
     else loops_.pop_back();
 }
 
@@ -169,8 +271,10 @@ const DataItem& Executor::read() {
     return p_.data[data_++];
 }
 
-std::string Executor::input(std::int32_t prompt) {
-    if (prompt >= 0) vkl::printtext(p_.texts[static_cast<std::size_t>(prompt)], 1);
+std::string Executor::ask(std::int32_t prompt, bool question) {
+    std::string text = prompt >= 0 ? p_.texts[static_cast<std::size_t>(prompt)] : std::string();
+    if (question) text += "? ";
+    if (!text.empty()) vkl::printtext(text, 1);
     std::string answer = vkl::inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
     vkl::printmode = 0;
@@ -178,13 +282,105 @@ std::string Executor::input(std::int32_t prompt) {
     return answer;
 }
 
-void Executor::execute() {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits an answer into its comma-separated items, one for each kind; false when it does not fit them:
+// too few or too many items, or an item of a number that is not one. A quoted item may hold commas.
+bool splitanswer(const std::string& a, const std::string& kinds, std::vector<std::string>& out) {
+    out.clear();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+        std::string field;
+        bool quoted = i < a.size() && a[i] == '"';
+        if (quoted) {
+            std::size_t close = a.find('"', i + 1);
+            if (close == std::string::npos) close = a.size();
+            field = a.substr(i + 1, close - i - 1);
+            i = std::min(close + 1, a.size());
+            while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+            if (i < a.size() && a[i] != ',') return false;
+        } else {
+            std::size_t start = i;
+            while (i < a.size() && a[i] != ',') ++i;
+            field = std::string(trimmed(std::string_view(a).substr(start, i - start)));
+        }
+        if (out.size() >= kinds.size()) return false;
+        if (kinds[out.size()] == 'n') {
+            std::size_t used = 0;
+            double v = numberat(field, &used);
+            if (quoted || (!field.empty() && used != field.size()) || !std::isfinite(v)) return false;
+        }
+        out.push_back(std::move(field));
+        if (i < a.size() && a[i] == ',') {
+            ++i;
+            continue;
+        }
+        return out.size() == kinds.size();
+    }
+}
+
+} // namespace
+
+void Executor::input(const InputSpec& spec) {
+    for (;;) {
+        if (splitanswer(ask(spec.prompt, spec.question), spec.kinds, fields_)) return;
+        // Not a run-time error: the question comes again.
+        vkl::printtext(loc::GetString(kRedoMessage), 0);
+    }
+}
+
+// The column where the line being built will go on, from 0.
+std::size_t Executor::column() const { return (vkl::cursor.getcolumn() + line_.size()) % vkl::kScreenColumns; }
+
+void Executor::printzone() {
+    // Zones of 14 columns; past the last zone that fits, the line ends and the next begins.
+    std::size_t c = column();
+    std::size_t next = (c / kZone + 1) * kZone;
+    if (next >= static_cast<std::size_t>(vkl::kScreenColumns)) {
+        std::string text;
+        text.swap(line_);
+        vkl::printtext(text, 0);
+        return;
+    }
+    line_.append(next - c, ' ');
+}
+
+void Executor::printtab(double n) {
+    double target = std::trunc(n) - 1;
+    if (!(target >= 0)) target = 0;
+    auto to = static_cast<std::size_t>(std::fmod(target, vkl::kScreenColumns));
+    std::size_t c = column();
+    if (c > to) {
+        std::string text;
+        text.swap(line_);
+        vkl::printtext(text, 0);
+        c = column();
+    }
+    line_.append(to - c, ' ');
+}
+
+void Executor::trace(std::int32_t pc) {
+    if (!p_.lineStart[static_cast<std::size_t>(pc)]) return;
+    std::string text;
+    text.swap(line_);
+    vkl::printtext(text + "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]", 1);
+}
+
+template <bool Trace> bool Executor::execute() {
     const Instr* code = p_.code.data();
     double* ns = ns_.data();
     std::string* ss = ss_.data();
     int n = 0; // number stack: ns[0..n)
     int s = 0; // text stack: ss[0..s)
     for (;;) {
+        if constexpr (Trace) trace(pc_);
         const Instr& in = code[pc_++];
         switch (in.op) {
         case Op::NumConst:
@@ -216,28 +412,30 @@ void Executor::execute() {
             ns[n - 1] = -ns[n - 1];
             break;
         case Op::Add:
-            --n, ns[n - 1] += ns[n];
+            --n, ns[n - 1] = finite(ns[n - 1] + ns[n]);
             break;
         case Op::Sub:
-            --n, ns[n - 1] -= ns[n];
+            --n, ns[n - 1] = finite(ns[n - 1] - ns[n]);
             break;
         case Op::Mul:
-            --n, ns[n - 1] *= ns[n];
+            --n, ns[n - 1] = finite(ns[n - 1] * ns[n]);
             break;
         case Op::Div:
             --n;
             if (ns[n] == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            ns[n - 1] /= ns[n];
+            ns[n - 1] = finite(ns[n - 1] / ns[n]);
             break;
-        case Op::Mod: {
+        case Op::Mod:
+        case Op::IntDiv: {
             --n;
             double d = std::trunc(ns[n]);
             if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            ns[n - 1] = std::fmod(std::trunc(ns[n - 1]), d);
+            double x = std::trunc(ns[n - 1]);
+            ns[n - 1] = in.op == Op::Mod ? std::fmod(x, d) : std::trunc(x / d);
             break;
         }
         case Op::Pow:
-            --n, ns[n - 1] = std::pow(ns[n - 1], ns[n]);
+            --n, ns[n - 1] = power(ns[n - 1], ns[n]);
             break;
         case Op::Eq:
             --n, ns[n - 1] = truth(ns[n - 1] == ns[n]);
@@ -276,14 +474,23 @@ void Executor::execute() {
             break;
         }
         case Op::Not:
-            ns[n - 1] = ~integer(ns[n - 1]);
+            ns[n - 1] = ~whole(ns[n - 1]);
             break;
         case Op::And:
-            --n, ns[n - 1] = integer(ns[n - 1]) & integer(ns[n]);
+            --n, ns[n - 1] = whole(ns[n - 1]) & whole(ns[n]);
             break;
         case Op::Or:
-            --n, ns[n - 1] = integer(ns[n - 1]) | integer(ns[n]);
+            --n, ns[n - 1] = whole(ns[n - 1]) | whole(ns[n]);
             break;
+        case Op::Xor:
+            --n, ns[n - 1] = whole(ns[n - 1]) ^ whole(ns[n]);
+            break;
+        case Op::ToInt: {
+            double r = std::round(ns[n - 1]);
+            if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
+            ns[n - 1] = r;
+            break;
+        }
         case Op::Concat:
             --s;
             if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
@@ -294,6 +501,9 @@ void Executor::execute() {
             break;
         case Op::FnRnd:
             ns[n - 1] = vkl::rnd(ns[n - 1]);
+            break;
+        case Op::FnRnd1:
+            ns[n++] = vkl::rnd(1);
             break;
         case Op::FnTime:
             ss[s++] = vkl::timestr();
@@ -325,7 +535,7 @@ void Executor::execute() {
             --s, ns[n++] = static_cast<double>(ss[s].size());
             break;
         case Op::FnVal:
-            --s, ns[n++] = vkl::val(ss[s]);
+            --s, ns[n++] = finite(numberat(ss[s]));
             break;
         case Op::FnStr:
             ss[s++] = formatnumber(ns[--n]);
@@ -344,6 +554,12 @@ void Executor::execute() {
         case Op::FnInt:
             ns[n - 1] = std::floor(ns[n - 1]);
             break;
+        case Op::FnFix:
+            ns[n - 1] = std::trunc(ns[n - 1]);
+            break;
+        case Op::FnCint:
+            ns[n - 1] = std::round(ns[n - 1]);
+            break;
         case Op::FnAbs:
             ns[n - 1] = std::fabs(ns[n - 1]);
             break;
@@ -354,8 +570,118 @@ void Executor::execute() {
             if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
             ns[n - 1] = std::sqrt(ns[n - 1]);
             break;
+        case Op::FnSin:
+            ns[n - 1] = std::sin(ns[n - 1]);
+            break;
+        case Op::FnCos:
+            ns[n - 1] = std::cos(ns[n - 1]);
+            break;
+        case Op::FnTan:
+            ns[n - 1] = finite(std::tan(ns[n - 1]));
+            break;
+        case Op::FnAtn:
+            ns[n - 1] = std::atan(ns[n - 1]);
+            break;
+        case Op::FnExp:
+            ns[n - 1] = finite(std::exp(ns[n - 1]));
+            break;
+        case Op::FnLog:
+            if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+            ns[n - 1] = std::log(ns[n - 1]);
+            break;
         case Op::FnPeek:
             ns[n - 1] = vkl::peek(ns[n - 1]);
+            break;
+        case Op::FnSpace: {
+            double k = ns[--n];
+            if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+            ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
+            break;
+        }
+        case Op::FnString:
+        case Op::FnStringS: {
+            char c = 0;
+            if (in.op == Op::FnString) {
+                double given = ns[--n];
+                if (!(given > -1 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                c = static_cast<char>(static_cast<unsigned char>(given));
+            } else {
+                --s;
+                if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                c = ss[s][0];
+            }
+            double k = ns[--n];
+            if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+            ss[s++] = std::string(static_cast<std::size_t>(k), c);
+            break;
+        }
+        case Op::FnInstr2:
+        case Op::FnInstr3: {
+            s -= 2;
+            double start = 1;
+            if (in.op == Op::FnInstr3) start = ns[--n];
+            if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
+            auto from = static_cast<std::size_t>(start) - 1;
+            std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
+            ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
+            break;
+        }
+        case Op::FnPos:
+            ns[n - 1] = static_cast<double>(column() + 1);
+            break;
+        case Op::FnUcase:
+        case Op::FnLcase:
+            for (char& c : ss[s - 1])
+                c = static_cast<char>(in.op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
+                                                           : std::tolower(static_cast<unsigned char>(c)));
+            break;
+        case Op::FnCall: {
+            const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+            if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
+            int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
+            FnFrame frame{pc_, {}, {}};
+            int ni = n - nn, si = s - sn;
+            for (std::size_t k = 0; k < f.kinds.size(); ++k) {
+                auto slot = static_cast<std::size_t>(f.slots[k]);
+                if (f.kinds[k] == 'n') {
+                    frame.nums.push_back(nums_[slot]);
+                    nums_[slot] = ns[ni++];
+                } else {
+                    frame.strs.push_back(std::move(strs_[slot]));
+                    strs_[slot] = std::move(ss[si++]);
+                }
+            }
+            n -= nn;
+            s -= sn;
+            frames_.push_back(std::move(frame));
+            // The body's values go above the caller's: the stacks grow when they must.
+            if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
+                ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
+                ns = ns_.data();
+            }
+            if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
+                ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
+                ss = ss_.data();
+            }
+            pc_ = f.entry;
+            break;
+        }
+        case Op::FnReturn: {
+            if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+            const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+            FnFrame& frame = frames_.back();
+            std::size_t ni = frame.nums.size(), si = frame.strs.size();
+            for (std::size_t k = f.kinds.size(); k-- > 0;) {
+                auto slot = static_cast<std::size_t>(f.slots[k]);
+                if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
+                else strs_[slot] = std::move(frame.strs[--si]);
+            }
+            pc_ = frame.resume;
+            frames_.pop_back();
+            break;
+        }
+        case Op::Skip:
+            pc_ = in.a;
             break;
 
         case Op::LetNum:
@@ -387,17 +713,18 @@ void Executor::execute() {
             break;
         case Op::PrintNum:
             line_ += formatnumber(ns[--n]);
+            line_ += ' ';
             break;
         case Op::PrintStr:
             if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
             line_ += ss[--s];
             break;
-        case Op::PrintZone: {
-            // Zones of 8 columns, counted from where the line will begin on the screen.
-            std::size_t column = (vkl::cursor.getcolumn() + line_.size()) % vkl::kScreenColumns;
-            line_.append(8 - column % 8, ' ');
+        case Op::PrintZone:
+            printzone();
             break;
-        }
+        case Op::PrintTab:
+            printtab(ns[--n]);
+            break;
         case Op::PrintEnd: {
             std::string text;
             text.swap(line_);
@@ -408,6 +735,11 @@ void Executor::execute() {
             n -= in.a;
             std::vector<double> tones(ns + n, ns + n + in.a);
             n -= 2;
+            // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
+            if (!(ns[n] > -1 && ns[n] < 11)) {
+                std::string given = formatnumber(ns[n]);
+                throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+            }
             vkl::playtones(tones, ns[n + 1], ns[n]);
             break;
         }
@@ -452,8 +784,16 @@ void Executor::execute() {
             break;
         }
         case Op::Input:
-            if (in.a) ss[s++] = input(in.b);
-            else ns[n++] = vkl::val(input(in.b));
+            input(p_.inputs[static_cast<std::size_t>(in.a)]);
+            break;
+        case Op::InputNum:
+            ns[n++] = numberat(fields_[static_cast<std::size_t>(in.a)]);
+            break;
+        case Op::InputStr:
+            ss[s++] = std::move(fields_[static_cast<std::size_t>(in.a)]);
+            break;
+        case Op::LineInput:
+            ss[s++] = ask(in.b, false);
             break;
         case Op::Read: {
             const DataItem& d = read();
@@ -472,8 +812,35 @@ void Executor::execute() {
         case Op::Randomize:
             vkl::randomize();
             break;
+        case Op::RandomizeN:
+            vkl::seedrnd(ns[--n]);
+            break;
+        case Op::Poke: {
+            n -= 2;
+            if (!(ns[n + 1] > -1 && ns[n + 1] < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+            vkl::ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] = static_cast<std::uint8_t>(ns[n + 1]);
+            break;
+        }
+        case Op::Cls:
+            line_.clear();
+            vkl::clearscreen();
+            vkl::cursor.setrow(0);
+            vkl::cursor.setcolumn(0);
+            vkl::host().screenChanged();
+            break;
+        case Op::Tron:
+        case Op::Troff:
+            if (trace_ != (in.op == Op::Tron)) {
+                trace_ = in.op == Op::Tron;
+                return false; // a statement of its own: both stacks are empty
+            }
+            break;
+        case Op::Stop:
+            stopped_ = true;
+            stopLine_ = p_.lineOf[static_cast<std::size_t>(pc_ - 1)];
+            return true;
         case Op::End:
-            return;
+            return true;
         }
     }
 }

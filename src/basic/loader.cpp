@@ -6,6 +6,7 @@
 #include "localization/cp1250.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <initializer_list>
 #include <cmath>
@@ -51,6 +52,25 @@ bool validutf8(std::string_view s) {
     return true;
 }
 
+// The first character of a UTF-8 line that Windows-1250 lacks, or 0.
+char32_t firstunmapped(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len > 1) {
+            std::string_view one = s.substr(i, len);
+            if (loc::toCp1250(one) == "?") {
+                char32_t cp = c & (0xFF >> (len + 1));
+                for (std::size_t k = 1; k < one.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
+                return cp;
+            }
+        }
+        i += len;
+    }
+    return 0;
+}
+
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -90,7 +110,12 @@ Effect effect(const Instr& in) {
     case Op::StrVar:
     case Op::FnInkey:
     case Op::FnTime:
+    case Op::LineInput:
+    case Op::InputStr:
         return {0, 0, 0, 1};
+    case Op::FnRnd1:
+    case Op::InputNum:
+        return {0, 1, 0, 0};
     case Op::StrElem:
         return {in.b, 0, 0, 1};
     case Op::Neg:
@@ -101,12 +126,41 @@ Effect effect(const Instr& in) {
     case Op::FnSgn:
     case Op::FnSqr:
     case Op::FnPeek:
+    case Op::ToInt:
+    case Op::FnSin:
+    case Op::FnCos:
+    case Op::FnTan:
+    case Op::FnAtn:
+    case Op::FnExp:
+    case Op::FnLog:
+    case Op::FnFix:
+    case Op::FnCint:
+    case Op::FnPos:
         return {1, 1, 0, 0};
+    case Op::FnSpace:
+        return {1, 0, 0, 1};
+    case Op::FnString:
+        return {2, 0, 0, 1};
+    case Op::FnStringS:
+        return {1, 0, 1, 1};
+    case Op::FnInstr2:
+        return {0, 1, 2, 0};
+    case Op::FnInstr3:
+        return {1, 1, 2, 0};
+    case Op::FnUcase:
+    case Op::FnLcase:
+        return {0, 0, 1, 1};
+    case Op::FnCall: { // b: number arguments, text arguments << 8, a text result << 16
+        int text = in.b >> 16;
+        return {in.b & 0xFF, 1 - text, (in.b >> 8) & 0xFF, text};
+    }
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
     case Op::Div:
     case Op::Mod:
+    case Op::IntDiv:
+    case Op::Xor:
     case Op::Pow:
     case Op::Eq:
     case Op::Ne:
@@ -145,7 +199,11 @@ Effect effect(const Instr& in) {
     case Op::IfFalse:
     case Op::OnGoto:
     case Op::OnGosub:
+    case Op::PrintTab:
+    case Op::RandomizeN:
         return {1, 0, 0, 0};
+    case Op::Poke:
+        return {2, 0, 0, 0};
     case Op::LetStr:
     case Op::PrintStr:
         return {0, 0, 1, 0};
@@ -160,7 +218,6 @@ Effect effect(const Instr& in) {
         return {in.a + 2, 0, 0, 0};
     case Op::ForPush:
         return {2, 0, 0, 0};
-    case Op::Input:
     case Op::Read:
         return in.a ? Effect{0, 0, 0, 1} : Effect{0, 1, 0, 0};
     case Op::PrintZone:
@@ -173,6 +230,13 @@ Effect effect(const Instr& in) {
     case Op::Restore:
     case Op::Randomize:
     case Op::End:
+    case Op::Input:
+    case Op::FnReturn:
+    case Op::Skip:
+    case Op::Stop:
+    case Op::Cls:
+    case Op::Tron:
+    case Op::Troff:
         return {};
     }
     return {};
@@ -227,13 +291,29 @@ private:
     void parseData();
     void parseRead();
     void parseRestore();
-    void parseRandomize() { emit(Op::Randomize); }
+    void parseRandomize();
     void parseRem();
     bool parseIf();
+    void parseElse();
+    void parseStop() { emit(Op::Stop); }
+    void parseCls() { emit(Op::Cls); }
+    void parseTron() { emit(Op::Tron); }
+    void parseTroff() { emit(Op::Troff); }
+    void parsePoke();
+    void parseSwap();
+    void parseWhile();
+    void parseWend();
+    void parseDef();
+    void parseDefType();
+    void parseLineInput();
+    bool isGo(Keyword k); // GOTO or GO TO, GOSUB or GO SUB: consumed when it is
+    std::int32_t gotoLine(Op op);
+    std::int32_t function(const std::string& name);
+    std::string canonical(std::string name) const;
 
     // A variable or array element to store into: indices emitted, the store instruction returned.
     Instr parseTarget();
-    void store(const Instr& target) { emit(target.op, target.a, target.b); }
+    void store(const Instr& target);
 
     // --- expressions
     struct BinaryOp {
@@ -249,7 +329,9 @@ private:
     Type parseNot();
     Type parseCompare();
     Type parseSum();
+    Type parseXor();
     Type parseMod();
+    Type parseIntDiv();
     Type parseProduct();
     Type parseUnary();
     Type parsePower();
@@ -278,9 +360,27 @@ private:
         std::size_t at;     // instruction or jump-table entry
         bool table = false; // at names an entry of targets
         std::int32_t line;
+        std::int32_t from = 0, row = 0; // the line that refers to it
     };
     std::vector<Fixup> fixups_;
     std::vector<std::size_t> lineEnds_; // IfFalse instructions that jump to the end of the current line
+    std::vector<std::size_t> openIfs_;  // IfFalse instructions of IFs on this line that no ELSE has taken yet
+    struct OpenWhile {
+        std::int32_t start; // the condition's first instruction
+        std::size_t test;   // its IfFalse
+        std::int32_t line, row;
+    };
+    std::vector<OpenWhile> whiles_;
+    std::map<std::string, std::int32_t> functions_;
+    char defaults_[26] = {}; // DEFINT/DEFSTR/...: per first letter, 0 a number, '%' whole, '$' a text
+    std::int32_t row_ = 0;
+    Keyword statement_ = Keyword::None; // the keyword of the statement being parsed
+    struct FnUse {
+        std::int32_t function;
+        std::string kinds; // of the arguments given
+        std::int32_t line, row;
+    };
+    std::vector<FnUse> fnUses_;
 
     std::string_view line_;
     std::size_t pos_ = 0;
@@ -295,10 +395,17 @@ const Loader::StatementEntry Loader::kStatements[] = {
     {Keyword::Beep, &Loader::parseBeep},       {Keyword::Click, &Loader::parseClick},
     {Keyword::Goto, &Loader::parseGoto},       {Keyword::Gosub, &Loader::parseGosub},
     {Keyword::Return, &Loader::parseReturn},   {Keyword::End, &Loader::parseEnd},
-    {Keyword::Stop, &Loader::parseEnd},        {Keyword::For, &Loader::parseFor},
+    {Keyword::Stop, &Loader::parseStop},       {Keyword::For, &Loader::parseFor},
     {Keyword::Next, &Loader::parseNext},       {Keyword::On, &Loader::parseOn},
     {Keyword::Input, &Loader::parseInput},     {Keyword::Read, &Loader::parseRead},
     {Keyword::Restore, &Loader::parseRestore}, {Keyword::Randomize, &Loader::parseRandomize},
+    {Keyword::Cls, &Loader::parseCls},         {Keyword::Tron, &Loader::parseTron},
+    {Keyword::Troff, &Loader::parseTroff},     {Keyword::Poke, &Loader::parsePoke},
+    {Keyword::Swap, &Loader::parseSwap},       {Keyword::While, &Loader::parseWhile},
+    {Keyword::Wend, &Loader::parseWend},       {Keyword::Def, &Loader::parseDef},
+    {Keyword::Defint, &Loader::parseDefType},  {Keyword::Defsng, &Loader::parseDefType},
+    {Keyword::Defdbl, &Loader::parseDefType},  {Keyword::Defstr, &Loader::parseDefType},
+    {Keyword::Line, &Loader::parseLineInput},
 };
 
 // ---------------------------------------------------------------- lexer
@@ -317,8 +424,9 @@ void Loader::advance() {
     } else if (isletter(c)) {
         std::size_t e = pos_;
         while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e]))) ++e;
-        bool text = e < line_.size() && line_[e] == '$';
-        if (text) ++e;
+        char suffix = e < line_.size() ? line_[e] : 0;
+        bool typed = suffix == '$' || suffix == '%' || suffix == '!' || suffix == '#';
+        if (typed) ++e;
         std::string word;
         for (std::size_t i = pos_; i < e; ++i) word += upper(line_[i]);
         pos_ = e;
@@ -326,9 +434,10 @@ void Loader::advance() {
         tok_.text = word;
         for (const FunctionEntry& f : kFunctions)
             if (f.name == word) tok_.kind = Token::Function;
-        if (!text)
+        if (!typed)
             for (const KeywordEntry& k : kKeywords)
                 if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+        if (tok_.kind == Token::Name) tok_.text = canonical(std::move(tok_.text));
     } else if (c == '"') {
         tok_.kind = Token::Text;
         ++pos_;
@@ -349,7 +458,7 @@ void Loader::advance() {
         tok_.kind = Token::Comment;
         pos_ = line_.size();
     } else {
-        static constexpr std::string_view kSigns = "()=<>+-*/^,;:";
+        static constexpr std::string_view kSigns = "()=<>+-*/^,;:\\?";
         if (kSigns.find(c) == std::string_view::npos) throw SyntaxError{ErrorCode::Unexpected, std::string(1, c)};
         tok_.kind = Token::Symbol;
         tok_.text = c;
@@ -378,6 +487,8 @@ void Loader::lexNumber(std::size_t start) {
     }
     tok_.kind = Token::Number;
     auto r = std::from_chars(line_.data() + start, line_.data() + e, tok_.number);
+    // A type sign after a constant (1#, 5%, 2!) changes nothing: every number is a double.
+    if (e < line_.size() && (line_[e] == '#' || line_[e] == '!' || line_[e] == '%')) ++e;
     pos_ = e;
     tok_.end = e;
     if (r.ec != std::errc()) unexpected(); // a number too large for a double
@@ -412,7 +523,7 @@ void Loader::emit(Op op, std::int32_t a, std::int32_t b) {
 }
 
 void Loader::jumpTo(Op op, std::int32_t line) {
-    fixups_.push_back({p_.code.size(), false, line});
+    fixups_.push_back({p_.code.size(), false, line, number_, row_});
     emit(op, -1, line);
 }
 
@@ -435,17 +546,27 @@ std::int32_t Loader::slot(std::map<std::string, std::int32_t>& slots, std::vecto
 // ---------------------------------------------------------------- statements
 
 LoadResult Loader::run(std::string_view bytes) {
-    const std::string source = decodesource(bytes);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const bool utf8 = validutf8(bytes);
     std::int32_t previous = 0;
     std::int32_t row = 0;
     std::size_t at = 0;
-    while (at < source.size()) {
-        std::size_t nl = source.find('\n', at);
-        std::string_view text(source.data() + at, (nl == std::string::npos ? source.size() : nl) - at);
-        at = nl == std::string::npos ? source.size() : nl + 1;
-        ++row;
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        line_ = text;
+    std::string decoded;
+    while (at < bytes.size()) {
+        // Lines end with LF, CR LF or a CR alone.
+        std::size_t nl = bytes.find_first_of("\r\n", at);
+        std::string_view raw(bytes.data() + at, (nl == std::string::npos ? bytes.size() : nl) - at);
+        at = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (nl != std::string::npos && bytes[nl] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+        row_ = ++row;
+        char32_t unmapped = 0;
+        if (utf8) {
+            decoded = loc::toCp1250(raw);
+            unmapped = firstunmapped(raw);
+        } else {
+            decoded.assign(raw);
+        }
+        line_ = decoded;
         pos_ = 0;
         while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
         if (pos_ == line_.size()) continue; // blank lines are allowed between numbered lines
@@ -471,16 +592,34 @@ LoadResult Loader::run(std::string_view bytes) {
         previous = number_;
         lines_.emplace_back(number_, static_cast<std::int32_t>(p_.code.size()));
         dataLines_.emplace_back(number_, static_cast<std::int32_t>(p_.data.size()));
+        if (unmapped) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unmapped));
+            errors_.push_back({ErrorCode::BadCharacter, number_, row, code});
+            continue;
+        }
         try {
             parseLine(number_, digits);
         } catch (const SyntaxError& e) {
             errors_.push_back({e.code, number_, row, e.arg});
         }
         for (std::size_t i : lineEnds_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
+        for (std::size_t i : openIfs_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
         lineEnds_.clear();
+        openIfs_.clear();
     }
     number_ = previous;
     emit(Op::End); // running past the last line ends the program
+    for (const OpenWhile& w : whiles_) errors_.push_back({ErrorCode::WhileWithoutWend, w.line, w.row, {}});
+    for (const FnUse& u : fnUses_) {
+        const Function& f = p_.functions[static_cast<std::size_t>(u.function)];
+        if (f.entry < 0) errors_.push_back({ErrorCode::UndefinedFunction, u.line, u.row, f.name});
+        else if (f.kinds != u.kinds) errors_.push_back({ErrorCode::ArgumentCount, u.line, u.row, f.name});
+    }
+
+    p_.lineStart.assign(p_.code.size(), 0);
+    for (const auto& l : lines_)
+        if (static_cast<std::size_t>(l.second) < p_.code.size()) p_.lineStart[static_cast<std::size_t>(l.second)] = 1;
 
     auto find = [this](const std::vector<std::pair<std::int32_t, std::int32_t>>& table, std::int32_t line) {
         auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(line, INT32_MIN));
@@ -492,7 +631,14 @@ LoadResult Loader::run(std::string_view bytes) {
         if (f.table) p_.targets[f.at].pc = pc;
         else if (p_.code[f.at].op == Op::Restore) p_.code[f.at].a = pc < 0 ? -1 : find(dataLines_, f.line)->second;
         else p_.code[f.at].a = pc;
+        // A jump to a line that does not exist is found now rather than when it runs.
+        if (pc < 0) errors_.push_back({ErrorCode::MissingLine, f.from, f.row, std::to_string(f.line)});
     }
+    // In the order of the source, one error a line.
+    std::stable_sort(errors_.begin(), errors_.end(), [](const Error& x, const Error& y) { return x.row < y.row; });
+    errors_.erase(std::unique(errors_.begin(), errors_.end(),
+                              [](const Error& x, const Error& y) { return x.row == y.row; }),
+                  errors_.end());
     return {std::move(p_), std::move(errors_)};
 }
 
@@ -502,8 +648,13 @@ void Loader::parseLine(std::int32_t, std::size_t start) {
     for (;;) {
         numDepth_ = strDepth_ = 0;
         if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (tok_.is(Keyword::Else)) {
+            parseElse();
+            continue;
+        }
         if (parseStatement()) continue;
         if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (tok_.is(Keyword::Else)) continue;
         if (!tok_.is(":")) unexpected();
         advance();
     }
@@ -511,10 +662,28 @@ void Loader::parseLine(std::int32_t, std::size_t start) {
 
 bool Loader::parseStatement() {
     if (tok_.kind == Token::Name) {
+        // REM runs on into the letters of its comment ("REMARKABLE"), as the classic interpreters read it.
+        if (tok_.text.rfind("REM", 0) == 0) {
+            parseRem();
+            return false;
+        }
+        if (isGo(Keyword::Goto)) {
+            parseGoto();
+            return false;
+        }
+        if (isGo(Keyword::Gosub)) {
+            parseGosub();
+            return false;
+        }
         parseAssignment(false);
         return false;
     }
     if (tok_.is(":")) return false; // an empty statement
+    if (tok_.is("?")) {               // short for PRINT
+        advance();
+        parsePrint();
+        return false;
+    }
     if (tok_.is(Keyword::If)) return parseIf();
     // The rest of a comment or of DATA is raw text: it is not lexed as tokens.
     if (tok_.is(Keyword::Rem)) {
@@ -529,11 +698,30 @@ bool Loader::parseStatement() {
     if (tok_.kind == Token::Word)
         for (const StatementEntry& s : kStatements)
             if (s.keyword == tok_.keyword) {
+                statement_ = tok_.keyword;
                 advance();
                 (this->*s.parse)();
                 return false;
             }
     throw SyntaxError{ErrorCode::UnknownStatement, {}};
+}
+
+// GOTO, GOSUB, or the same written as two words: GO TO, GO SUB.
+bool Loader::isGo(Keyword k) {
+    if (tok_.is(k)) {
+        advance();
+        return true;
+    }
+    if (tok_.kind != Token::Name || tok_.text != "GO") return false;
+    std::size_t back = tok_.begin;
+    advance();
+    if ((k == Keyword::Goto && tok_.is(Keyword::To)) || (k == Keyword::Gosub && tok_.kind == Token::Name && tok_.text == "SUB")) {
+        advance();
+        return true;
+    }
+    pos_ = back;
+    advance();
+    return false;
 }
 
 void Loader::parseAssignment(bool let) {
@@ -560,12 +748,21 @@ Instr Loader::parseTarget() {
                 : Instr{Op::LetNum, slot(numSlots_, p_.numNames, name), 0};
 }
 
-// "(" index [, index] ")": arrays have one or two dimensions.
+void Loader::store(const Instr& target) {
+    // A whole-number variable rounds what it is given.
+    if ((target.op == Op::LetNum && p_.numNames[static_cast<std::size_t>(target.a)].back() == '%') ||
+        (target.op == Op::LetNumElem && p_.numArrayNames[static_cast<std::size_t>(target.a)].back() == '%'))
+        emit(Op::ToInt);
+    emit(target.op, target.a, target.b);
+}
+
+// "(" index [, index ...] ")"
 int Loader::parseIndices() {
     expect("(");
     numberExpression();
     int n = 1;
-    if (tok_.is(",")) {
+    while (tok_.is(",")) {
+        if (n == kMaxDims) throw SyntaxError{ErrorCode::TooComplex, {}};
         advance();
         numberExpression();
         ++n;
@@ -588,10 +785,13 @@ void Loader::parseDim() {
     }
 }
 
+// Items follow each other with or without ";" between them; "," pads to the next zone. A ";" or "," at
+// the end keeps the cursor on the line.
 void Loader::parsePrint() {
     int mode = 0;
-    bool zone = false; // a "," waits to pad before the next item
-    auto atEnd = [this] { return tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":"); };
+    auto atEnd = [this] {
+        return tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else);
+    };
     while (!atEnd()) {
         if (tok_.is(";")) {
             mode = 1;
@@ -599,17 +799,21 @@ void Loader::parsePrint() {
             continue;
         }
         if (tok_.is(",")) {
-            if (zone) emit(Op::PrintZone);
-            zone = true;
-            mode = 2;
+            emit(Op::PrintZone);
+            mode = 1;
             advance();
             continue;
         }
-        if (zone) emit(Op::PrintZone);
-        zone = false;
         mode = 0;
+        if (tok_.is(Keyword::Tab)) {
+            advance();
+            expect("(");
+            numberExpression();
+            expect(")");
+            emit(Op::PrintTab);
+            continue;
+        }
         emit(expression() == Type::Text ? Op::PrintStr : Op::PrintNum);
-        if (!atEnd() && !tok_.is(";") && !tok_.is(",")) unexpected();
     }
     emit(Op::PrintEnd, mode);
 }
@@ -645,7 +849,7 @@ void Loader::parseFor() {
     advance();
     expect("=");
     numberExpression();
-    emit(Op::LetNum, counter);
+    store({Op::LetNum, counter, 0});
     expect(Keyword::To, "TO");
     numberExpression();
     if (tok_.is(Keyword::Step)) {
@@ -674,13 +878,13 @@ void Loader::parseNext() {
 
 void Loader::parseOn() {
     numberExpression();
-    bool sub = tok_.is(Keyword::Gosub);
-    if (!sub && !tok_.is(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
-    advance();
+    bool sub = false;
+    if (isGo(Keyword::Gosub)) sub = true;
+    else if (!isGo(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
     auto first = static_cast<std::int32_t>(p_.targets.size());
     for (;;) {
         std::int32_t line = lineNumber();
-        fixups_.push_back({p_.targets.size(), true, line});
+        fixups_.push_back({p_.targets.size(), true, line, number_, row_});
         p_.targets.push_back({-1, line});
         if (!tok_.is(",")) break;
         advance();
@@ -688,7 +892,35 @@ void Loader::parseOn() {
     emit(sub ? Op::OnGosub : Op::OnGoto, first, static_cast<std::int32_t>(p_.targets.size()) - first);
 }
 
+// INPUT ["prompt" ; | ,] v [, v ...]: one answer of comma-separated items fills every variable. After a
+// prompt, ";" asks with "? " and "," without.
 void Loader::parseInput() {
+    InputSpec spec;
+    if (tok_.kind == Token::Text) {
+        p_.texts.push_back(tok_.text);
+        spec.prompt = static_cast<std::int32_t>(p_.texts.size() - 1);
+        advance();
+        if (!tok_.is(";") && !tok_.is(",")) throw SyntaxError{ErrorCode::Expected, ";"};
+        spec.question = tok_.is(";");
+        advance();
+    }
+    auto index = static_cast<std::int32_t>(p_.inputs.size());
+    p_.inputs.push_back(spec);
+    emit(Op::Input, index);
+    for (std::int32_t field = 0;; ++field) {
+        Instr target = parseTarget();
+        bool text = target.op == Op::LetStr || target.op == Op::LetStrElem;
+        p_.inputs[static_cast<std::size_t>(index)].kinds += text ? 's' : 'n';
+        emit(text ? Op::InputStr : Op::InputNum, field);
+        store(target);
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
+// LINE INPUT ["prompt";] v$: the whole line, commas and all, without a "?".
+void Loader::parseLineInput() {
+    expect(Keyword::Input, "INPUT");
     std::int32_t prompt = -1;
     if (tok_.kind == Token::Text) {
         p_.texts.push_back(tok_.text);
@@ -698,8 +930,8 @@ void Loader::parseInput() {
         advance();
     }
     Instr target = parseTarget();
-    bool text = target.op == Op::LetStr || target.op == Op::LetStrElem;
-    emit(Op::Input, text ? 1 : 0, prompt);
+    if (target.op != Op::LetStr && target.op != Op::LetStrElem) throw SyntaxError{ErrorCode::NumberForText, {}};
+    emit(Op::LineInput, 0, prompt);
     store(target);
 }
 
@@ -729,6 +961,8 @@ void Loader::parseData() {
                     if (s[0] == '-') item.value = -item.value;
                 }
             }
+            // An empty item reads as 0 or "".
+            if (s.empty()) item.number = true;
         }
         p_.data.push_back(std::move(item));
         if (pos_ < line_.size() && line_[pos_] == ',') {
@@ -755,19 +989,28 @@ void Loader::parseRestore() {
     else emit(Op::Restore, 0);
 }
 
+void Loader::parseRandomize() {
+    if (tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else)) {
+        emit(Op::Randomize);
+        return;
+    }
+    numberExpression();
+    emit(Op::RandomizeN);
+}
+
 void Loader::parseRem() {
     pos_ = line_.size();
     advance();
 }
 
-// IF c THEN n | IF c GOTO n | IF c THEN statements: the rest of the line runs only when c holds.
+// IF c THEN n | IF c GOTO n | IF c THEN statements, each with an optional ELSE n | ELSE statements: the rest
+// of the line up to the ELSE runs only when c holds, the part after it only when it does not.
 bool Loader::parseIf() {
     advance();
     numberExpression();
-    lineEnds_.push_back(p_.code.size());
+    openIfs_.push_back(p_.code.size());
     emit(Op::IfFalse, -1);
-    if (tok_.is(Keyword::Goto)) {
-        advance();
+    if (isGo(Keyword::Goto)) {
         jumpTo(Op::Goto, lineNumber());
         return false;
     }
@@ -780,11 +1023,143 @@ bool Loader::parseIf() {
     return true;
 }
 
+// ELSE closes the innermost IF of the line that has none yet.
+void Loader::parseElse() {
+    if (openIfs_.empty()) unexpected();
+    std::size_t test = openIfs_.back();
+    openIfs_.pop_back();
+    lineEnds_.push_back(p_.code.size());
+    emit(Op::Skip, -1); // the THEN part ends here: on past the ELSE part
+    p_.code[test].a = static_cast<std::int32_t>(p_.code.size());
+    advance();
+    if (tok_.kind == Token::Number) jumpTo(Op::Goto, lineNumber());
+}
+
+void Loader::parsePoke() {
+    numberExpression();
+    expect(",");
+    numberExpression();
+    emit(Op::Poke);
+}
+
+// SWAP a, b: through a hidden variable; an element's indices are read twice.
+void Loader::parseSwap() {
+    std::size_t first = tok_.begin;
+    Type t = parsePrimary();
+    bool text = t == Type::Text;
+    Instr tmp = text ? Instr{Op::LetStr, slot(strSlots_, p_.strNames, " SWAP$"), 0}
+                     : Instr{Op::LetNum, slot(numSlots_, p_.numNames, " SWAP"), 0};
+    emit(tmp.op, tmp.a);
+    pos_ = first;
+    advance();
+    Instr a = parseTarget();
+    expect(",");
+    std::size_t second = tok_.begin;
+    need(parsePrimary(), t);
+    store(a);
+    pos_ = second;
+    advance();
+    Instr b = parseTarget();
+    emit(text ? Op::StrVar : Op::NumVar, tmp.a);
+    if ((a.op == Op::LetStr || a.op == Op::LetStrElem) != text || (b.op == Op::LetStr || b.op == Op::LetStrElem) != text)
+        throw SyntaxError{text ? ErrorCode::NumberForText : ErrorCode::TextForNumber, {}};
+    store(b);
+}
+
+void Loader::parseWhile() {
+    auto start = static_cast<std::int32_t>(p_.code.size());
+    numberExpression();
+    whiles_.push_back({start, p_.code.size(), number_, row_});
+    emit(Op::IfFalse, -1);
+}
+
+void Loader::parseWend() {
+    if (whiles_.empty()) throw SyntaxError{ErrorCode::WendWithoutWhile, {}};
+    OpenWhile w = whiles_.back();
+    whiles_.pop_back();
+    emit(Op::Goto, w.start, w.line);
+    p_.code[w.test].a = static_cast<std::int32_t>(p_.code.size());
+}
+
+std::int32_t Loader::function(const std::string& name) {
+    auto [it, added] = functions_.emplace(name, static_cast<std::int32_t>(p_.functions.size()));
+    if (added) {
+        Function f;
+        f.name = name;
+        p_.functions.push_back(std::move(f));
+    }
+    return it->second;
+}
+
+// DEF FNx[(p, ...)] = e: the body is loaded here, and skipped over where the line runs.
+void Loader::parseDef() {
+    if (tok_.kind != Token::Name || tok_.text.rfind("FN", 0) != 0 || tok_.text.size() < 3)
+        throw SyntaxError{ErrorCode::Expected, "FN"};
+    std::string name = tok_.text;
+    std::int32_t f = function(name);
+    advance();
+    Function& def = p_.functions[static_cast<std::size_t>(f)];
+    def.kinds.clear();
+    def.slots.clear();
+    if (tok_.is("(")) {
+        advance();
+        for (;;) {
+            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            bool text = tok_.isText();
+            p_.functions[static_cast<std::size_t>(f)].kinds += text ? 's' : 'n';
+            p_.functions[static_cast<std::size_t>(f)].slots.push_back(
+                text ? slot(strSlots_, p_.strNames, tok_.text) : slot(numSlots_, p_.numNames, tok_.text));
+            advance();
+            if (!tok_.is(",")) break;
+            advance();
+        }
+        expect(")");
+    }
+    expect("=");
+    std::size_t skip = p_.code.size();
+    emit(Op::Skip, -1);
+    auto entry = static_cast<std::int32_t>(p_.code.size());
+    int savedNum = p_.numStack, savedStr = p_.strStack;
+    p_.numStack = p_.strStack = 0;
+    numDepth_ = strDepth_ = 0;
+    Type t = expression();
+    need(t, name.back() == '$' ? Type::Text : Type::Number);
+    emit(Op::FnReturn, f);
+    Function& done = p_.functions[static_cast<std::size_t>(f)];
+    done.entry = entry;
+    done.numStack = p_.numStack;
+    done.strStack = p_.strStack;
+    p_.numStack = std::max(savedNum, p_.numStack);
+    p_.strStack = std::max(savedStr, p_.strStack);
+    numDepth_ = strDepth_ = 0;
+    p_.code[skip].a = static_cast<std::int32_t>(p_.code.size());
+}
+
+// DEFINT/DEFSNG/DEFDBL/DEFSTR letter[-letter], ...: the type of the names without a type sign that
+// begin with those letters, from here on.
+void Loader::parseDefType() {
+    const char type = statement_ == Keyword::Defint ? '%' : statement_ == Keyword::Defstr ? '$' : 0;
+    for (;;) {
+        if (tok_.kind != Token::Name || tok_.text.empty()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        char from = tok_.text[0], to = from;
+        advance();
+        if (tok_.is("-")) {
+            advance();
+            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            to = tok_.text[0];
+            advance();
+        }
+        for (char c = from; c <= to && c >= 'A' && c <= 'Z'; ++c) defaults_[c - 'A'] = type;
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
 // ---------------------------------------------------------------- expressions
 
 Type Loader::expression() {
     Depth d(nesting_);
-    return parseOr();
+    return parseXor();
 }
 
 void Loader::numberExpression() { need(expression(), Type::Number); }
@@ -803,6 +1178,8 @@ Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<Bi
         emit(found->op);
     }
 }
+
+Type Loader::parseXor() { return leftAssociative(&Loader::parseOr, {{Keyword::Xor, {}, Op::Xor}}); }
 
 Type Loader::parseOr() { return leftAssociative(&Loader::parseAnd, {{Keyword::Or, {}, Op::Or}}); }
 
@@ -849,7 +1226,9 @@ Type Loader::parseSum() {
     return t;
 }
 
-Type Loader::parseMod() { return leftAssociative(&Loader::parseProduct, {{Keyword::Mod, {}, Op::Mod}}); }
+Type Loader::parseMod() { return leftAssociative(&Loader::parseIntDiv, {{Keyword::Mod, {}, Op::Mod}}); }
+
+Type Loader::parseIntDiv() { return leftAssociative(&Loader::parseProduct, {{Keyword::None, "\\", Op::IntDiv}}); }
 
 Type Loader::parseProduct() {
     return leftAssociative(&Loader::parseUnary, {{Keyword::None, "*", Op::Mul}, {Keyword::None, "/", Op::Div}});
@@ -901,6 +1280,25 @@ Type Loader::parsePrimary() {
         std::string name = tok_.text;
         bool text = tok_.isText();
         advance();
+        if (name.size() > 2 && name.rfind("FN", 0) == 0) {
+            // A function of DEF FN, never an array.
+            std::int32_t f = function(name);
+            std::string kinds;
+            if (tok_.is("(")) {
+                advance();
+                for (;;) {
+                    kinds += expression() == Type::Text ? 's' : 'n';
+                    if (!tok_.is(",")) break;
+                    advance();
+                }
+                expect(")");
+            }
+            fnUses_.push_back({f, kinds, number_, row_});
+            auto strs = static_cast<std::int32_t>(std::count(kinds.begin(), kinds.end(), 's'));
+            auto nums = static_cast<std::int32_t>(kinds.size()) - strs;
+            emit(Op::FnCall, f, nums | strs << 8 | (text ? 1 << 16 : 0));
+            return text ? Type::Text : Type::Number;
+        }
         if (tok_.is("(")) {
             int n = parseIndices();
             if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
@@ -956,6 +1354,18 @@ Type Loader::parseFunction() {
 }
 
 } // namespace
+
+std::string Loader::canonical(std::string name) const {
+    char last = name.back();
+    if (last == '!' || last == '#') {
+        name.pop_back(); // every number is a double: A!, A# and A are one variable
+        return name;
+    }
+    if (last == '$' || last == '%') return name;
+    char type = defaults_[name[0] - 'A'];
+    if (type) name += type;
+    return name;
+}
 
 std::string decodesource(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

@@ -8,6 +8,8 @@
 
 namespace basic {
 
+constexpr int kMaxDims = 8; // indices of an array
+
 // Values live on two stacks, one of numbers and one of texts; every expression's type is known when it
 // is loaded, so each instruction knows which stack it takes from and gives to.
 enum class Op : std::uint8_t {
@@ -24,6 +26,7 @@ enum class Op : std::uint8_t {
     Mul,
     Div,
     Mod,
+    IntDiv, // "\": whole division of the operands rounded to whole numbers
     Pow,
     Eq,
     Ne,
@@ -40,6 +43,8 @@ enum class Op : std::uint8_t {
     Not,
     And,
     Or,
+    Xor,
+    ToInt,  // rounds the top number for a whole-number variable (a name ending in "%")
     Concat,
     FnInkey,
     FnRnd,
@@ -58,6 +63,26 @@ enum class Op : std::uint8_t {
     FnSgn,
     FnSqr,
     FnPeek,
+    FnRnd1, // RND without an argument
+    FnSin,
+    FnCos,
+    FnTan,
+    FnAtn,
+    FnExp,
+    FnLog,
+    FnFix,
+    FnCint,
+    FnSpace,
+    FnString,  // STRING$(n, code)
+    FnStringS, // STRING$(n, text)
+    FnInstr2,
+    FnInstr3,
+    FnPos,
+    FnUcase,
+    FnLcase,
+    FnCall,   // a: user function (DEF FN), b: its number arguments + 256 * its text arguments (popped)
+    FnReturn, // a: user function; the result stays on its stack
+    Skip,     // a: target instruction (over a DEF FN body); not a jump of the program
     // statements
     LetNum,     // a: number slot
     LetStr,     // a: text slot
@@ -68,6 +93,7 @@ enum class Op : std::uint8_t {
     PrintNum,   // appends to the line being built
     PrintStr,
     PrintZone, // pads the line being built to the next print zone
+    PrintTab,  // TAB(n): pads the line being built to column n (popped)
     PrintEnd,  // a: print mode
     Sound,     // a: count of tones; wave, duration and the tones were pushed in that order
     Beep,
@@ -80,10 +106,19 @@ enum class Op : std::uint8_t {
     Next,    // a: counter slot, or -1 for the innermost loop
     OnGoto,  // a: first entry of the jump table, b: count of entries
     OnGosub,
-    Input,   // a: 1 for a text, 0 for a number; b: prompt text index or -1; pushes the value
+    Input,     // a: entry of inputs; asks until the answer fits the variables
+    InputNum,  // a: field of the last answer; pushes it
+    InputStr,  // a: field of the last answer; pushes it
+    LineInput, // b: prompt text index or -1; pushes the whole line
     Read,    // a: 1 for a text, 0 for a number; pushes the value
     Restore, // a: DATA item index, or -1 when line b does not exist
     Randomize,
+    RandomizeN, // seeds from the popped number
+    Stop,
+    Cls,
+    Poke, // address and value popped (value on top)
+    Tron,
+    Troff,
     End,
 };
 
@@ -105,6 +140,22 @@ struct Target {
     std::int32_t line = 0;
 };
 
+// What one INPUT statement asks for.
+struct InputSpec {
+    std::int32_t prompt = -1; // text index, or -1
+    bool question = true;     // "? " follows the prompt
+    std::string kinds;        // one letter per variable: 'n' a number, 's' a text
+};
+
+// A function of DEF FN: its body is an expression in the code that ends with FnReturn.
+struct Function {
+    std::string name;     // upper case, "FNA" or "FNA$"
+    std::int32_t entry = -1; // -1: not defined
+    std::string kinds;    // the parameters' kinds, 'n' or 's'
+    std::vector<std::int32_t> slots; // the parameters' variable slots
+    int numStack = 0, strStack = 0;  // how deep the body takes each stack
+};
+
 struct Program {
     std::vector<Instr> code;
     std::vector<std::int32_t> lineOf; // the BASIC line of each instruction
@@ -112,6 +163,9 @@ struct Program {
     std::vector<std::string> texts; // Windows-1250
     std::vector<DataItem> data;
     std::vector<Target> targets;
+    std::vector<InputSpec> inputs;
+    std::vector<Function> functions;
+    std::vector<std::uint8_t> lineStart; // 1 where an instruction begins a BASIC line (for TRON)
     std::vector<std::string> numNames, strNames, numArrayNames, strArrayNames; // upper case, by slot
     int numStack = 0;                                                          // the deepest each stack gets
     int strStack = 0;
@@ -143,6 +197,12 @@ enum class ErrorCode : std::uint8_t {
     AlreadyDimensioned,
     TooLarge,
     TooManyGosubs,
+    Overflow,
+    WaveRange, // arg: the wave as the program gave it
+    WendWithoutWhile,
+    WhileWithoutWend,
+    UndefinedFunction, // arg: the function
+    BadCharacter,      // arg: the character's code point, U+XXXX
     Failure, // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
 };
 

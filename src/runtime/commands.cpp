@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -255,15 +256,19 @@ double draw() {
 
 void randomize() { rndseed = host().clockSeed(); }
 
+void seedrnd(double n) {
+    // The same number always starts the same sequence.
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof n);
+    std::memcpy(&bits, &n, sizeof bits);
+    rndseed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
+}
+
 double rnd(double x) {
-    if (x > 0) {
-        double first = draw();
-        lastrnd = draw();
-        return first;
-    }
     if (x == 0) return lastrnd;
-    randomize();
-    return 0;
+    if (x < 0) seedrnd(x);
+    lastrnd = draw();
+    return lastrnd;
 }
 
 std::string timestr() {
