@@ -38,7 +38,7 @@ std::int32_t integer(double v) { return vkl::trunc32(v); }
 struct OutOfBudget {};
 
 constexpr std::size_t kZone = 14; // the columns of a PRINT zone
-constexpr int kRedoMessage = 81; // the string table's "?Redo from start"
+constexpr int kRedoMessage = 81;  // the string table's "?Redo from start"
 
 // A result that is too large for a double stops the run, as classic BASIC does: never INF or NAN.
 double finite(double v) {
@@ -100,9 +100,9 @@ double numberat(std::string_view s, std::size_t* used) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[at])));
         return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
-    std::size_t hex = i < s.size() && s[i] == '%' ? i + 1
+    std::size_t hex = i < s.size() && s[i] == '%'                                               ? i + 1
                       : i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h') ? i + 2
-                                                                                              : 0;
+                                                                                                : 0;
     if (hex) {
         std::size_t k = hex;
         for (; hexdigit(k) >= 0; ++k) v = v * 16 + hexdigit(k);
@@ -162,8 +162,7 @@ std::optional<Error> Executor::run() {
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
     try {
-        while (!(trace_ ? execute<true>() : execute<false>())) {
-        }
+        while (!(trace_ ? execute<true>() : execute<false>())) {}
     } catch (const RunError& e) {
         return error(e.code, e.arg);
     } catch (const OutOfBudget&) {

@@ -62,7 +62,8 @@ char32_t firstunmapped(std::string_view s) {
             std::string_view one = s.substr(i, len);
             if (loc::toCp1250(one) == "?") {
                 char32_t cp = c & (0xFF >> (len + 1));
-                for (std::size_t k = 1; k < one.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
+                for (std::size_t k = 1; k < one.size(); ++k)
+                    cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
                 return cp;
             }
         }
@@ -257,6 +258,8 @@ private:
     // --- lexer over the current line
     void advance();
     void lexNumber(std::size_t start);
+    std::size_t keywordAt(std::size_t at) const; // the length of the keyword or function that begins there
+    bool lexKeyword();
     [[noreturn]] void unexpected() const;
     void expect(std::string_view sign);
     void expect(Keyword k, std::string_view name);
@@ -382,6 +385,38 @@ private:
     };
     std::vector<FnUse> fnUses_;
 
+    // How far the program had got before a line, to take back a failed reading of the line.
+    struct Mark {
+        std::size_t code, data, targets, inputs, fixups, fnUses, whiles;
+        std::vector<Function> functions;
+    };
+    Mark marked() const {
+        return {p_.code.size(), p_.data.size(), p_.targets.size(), p_.inputs.size(),
+                fixups_.size(), fnUses_.size(), whiles_.size(),    p_.functions};
+    }
+    void rollback(const Mark& m) {
+        p_.code.resize(m.code);
+        p_.lineOf.resize(m.code);
+        p_.data.resize(m.data);
+        p_.targets.resize(m.targets);
+        p_.inputs.resize(m.inputs);
+        fixups_.resize(m.fixups);
+        fnUses_.resize(m.fnUses);
+        whiles_.resize(m.whiles);
+        for (std::size_t i = 0; i < p_.functions.size(); ++i) {
+            if (i < m.functions.size()) {
+                p_.functions[i] = m.functions[i];
+            } else {
+                p_.functions[i].entry = -1;
+                p_.functions[i].kinds.clear();
+                p_.functions[i].slots.clear();
+            }
+        }
+        lineEnds_.clear();
+        openIfs_.clear();
+    }
+    bool crunch_ = false; // keywords are split out of names, as the classic interpreters read a line
+
     std::string_view line_;
     std::size_t pos_ = 0;
     Token tok_;
@@ -421,9 +456,11 @@ void Loader::advance() {
     char c = line_[pos_];
     if (isdigit(c) || (c == '.' && pos_ + 1 < line_.size() && isdigit(line_[pos_ + 1]))) {
         lexNumber(pos_);
+    } else if (isletter(c) && crunch_ && lexKeyword()) {
+        return;
     } else if (isletter(c)) {
         std::size_t e = pos_;
-        while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e]))) ++e;
+        while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e])) && !(crunch_ && keywordAt(e))) ++e;
         char suffix = e < line_.size() ? line_[e] : 0;
         bool typed = suffix == '$' || suffix == '%' || suffix == '!' || suffix == '#';
         if (typed) ++e;
@@ -468,6 +505,36 @@ void Loader::advance() {
             tok_.text += line_[pos_++];
     }
     tok_.end = pos_;
+}
+
+std::size_t Loader::keywordAt(std::size_t at) const {
+    auto starts = [this, at](std::string_view word) {
+        if (line_.size() - at < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (upper(line_[at + i]) != word[i]) return false;
+        return true;
+    };
+    std::size_t longest = 0;
+    for (const KeywordEntry& k : kKeywords)
+        if (k.name.size() > longest && starts(k.name)) longest = k.name.size();
+    for (const FunctionEntry& f : kFunctions)
+        if (f.name.size() > longest && starts(f.name)) longest = f.name.size();
+    return longest;
+}
+
+// In a line read the classic way, a keyword or function begins wherever its letters stand.
+bool Loader::lexKeyword() {
+    std::size_t len = keywordAt(pos_);
+    if (!len) return false;
+    std::string word;
+    for (std::size_t i = pos_; i < pos_ + len; ++i) word += upper(line_[i]);
+    pos_ += len;
+    tok_.end = pos_;
+    tok_.text = word;
+    tok_.kind = Token::Function;
+    for (const KeywordEntry& k : kKeywords)
+        if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+    return true;
 }
 
 void Loader::lexNumber(std::size_t start) {
@@ -592,6 +659,7 @@ LoadResult Loader::run(std::string_view bytes) {
         previous = number_;
         lines_.emplace_back(number_, static_cast<std::int32_t>(p_.code.size()));
         dataLines_.emplace_back(number_, static_cast<std::int32_t>(p_.data.size()));
+        const Mark before = marked();
         if (unmapped) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unmapped));
@@ -601,7 +669,17 @@ LoadResult Loader::run(std::string_view bytes) {
         try {
             parseLine(number_, digits);
         } catch (const SyntaxError& e) {
-            errors_.push_back({e.code, number_, row, e.arg});
+            // A line typed the classic way may run keywords and names together ("FORI=1TO9"): it is read
+            // again with the keywords split out of the names. Its first error stands when that fails too.
+            rollback(before);
+            crunch_ = true;
+            try {
+                parseLine(number_, digits);
+            } catch (const SyntaxError&) {
+                rollback(before);
+                errors_.push_back({e.code, number_, row, e.arg});
+            }
+            crunch_ = false;
         }
         for (std::size_t i : lineEnds_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
         for (std::size_t i : openIfs_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
@@ -636,9 +714,9 @@ LoadResult Loader::run(std::string_view bytes) {
     }
     // In the order of the source, one error a line.
     std::stable_sort(errors_.begin(), errors_.end(), [](const Error& x, const Error& y) { return x.row < y.row; });
-    errors_.erase(std::unique(errors_.begin(), errors_.end(),
-                              [](const Error& x, const Error& y) { return x.row == y.row; }),
-                  errors_.end());
+    errors_.erase(
+        std::unique(errors_.begin(), errors_.end(), [](const Error& x, const Error& y) { return x.row == y.row; }),
+        errors_.end());
     return {std::move(p_), std::move(errors_)};
 }
 
@@ -679,7 +757,7 @@ bool Loader::parseStatement() {
         return false;
     }
     if (tok_.is(":")) return false; // an empty statement
-    if (tok_.is("?")) {               // short for PRINT
+    if (tok_.is("?")) {             // short for PRINT
         advance();
         parsePrint();
         return false;
@@ -715,7 +793,8 @@ bool Loader::isGo(Keyword k) {
     if (tok_.kind != Token::Name || tok_.text != "GO") return false;
     std::size_t back = tok_.begin;
     advance();
-    if ((k == Keyword::Goto && tok_.is(Keyword::To)) || (k == Keyword::Gosub && tok_.kind == Token::Name && tok_.text == "SUB")) {
+    if ((k == Keyword::Goto && tok_.is(Keyword::To)) ||
+        (k == Keyword::Gosub && tok_.kind == Token::Name && tok_.text == "SUB")) {
         advance();
         return true;
     }
@@ -1061,7 +1140,8 @@ void Loader::parseSwap() {
     advance();
     Instr b = parseTarget();
     emit(text ? Op::StrVar : Op::NumVar, tmp.a);
-    if ((a.op == Op::LetStr || a.op == Op::LetStrElem) != text || (b.op == Op::LetStr || b.op == Op::LetStrElem) != text)
+    if ((a.op == Op::LetStr || a.op == Op::LetStrElem) != text ||
+        (b.op == Op::LetStr || b.op == Op::LetStrElem) != text)
         throw SyntaxError{text ? ErrorCode::NumberForText : ErrorCode::TextForNumber, {}};
     store(b);
 }
@@ -1107,8 +1187,8 @@ void Loader::parseDef() {
             if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
             bool text = tok_.isText();
             p_.functions[static_cast<std::size_t>(f)].kinds += text ? 's' : 'n';
-            p_.functions[static_cast<std::size_t>(f)].slots.push_back(
-                text ? slot(strSlots_, p_.strNames, tok_.text) : slot(numSlots_, p_.numNames, tok_.text));
+            p_.functions[static_cast<std::size_t>(f)].slots.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
+                                                                           : slot(numSlots_, p_.numNames, tok_.text));
             advance();
             if (!tok_.is(",")) break;
             advance();

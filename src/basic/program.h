@@ -44,7 +44,7 @@ enum class Op : std::uint8_t {
     And,
     Or,
     Xor,
-    ToInt,  // rounds the top number for a whole-number variable (a name ending in "%")
+    ToInt, // rounds the top number for a whole-number variable (a name ending in "%")
     Concat,
     FnInkey,
     FnRnd,
@@ -110,8 +110,8 @@ enum class Op : std::uint8_t {
     InputNum,  // a: field of the last answer; pushes it
     InputStr,  // a: field of the last answer; pushes it
     LineInput, // b: prompt text index or -1; pushes the whole line
-    Read,    // a: 1 for a text, 0 for a number; pushes the value
-    Restore, // a: DATA item index, or -1 when line b does not exist
+    Read,      // a: 1 for a text, 0 for a number; pushes the value
+    Restore,   // a: DATA item index, or -1 when line b does not exist
     Randomize,
     RandomizeN, // seeds from the popped number
     Stop,
@@ -149,9 +149,9 @@ struct InputSpec {
 
 // A function of DEF FN: its body is an expression in the code that ends with FnReturn.
 struct Function {
-    std::string name;     // upper case, "FNA" or "FNA$"
-    std::int32_t entry = -1; // -1: not defined
-    std::string kinds;    // the parameters' kinds, 'n' or 's'
+    std::string name;                // upper case, "FNA" or "FNA$"
+    std::int32_t entry = -1;         // -1: not defined
+    std::string kinds;               // the parameters' kinds, 'n' or 's'
     std::vector<std::int32_t> slots; // the parameters' variable slots
     int numStack = 0, strStack = 0;  // how deep the body takes each stack
 };
@@ -203,7 +203,7 @@ enum class ErrorCode : std::uint8_t {
     WhileWithoutWend,
     UndefinedFunction, // arg: the function
     BadCharacter,      // arg: the character's code point, U+XXXX
-    Failure, // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
+    Failure,           // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
 };
 
 struct Error {

@@ -89,24 +89,18 @@ struct FunctionEntry {
 };
 
 inline constexpr FunctionEntry kFunctions[] = {
-    {"INKEY$", Op::FnInkey, "", true},     {"TIME$", Op::FnTime, "", true},
-    {"RND", Op::FnRnd, "n", false},        {"RND", Op::FnRnd1, "", false},
-    {"LEFT$", Op::FnLeft, "sn", true},     {"RIGHT$", Op::FnRight, "sn", true},
-    {"MID$", Op::FnMid2, "sn", true},      {"MID$", Op::FnMid3, "snn", true},
-    {"LEN", Op::FnLen, "s", false},        {"VAL", Op::FnVal, "s", false},
-    {"STR$", Op::FnStr, "n", true},        {"CHR$", Op::FnChr, "n", true},
-    {"ASC", Op::FnAsc, "s", false},        {"INT", Op::FnInt, "n", false},
-    {"ABS", Op::FnAbs, "n", false},        {"SGN", Op::FnSgn, "n", false},
-    {"SQR", Op::FnSqr, "n", false},        {"PEEK", Op::FnPeek, "n", false},
-    {"SIN", Op::FnSin, "n", false},        {"COS", Op::FnCos, "n", false},
-    {"TAN", Op::FnTan, "n", false},        {"ATN", Op::FnAtn, "n", false},
-    {"EXP", Op::FnExp, "n", false},        {"LOG", Op::FnLog, "n", false},
-    {"FIX", Op::FnFix, "n", false},        {"CINT", Op::FnCint, "n", false},
-    {"SPACE$", Op::FnSpace, "n", true},    {"SPC", Op::FnSpace, "n", true},
-    {"STRING$", Op::FnString, "nn", true}, {"STRING$", Op::FnStringS, "ns", true},
-    {"INSTR", Op::FnInstr2, "ss", false},  {"INSTR", Op::FnInstr3, "nss", false},
-    {"POS", Op::FnPos, "n", false},        {"UCASE$", Op::FnUcase, "s", true},
-    {"LCASE$", Op::FnLcase, "s", true},
+    {"INKEY$", Op::FnInkey, "", true},    {"TIME$", Op::FnTime, "", true},       {"RND", Op::FnRnd, "n", false},
+    {"RND", Op::FnRnd1, "", false},       {"LEFT$", Op::FnLeft, "sn", true},     {"RIGHT$", Op::FnRight, "sn", true},
+    {"MID$", Op::FnMid2, "sn", true},     {"MID$", Op::FnMid3, "snn", true},     {"LEN", Op::FnLen, "s", false},
+    {"VAL", Op::FnVal, "s", false},       {"STR$", Op::FnStr, "n", true},        {"CHR$", Op::FnChr, "n", true},
+    {"ASC", Op::FnAsc, "s", false},       {"INT", Op::FnInt, "n", false},        {"ABS", Op::FnAbs, "n", false},
+    {"SGN", Op::FnSgn, "n", false},       {"SQR", Op::FnSqr, "n", false},        {"PEEK", Op::FnPeek, "n", false},
+    {"SIN", Op::FnSin, "n", false},       {"COS", Op::FnCos, "n", false},        {"TAN", Op::FnTan, "n", false},
+    {"ATN", Op::FnAtn, "n", false},       {"EXP", Op::FnExp, "n", false},        {"LOG", Op::FnLog, "n", false},
+    {"FIX", Op::FnFix, "n", false},       {"CINT", Op::FnCint, "n", false},      {"SPACE$", Op::FnSpace, "n", true},
+    {"SPC", Op::FnSpace, "n", true},      {"STRING$", Op::FnString, "nn", true}, {"STRING$", Op::FnStringS, "ns", true},
+    {"INSTR", Op::FnInstr2, "ss", false}, {"INSTR", Op::FnInstr3, "nss", false}, {"POS", Op::FnPos, "n", false},
+    {"UCASE$", Op::FnUcase, "s", true},   {"LCASE$", Op::FnLcase, "s", true},
 };
 
 } // namespace basic

@@ -103,14 +103,14 @@ constexpr std::array<Row, 82> kTable = {{
     {"konec řádku", "end of line", "koniec riadku"},                                             // 73
     {"přetečení", "overflow", "pretečenie"},                                                     // 74
     {"zvuk %1 neexistuje, zvuky jsou 0 až 10", "wave %1 does not exist; the waves are 0 to 10",
-     "zvuk %1 neexistuje, zvuky sú 0 až 10"},                                                     // 75
-    {"WEND bez WHILE", "WEND without WHILE", "WEND bez WHILE"},                                  // 76
-    {"WHILE bez WEND", "WHILE without WEND", "WHILE bez WEND"},                                  // 77
-    {"funkce %1 není definována", "function %1 not defined", "funkcia %1 nie je definovaná"},    // 78
+     "zvuk %1 neexistuje, zvuky sú 0 až 10"},                                                 // 75
+    {"WEND bez WHILE", "WEND without WHILE", "WEND bez WHILE"},                               // 76
+    {"WHILE bez WEND", "WHILE without WEND", "WHILE bez WEND"},                               // 77
+    {"funkce %1 není definována", "function %1 not defined", "funkcia %1 nie je definovaná"}, // 78
     {"znak %1 nelze zapsat ve Windows-1250", "character %1 is not in Windows-1250",
-     "znak %1 nie je možné zapísať vo Windows-1250"},                                             // 79
-    {"Přerušeno na řádku %1", "Break in line %1", "Prerušené na riadku %1"},                     // 80
-    {"?Zadejte znovu od začátku", "?Redo from start", "?Zadajte znova od začiatku"},             // 81
+     "znak %1 nie je možné zapísať vo Windows-1250"},                                // 79
+    {"Přerušeno na řádku %1", "Break in line %1", "Prerušené na riadku %1"},         // 80
+    {"?Zadejte znovu od začátku", "?Redo from start", "?Zadajte znova od začiatku"}, // 81
 }};
 
 constexpr std::size_t kMaxText = 255;
