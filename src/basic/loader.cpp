@@ -1424,11 +1424,20 @@ Type Loader::parseFunction() {
             expect(")");
         }
     }
+    // The form whose argument types match; with none, the first form of that many arguments says why.
+    const FunctionEntry* form = nullptr;
     for (const FunctionEntry& f : kFunctions) {
         if (f.name != name || f.args.size() != args.size()) continue;
-        for (std::size_t i = 0; i < args.size(); ++i) need(args[i], f.args[i] == 's' ? Type::Text : Type::Number);
-        emit(f.op);
-        return f.text ? Type::Text : Type::Number;
+        bool match = true;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (args[i] != (f.args[i] == 's' ? Type::Text : Type::Number)) match = false;
+        if (match || !form) form = &f;
+        if (match) break;
+    }
+    if (form) {
+        for (std::size_t i = 0; i < args.size(); ++i) need(args[i], form->args[i] == 's' ? Type::Text : Type::Number);
+        emit(form->op);
+        return form->text ? Type::Text : Type::Number;
     }
     throw SyntaxError{ErrorCode::ArgumentCount, name};
 }

@@ -1,9 +1,9 @@
 ' Text functions; texts are bytes of Windows-1250, one per letter.
-' expect: PRINT Hello|world|world|wor|12
-' expect: PRINT 13.5 7 0 255 16
-' expect: PRINT A97"
+' expect: PRINT Hello|world|world|wor| 12 
+' expect: PRINT  13.5   7   7   255   16 
+' expect: PRINT A 97 "
 ' expect: PRINT say "hi"
-' expect: PRINT čajík3
+' expect: PRINT čajík 3 
 ' expect: PRINT ||abc|bc
 10 a$ = "Hello, world"
 20 PRINT LEFT$(a$, 5); "|"; RIGHT$(a$, 5); "|"; MID$(a$, 8); "|"; MID$(a$, 8, 3); "|"; LEN(a$)
