@@ -374,473 +374,558 @@ void Executor::trace(std::int32_t pc) {
 
 template <bool Trace> bool Executor::execute() {
     const Instr* code = p_.code.data();
+    const double* numbers = p_.numbers.data();
+    double* vars = nums_.data(); // never resized during a run
     double* ns = ns_.data();
     std::string* ss = ss_.data();
-    int n = 0; // number stack: ns[0..n)
-    int s = 0; // text stack: ss[0..s)
-    for (;;) {
-        if constexpr (Trace) trace(pc_);
-        const Instr& in = code[pc_++];
-        switch (in.op) {
-        case Op::NumConst:
-            ns[n++] = p_.numbers[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::NumVar:
-            ns[n++] = nums_[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::NumElem: {
-            NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            ns[n] = a.v[element(a, in.b, ns + n)];
-            ++n;
-            break;
-        }
-        case Op::StrConst:
-            ss[s++] = p_.texts[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::StrVar:
-            ss[s++] = strs_[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::StrElem: {
-            StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            ss[s++] = a.v[element(a, in.b, ns + n)];
-            break;
-        }
-        case Op::Neg:
-            ns[n - 1] = -ns[n - 1];
-            break;
-        case Op::Add:
-            --n, ns[n - 1] = finite(ns[n - 1] + ns[n]);
-            break;
-        case Op::Sub:
-            --n, ns[n - 1] = finite(ns[n - 1] - ns[n]);
-            break;
-        case Op::Mul:
-            --n, ns[n - 1] = finite(ns[n - 1] * ns[n]);
-            break;
-        case Op::Div:
-            --n;
-            if (ns[n] == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            ns[n - 1] = finite(ns[n - 1] / ns[n]);
-            break;
-        case Op::Mod:
-        case Op::IntDiv: {
-            --n;
-            double d = std::trunc(ns[n]);
-            if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            double x = std::trunc(ns[n - 1]);
-            ns[n - 1] = in.op == Op::Mod ? std::fmod(x, d) : std::trunc(x / d);
-            break;
-        }
-        case Op::Pow:
-            --n, ns[n - 1] = power(ns[n - 1], ns[n]);
-            break;
-        case Op::Eq:
-            --n, ns[n - 1] = truth(ns[n - 1] == ns[n]);
-            break;
-        case Op::Ne:
-            --n, ns[n - 1] = truth(ns[n - 1] != ns[n]);
-            break;
-        case Op::Lt:
-            --n, ns[n - 1] = truth(ns[n - 1] < ns[n]);
-            break;
-        case Op::Gt:
-            --n, ns[n - 1] = truth(ns[n - 1] > ns[n]);
-            break;
-        case Op::Le:
-            --n, ns[n - 1] = truth(ns[n - 1] <= ns[n]);
-            break;
-        case Op::Ge:
-            --n, ns[n - 1] = truth(ns[n - 1] >= ns[n]);
-            break;
-        case Op::StrEq:
-        case Op::StrNe:
-        case Op::StrLt:
-        case Op::StrGt:
-        case Op::StrLe:
-        case Op::StrGe: {
-            s -= 2;
-            // Byte by byte, as unsigned characters: std::string's compare does exactly that.
-            int c = ss[s].compare(ss[s + 1]);
-            bool r = in.op == Op::StrEq   ? c == 0
-                     : in.op == Op::StrNe ? c != 0
-                     : in.op == Op::StrLt ? c < 0
-                     : in.op == Op::StrGt ? c > 0
-                     : in.op == Op::StrLe ? c <= 0
-                                          : c >= 0;
-            ns[n++] = truth(r);
-            break;
-        }
-        case Op::Not:
-            ns[n - 1] = ~whole(ns[n - 1]);
-            break;
-        case Op::And:
-            --n, ns[n - 1] = whole(ns[n - 1]) & whole(ns[n]);
-            break;
-        case Op::Or:
-            --n, ns[n - 1] = whole(ns[n - 1]) | whole(ns[n]);
-            break;
-        case Op::Xor:
-            --n, ns[n - 1] = whole(ns[n - 1]) ^ whole(ns[n]);
-            break;
-        case Op::ToInt: {
-            double r = std::round(ns[n - 1]);
-            if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
-            ns[n - 1] = r;
-            break;
-        }
-        case Op::Concat:
-            --s;
-            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-            ss[s - 1] += ss[s];
-            break;
-        case Op::FnInkey:
-            ss[s++] = vkl::inkey();
-            break;
-        case Op::FnRnd:
-            ns[n - 1] = vkl::rnd(ns[n - 1]);
-            break;
-        case Op::FnRnd1:
-            ns[n++] = vkl::rnd(1);
-            break;
-        case Op::FnTime:
-            ss[s++] = vkl::timestr();
-            break;
-        case Op::FnLeft:
-            --n, ss[s - 1] = vkl::leftstr(ss[s - 1], ns[n]);
-            break;
-        case Op::FnRight: {
-            --n;
-            std::string& t = ss[s - 1];
-            std::int32_t k = integer(ns[n]);
-            if (k <= 0) t.clear();
-            else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
-            break;
-        }
-        case Op::FnMid2:
-        case Op::FnMid3: {
-            double count = kMaxText;
-            if (in.op == Op::FnMid3) count = ns[--n];
-            double start = ns[--n];
-            std::string& t = ss[s - 1];
-            if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
-            std::size_t from = start > static_cast<double>(t.size()) ? t.size() : static_cast<std::size_t>(start) - 1;
-            std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
-            t = t.substr(from, len);
-            break;
-        }
-        case Op::FnLen:
-            --s, ns[n++] = static_cast<double>(ss[s].size());
-            break;
-        case Op::FnVal:
-            --s, ns[n++] = finite(numberat(ss[s]));
-            break;
-        case Op::FnStr:
-            ss[s++] = formatnumber(ns[--n]);
-            break;
-        case Op::FnChr: {
-            double c = ns[--n];
-            if (!(c > -1 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
-            ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
-            break;
-        }
-        case Op::FnAsc:
-            --s;
-            if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
-            ns[n++] = static_cast<unsigned char>(ss[s][0]);
-            break;
-        case Op::FnInt:
-            ns[n - 1] = std::floor(ns[n - 1]);
-            break;
-        case Op::FnFix:
-            ns[n - 1] = std::trunc(ns[n - 1]);
-            break;
-        case Op::FnCint:
-            ns[n - 1] = std::round(ns[n - 1]);
-            break;
-        case Op::FnAbs:
-            ns[n - 1] = std::fabs(ns[n - 1]);
-            break;
-        case Op::FnSgn:
-            ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
-            break;
-        case Op::FnSqr:
-            if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
-            ns[n - 1] = std::sqrt(ns[n - 1]);
-            break;
-        case Op::FnSin:
-            ns[n - 1] = std::sin(ns[n - 1]);
-            break;
-        case Op::FnCos:
-            ns[n - 1] = std::cos(ns[n - 1]);
-            break;
-        case Op::FnTan:
-            ns[n - 1] = finite(std::tan(ns[n - 1]));
-            break;
-        case Op::FnAtn:
-            ns[n - 1] = std::atan(ns[n - 1]);
-            break;
-        case Op::FnExp:
-            ns[n - 1] = finite(std::exp(ns[n - 1]));
-            break;
-        case Op::FnLog:
-            if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
-            ns[n - 1] = std::log(ns[n - 1]);
-            break;
-        case Op::FnPeek:
-            ns[n - 1] = vkl::peek(ns[n - 1]);
-            break;
-        case Op::FnSpace: {
-            double k = ns[--n];
-            if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
-            ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
-            break;
-        }
-        case Op::FnString:
-        case Op::FnStringS: {
-            char c = 0;
-            if (in.op == Op::FnString) {
-                double given = ns[--n];
-                if (!(given > -1 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
-                c = static_cast<char>(static_cast<unsigned char>(given));
-            } else {
+    std::int32_t pc = pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
+    int n = 0;             // number stack: ns[0..n)
+    int s = 0;             // text stack: ss[0..s)
+    // The right operand of an operator on two numbers: from the stack, or the instruction's constant or variable.
+    auto right = [&](const Instr& in) { return in.b == 0 ? ns[--n] : in.b == 1 ? numbers[in.a] : vars[in.a]; };
+    try {
+        for (;;) {
+            if constexpr (Trace) trace(pc);
+            const Instr& in = code[pc++];
+            switch (in.op) {
+            case Op::NumConst:
+                ns[n++] = numbers[in.a];
+                break;
+            case Op::NumVar:
+                ns[n++] = vars[in.a];
+                break;
+            case Op::NumElemV: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double x = vars[in.b];
+                ns[n++] = a.dims == 1 && x > -1 && x < a.bound[0] + 1.0 ? a.v[static_cast<std::size_t>(x)]
+                                                                        : a.v[element(a, 1, &x)];
+                break;
+            }
+            case Op::NumElem: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                ns[n] = a.v[element(a, in.b, ns + n)];
+                ++n;
+                break;
+            }
+            case Op::StrConst:
+                ss[s++] = p_.texts[static_cast<std::size_t>(in.a)];
+                break;
+            case Op::StrVar:
+                ss[s++] = strs_[static_cast<std::size_t>(in.a)];
+                break;
+            case Op::StrElem: {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                ss[s++] = a.v[element(a, in.b, ns + n)];
+                break;
+            }
+            case Op::Neg:
+                ns[n - 1] = -ns[n - 1];
+                break;
+            case Op::Add: {
+                double r = right(in);
+                ns[n - 1] = finite(ns[n - 1] + r);
+                break;
+            }
+            case Op::Sub: {
+                double r = right(in);
+                ns[n - 1] = finite(ns[n - 1] - r);
+                break;
+            }
+            case Op::Mul: {
+                double r = right(in);
+                ns[n - 1] = finite(ns[n - 1] * r);
+                break;
+            }
+            case Op::Div: {
+                double r = right(in);
+                if (r == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+                ns[n - 1] = finite(ns[n - 1] / r);
+                break;
+            }
+            case Op::Mod:
+            case Op::IntDiv: {
+                double d = std::trunc(right(in));
+                if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+                double x = std::trunc(ns[n - 1]);
+                if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
+                else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
+                    ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
+                else ns[n - 1] = std::fmod(x, d);
+                break;
+            }
+            case Op::Pow: {
+                double r = right(in);
+                ns[n - 1] = power(ns[n - 1], r);
+                break;
+            }
+            case Op::Eq: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] == r);
+                break;
+            }
+            case Op::Ne: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] != r);
+                break;
+            }
+            case Op::Lt: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] < r);
+                break;
+            }
+            case Op::Gt: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] > r);
+                break;
+            }
+            case Op::Le: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] <= r);
+                break;
+            }
+            case Op::Ge: {
+                double r = right(in);
+                ns[n - 1] = truth(ns[n - 1] >= r);
+                break;
+            }
+            case Op::StrEq:
+            case Op::StrNe:
+            case Op::StrLt:
+            case Op::StrGt:
+            case Op::StrLe:
+            case Op::StrGe: {
+                s -= 2;
+                // Byte by byte, as unsigned characters: std::string's compare does exactly that.
+                int c = ss[s].compare(ss[s + 1]);
+                bool r = in.op == Op::StrEq   ? c == 0
+                         : in.op == Op::StrNe ? c != 0
+                         : in.op == Op::StrLt ? c < 0
+                         : in.op == Op::StrGt ? c > 0
+                         : in.op == Op::StrLe ? c <= 0
+                                              : c >= 0;
+                ns[n++] = truth(r);
+                break;
+            }
+            case Op::Not:
+                ns[n - 1] = ~whole(ns[n - 1]);
+                break;
+            case Op::And: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) & whole(r);
+                break;
+            }
+            case Op::Or: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) | whole(r);
+                break;
+            }
+            case Op::Xor: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) ^ whole(r);
+                break;
+            }
+            case Op::ToInt: {
+                double r = std::round(ns[n - 1]);
+                if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
+                ns[n - 1] = r;
+                break;
+            }
+            case Op::Concat:
                 --s;
-                if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
-                c = ss[s][0];
+                if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                ss[s - 1] += ss[s];
+                break;
+            case Op::FnInkey:
+                ss[s++] = vkl::inkey();
+                break;
+            case Op::FnRnd:
+                ns[n - 1] = vkl::rnd(ns[n - 1]);
+                break;
+            case Op::FnRnd1:
+                ns[n++] = vkl::rnd(1);
+                break;
+            case Op::FnTime:
+                ss[s++] = vkl::timestr();
+                break;
+            case Op::FnLeft: {
+                --n;
+                std::int32_t k = integer(ns[n]);
+                std::string& t = ss[s - 1];
+                t.resize(k <= 0 ? 0 : std::min(t.size(), static_cast<std::size_t>(k))); // in place: no new text
+                break;
             }
-            double k = ns[--n];
-            if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
-            ss[s++] = std::string(static_cast<std::size_t>(k), c);
-            break;
-        }
-        case Op::FnInstr2:
-        case Op::FnInstr3: {
-            s -= 2;
-            double start = 1;
-            if (in.op == Op::FnInstr3) start = ns[--n];
-            if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
-            auto from = static_cast<std::size_t>(start) - 1;
-            std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
-            ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
-            break;
-        }
-        case Op::FnPos:
-            ns[n - 1] = static_cast<double>(column() + 1);
-            break;
-        case Op::FnUcase:
-        case Op::FnLcase:
-            for (char& c : ss[s - 1])
-                c = static_cast<char>(in.op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
-                                                           : std::tolower(static_cast<unsigned char>(c)));
-            break;
-        case Op::FnCall: {
-            const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
-            if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
-            int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
-            FnFrame frame{pc_, {}, {}};
-            int ni = n - nn, si = s - sn;
-            for (std::size_t k = 0; k < f.kinds.size(); ++k) {
-                auto slot = static_cast<std::size_t>(f.slots[k]);
-                if (f.kinds[k] == 'n') {
-                    frame.nums.push_back(nums_[slot]);
-                    nums_[slot] = ns[ni++];
+            case Op::FnRight: {
+                --n;
+                std::string& t = ss[s - 1];
+                std::int32_t k = integer(ns[n]);
+                if (k <= 0) t.clear();
+                else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
+                break;
+            }
+            case Op::FnMid2:
+            case Op::FnMid3: {
+                double count = kMaxText;
+                if (in.op == Op::FnMid3) count = ns[--n];
+                double start = ns[--n];
+                std::string& t = ss[s - 1];
+                if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
+                std::size_t from =
+                    start > static_cast<double>(t.size()) ? t.size() : static_cast<std::size_t>(start) - 1;
+                std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
+                t.erase(0, from); // in place: no new text
+                if (len < t.size()) t.resize(len);
+                break;
+            }
+            case Op::FnLen:
+                --s, ns[n++] = static_cast<double>(ss[s].size());
+                break;
+            case Op::FnVal:
+                --s, ns[n++] = finite(numberat(ss[s]));
+                break;
+            case Op::FnStr:
+                ss[s++] = formatnumber(ns[--n]);
+                break;
+            case Op::FnChr: {
+                double c = ns[--n];
+                if (!(c > -1 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
+                ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
+                break;
+            }
+            case Op::FnAsc:
+                --s;
+                if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
+                ns[n++] = static_cast<unsigned char>(ss[s][0]);
+                break;
+            case Op::FnInt:
+                ns[n - 1] = std::floor(ns[n - 1]);
+                break;
+            case Op::FnFix:
+                ns[n - 1] = std::trunc(ns[n - 1]);
+                break;
+            case Op::FnCint:
+                ns[n - 1] = std::round(ns[n - 1]);
+                break;
+            case Op::FnAbs:
+                ns[n - 1] = std::fabs(ns[n - 1]);
+                break;
+            case Op::FnSgn:
+                ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
+                break;
+            case Op::FnSqr:
+                if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
+                ns[n - 1] = std::sqrt(ns[n - 1]);
+                break;
+            case Op::FnSin:
+                ns[n - 1] = std::sin(ns[n - 1]);
+                break;
+            case Op::FnCos:
+                ns[n - 1] = std::cos(ns[n - 1]);
+                break;
+            case Op::FnTan:
+                ns[n - 1] = finite(std::tan(ns[n - 1]));
+                break;
+            case Op::FnAtn:
+                ns[n - 1] = std::atan(ns[n - 1]);
+                break;
+            case Op::FnExp:
+                ns[n - 1] = finite(std::exp(ns[n - 1]));
+                break;
+            case Op::FnLog:
+                if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+                ns[n - 1] = std::log(ns[n - 1]);
+                break;
+            case Op::FnPeek:
+                ns[n - 1] = vkl::peek(ns[n - 1]);
+                break;
+            case Op::FnSpace: {
+                double k = ns[--n];
+                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
+                break;
+            }
+            case Op::FnString:
+            case Op::FnStringS: {
+                char c = 0;
+                if (in.op == Op::FnString) {
+                    double given = ns[--n];
+                    if (!(given > -1 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = static_cast<char>(static_cast<unsigned char>(given));
                 } else {
-                    frame.strs.push_back(std::move(strs_[slot]));
-                    strs_[slot] = std::move(ss[si++]);
+                    --s;
+                    if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = ss[s][0];
                 }
+                double k = ns[--n];
+                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), c);
+                break;
             }
-            n -= nn;
-            s -= sn;
-            frames_.push_back(std::move(frame));
-            // The body's values go above the caller's: the stacks grow when they must.
-            if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
-                ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
-                ns = ns_.data();
+            case Op::FnInstr2:
+            case Op::FnInstr3: {
+                s -= 2;
+                double start = 1;
+                if (in.op == Op::FnInstr3) start = ns[--n];
+                if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
+                auto from = static_cast<std::size_t>(start) - 1;
+                std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
+                ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
+                break;
             }
-            if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
-                ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
-                ss = ss_.data();
+            case Op::FnPos:
+                ns[n - 1] = static_cast<double>(column() + 1);
+                break;
+            case Op::FnUcase:
+            case Op::FnLcase:
+                for (char& c : ss[s - 1])
+                    c = static_cast<char>(in.op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
+                                                               : std::tolower(static_cast<unsigned char>(c)));
+                break;
+            case Op::FnCall: {
+                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
+                int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
+                FnFrame frame{pc, {}, {}};
+                int ni = n - nn, si = s - sn;
+                for (std::size_t k = 0; k < f.kinds.size(); ++k) {
+                    auto slot = static_cast<std::size_t>(f.slots[k]);
+                    if (f.kinds[k] == 'n') {
+                        frame.nums.push_back(nums_[slot]);
+                        nums_[slot] = ns[ni++];
+                    } else {
+                        frame.strs.push_back(std::move(strs_[slot]));
+                        strs_[slot] = std::move(ss[si++]);
+                    }
+                }
+                n -= nn;
+                s -= sn;
+                frames_.push_back(std::move(frame));
+                // The body's values go above the caller's: the stacks grow when they must.
+                if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
+                    ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
+                    ns = ns_.data();
+                }
+                if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
+                    ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
+                    ss = ss_.data();
+                }
+                pc = f.entry;
+                break;
             }
-            pc_ = f.entry;
-            break;
-        }
-        case Op::FnReturn: {
-            if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-            const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
-            FnFrame& frame = frames_.back();
-            std::size_t ni = frame.nums.size(), si = frame.strs.size();
-            for (std::size_t k = f.kinds.size(); k-- > 0;) {
-                auto slot = static_cast<std::size_t>(f.slots[k]);
-                if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
-                else strs_[slot] = std::move(frame.strs[--si]);
+            case Op::FnReturn: {
+                if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                FnFrame& frame = frames_.back();
+                std::size_t ni = frame.nums.size(), si = frame.strs.size();
+                for (std::size_t k = f.kinds.size(); k-- > 0;) {
+                    auto slot = static_cast<std::size_t>(f.slots[k]);
+                    if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
+                    else strs_[slot] = std::move(frame.strs[--si]);
+                }
+                pc = frame.resume;
+                frames_.pop_back();
+                break;
             }
-            pc_ = frame.resume;
-            frames_.pop_back();
-            break;
-        }
-        case Op::Skip:
-            pc_ = in.a;
-            break;
+            case Op::Skip:
+                pc = in.a;
+                break;
 
-        case Op::LetNum:
-            nums_[static_cast<std::size_t>(in.a)] = ns[--n];
-            break;
-        case Op::LetStr:
-            strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
-            break;
-        case Op::LetNumElem: {
-            NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-            double v = ns[--n];
-            n -= in.b;
-            a.v[element(a, in.b, ns + n)] = v;
-            break;
-        }
-        case Op::LetStrElem: {
-            StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            a.v[element(a, in.b, ns + n)].swap(ss[--s]);
-            break;
-        }
-        case Op::DimNum:
-            n -= in.b;
-            dim(numArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-            break;
-        case Op::DimStr:
-            n -= in.b;
-            dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-            break;
-        case Op::PrintNum:
-            line_ += formatnumber(ns[--n]);
-            line_ += ' ';
-            break;
-        case Op::PrintStr:
-            if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-            line_ += ss[--s];
-            break;
-        case Op::PrintZone:
-            printzone();
-            break;
-        case Op::PrintTab:
-            printtab(ns[--n]);
-            break;
-        case Op::PrintEnd: {
-            std::string text;
-            text.swap(line_);
-            vkl::printtext(text, static_cast<std::uint8_t>(in.a));
-            break;
-        }
-        case Op::Sound: {
-            n -= in.a;
-            std::vector<double> tones(ns + n, ns + n + in.a);
-            n -= 2;
-            // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
-            if (!(ns[n] > -1 && ns[n] < 11)) {
-                std::string given = formatnumber(ns[n]);
-                throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+            case Op::LetNum:
+                vars[in.a] = ns[--n];
+                break;
+            case Op::LetNumElemV: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double x = vars[in.b];
+                double v = ns[--n];
+                if (a.dims == 1 && x > -1 && x < a.bound[0] + 1.0) a.v[static_cast<std::size_t>(x)] = v;
+                else a.v[element(a, 1, &x)] = v;
+                break;
             }
-            vkl::playtones(tones, ns[n + 1], ns[n]);
-            break;
-        }
-        case Op::Beep:
-            vkl::beep();
-            break;
-        case Op::Click:
-            vkl::click(ns[--n]);
-            break;
-        case Op::Goto:
-            jump(in.a, in.b);
-            break;
-        case Op::IfFalse:
-            if (ns[--n] == 0) pc_ = in.a;
-            break;
-        case Op::Gosub:
-            gosub(in.a, in.b);
-            break;
-        case Op::Return: {
-            if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-            Call c = calls_.back();
-            calls_.pop_back();
-            loops_.resize(c.loops);
-            pc_ = c.resume;
-            break;
-        }
-        case Op::ForPush:
-            n -= 2;
-            forpush(in.a, ns[n], ns[n + 1]);
-            break;
-        case Op::Next:
-            next(in.a);
-            break;
-        case Op::OnGoto:
-        case Op::OnGosub: {
-            double v = ns[--n];
-            // Values without a target of their own go on with the next statement.
-            if (!(v >= 1 && v < in.b + 1.0)) break;
-            const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
-            if (in.op == Op::OnGoto) jump(t.pc, t.line);
-            else gosub(t.pc, t.line);
-            break;
-        }
-        case Op::Input:
-            input(p_.inputs[static_cast<std::size_t>(in.a)]);
-            break;
-        case Op::InputNum:
-            ns[n++] = numberat(fields_[static_cast<std::size_t>(in.a)]);
-            break;
-        case Op::InputStr:
-            ss[s++] = std::move(fields_[static_cast<std::size_t>(in.a)]);
-            break;
-        case Op::LineInput:
-            ss[s++] = ask(in.b, false);
-            break;
-        case Op::Read: {
-            const DataItem& d = read();
-            if (in.a) {
-                ss[s++] = d.text;
-            } else {
-                if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
-                ns[n++] = d.value;
+            case Op::LetStr:
+                strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
+                break;
+            case Op::LetNumElem: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double v = ns[--n];
+                n -= in.b;
+                a.v[element(a, in.b, ns + n)] = v;
+                break;
             }
-            break;
-        }
-        case Op::Restore:
-            if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b)};
-            data_ = static_cast<std::size_t>(in.a);
-            break;
-        case Op::Randomize:
-            vkl::randomize();
-            break;
-        case Op::RandomizeN:
-            vkl::seedrnd(ns[--n]);
-            break;
-        case Op::Poke: {
-            n -= 2;
-            if (!(ns[n + 1] > -1 && ns[n + 1] < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
-            vkl::ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] = static_cast<std::uint8_t>(ns[n + 1]);
-            break;
-        }
-        case Op::Cls:
-            line_.clear();
-            vkl::clearscreen();
-            vkl::cursor.setrow(0);
-            vkl::cursor.setcolumn(0);
-            vkl::host().screenChanged();
-            break;
-        case Op::Tron:
-        case Op::Troff:
-            if (trace_ != (in.op == Op::Tron)) {
-                trace_ = in.op == Op::Tron;
-                return false; // a statement of its own: both stacks are empty
+            case Op::LetStrElem: {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                a.v[element(a, in.b, ns + n)].swap(ss[--s]);
+                break;
             }
-            break;
-        case Op::Stop:
-            stopped_ = true;
-            stopLine_ = p_.lineOf[static_cast<std::size_t>(pc_ - 1)];
-            return true;
-        case Op::End:
-            return true;
+            case Op::DimNum:
+                n -= in.b;
+                dim(numArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
+                break;
+            case Op::DimStr:
+                n -= in.b;
+                dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
+                break;
+            case Op::PrintNum:
+                line_ += formatnumber(ns[--n]);
+                line_ += ' ';
+                break;
+            case Op::PrintStr:
+                if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                line_ += ss[--s];
+                break;
+            case Op::PrintZone:
+                printzone();
+                break;
+            case Op::PrintTab:
+                printtab(ns[--n]);
+                break;
+            case Op::PrintEnd: {
+                std::string text;
+                text.swap(line_);
+                vkl::printtext(text, static_cast<std::uint8_t>(in.a));
+                break;
+            }
+            case Op::Sound: {
+                n -= in.a;
+                std::vector<double> tones(ns + n, ns + n + in.a);
+                n -= 2;
+                // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
+                if (!(ns[n] > -1 && ns[n] < 11)) {
+                    std::string given = formatnumber(ns[n]);
+                    throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+                }
+                vkl::playtones(tones, ns[n + 1], ns[n]);
+                break;
+            }
+            case Op::Beep:
+                vkl::beep();
+                break;
+            case Op::Click:
+                vkl::click(ns[--n]);
+                break;
+            case Op::Goto:
+                pc_ = pc;
+                jump(in.a, in.b);
+                pc = pc_;
+                break;
+            case Op::IfFalse:
+                if (ns[--n] == 0) pc = in.a;
+                break;
+            case Op::Gosub:
+                pc_ = pc;
+                gosub(in.a, in.b);
+                pc = pc_;
+                break;
+            case Op::Return: {
+                if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                Call c = calls_.back();
+                calls_.pop_back();
+                loops_.resize(c.loops);
+                pc = c.resume;
+                break;
+            }
+            case Op::ForPush:
+                n -= 2;
+                pc_ = pc;
+                forpush(in.a, ns[n], ns[n + 1]);
+                break;
+            case Op::Next: {
+                // The innermost loop of this subroutine, named or not: the common case, without the search.
+                if (!loops_.empty() && (in.a < 0 || loops_.back().counter == in.a) &&
+                    loops_.size() > (calls_.empty() ? 0 : calls_.back().loops)) {
+                    const Loop& l = loops_.back();
+                    double& v = vars[l.counter];
+                    v = finite(v + l.step);
+                    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) {
+                        pc = l.body;
+                        if (--budget_ == 0) pump();
+                    } else {
+                        loops_.pop_back();
+                    }
+                    break;
+                }
+                pc_ = pc;
+                next(in.a);
+                pc = pc_;
+                break;
+            }
+            case Op::OnGoto:
+            case Op::OnGosub: {
+                double v = ns[--n];
+                // Values without a target of their own go on with the next statement.
+                if (!(v >= 1 && v < in.b + 1.0)) break;
+                const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
+                pc_ = pc;
+                if (in.op == Op::OnGoto) jump(t.pc, t.line);
+                else gosub(t.pc, t.line);
+                pc = pc_;
+                break;
+            }
+            case Op::Input:
+                input(p_.inputs[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::InputNum:
+                ns[n++] = numberat(fields_[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::InputStr:
+                ss[s++] = std::move(fields_[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::LineInput:
+                ss[s++] = ask(in.b, false);
+                break;
+            case Op::Read: {
+                const DataItem& d = read();
+                if (in.a) {
+                    ss[s++] = d.text;
+                } else {
+                    if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
+                    ns[n++] = d.value;
+                }
+                break;
+            }
+            case Op::Restore:
+                if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b)};
+                data_ = static_cast<std::size_t>(in.a);
+                break;
+            case Op::Randomize:
+                vkl::randomize();
+                break;
+            case Op::RandomizeN:
+                vkl::seedrnd(ns[--n]);
+                break;
+            case Op::Poke: {
+                n -= 2;
+                if (!(ns[n + 1] > -1 && ns[n + 1] < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+                vkl::ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] = static_cast<std::uint8_t>(ns[n + 1]);
+                break;
+            }
+            case Op::Cls:
+                line_.clear();
+                vkl::clearscreen();
+                vkl::cursor.setrow(0);
+                vkl::cursor.setcolumn(0);
+                vkl::host().screenChanged();
+                break;
+            case Op::Tron:
+            case Op::Troff:
+                if (trace_ != (in.op == Op::Tron)) {
+                    trace_ = in.op == Op::Tron;
+                    pc_ = pc;
+                    return false; // a statement of its own: both stacks are empty
+                }
+                break;
+            case Op::Stop:
+                stopped_ = true;
+                stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
+                return true;
+            case Op::End:
+                return true;
+            }
         }
+    } catch (...) {
+        pc_ = pc; // the line of an error is the line of the instruction that raised it
+        throw;
     }
 }
 

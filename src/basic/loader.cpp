@@ -171,7 +171,11 @@ Effect effect(const Instr& in) {
     case Op::Ge:
     case Op::And:
     case Op::Or:
-        return {2, 1, 0, 0};
+        return {in.b ? 1 : 2, 1, 0, 0}; // b: the right operand is in the instruction
+    case Op::NumElemV:
+        return {0, 1, 0, 0};
+    case Op::LetNumElemV:
+        return {1, 0, 0, 0};
     case Op::StrEq:
     case Op::StrNe:
     case Op::StrLt:
@@ -332,6 +336,8 @@ private:
     Type parseNot();
     Type parseCompare();
     Type parseSum();
+    void binary(Op op, std::size_t right);
+    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot);
     Type parseXor();
     Type parseMod();
     Type parseIntDiv();
@@ -819,7 +825,11 @@ Instr Loader::parseTarget() {
     bool text = tok_.isText();
     advance();
     if (tok_.is("(")) {
+        std::size_t first = p_.code.size();
         int n = parseIndices();
+        std::int32_t index = 0;
+        if (!text && singleVariableIndex(first, n, index))
+            return Instr{Op::LetNumElemV, slot(numArrays_, p_.numArrayNames, name), index};
         return text ? Instr{Op::LetStrElem, slot(strArrays_, p_.strArrayNames, name), n}
                     : Instr{Op::LetNumElem, slot(numArrays_, p_.numArrayNames, name), n};
     }
@@ -830,7 +840,8 @@ Instr Loader::parseTarget() {
 void Loader::store(const Instr& target) {
     // A whole-number variable rounds what it is given.
     if ((target.op == Op::LetNum && p_.numNames[static_cast<std::size_t>(target.a)].back() == '%') ||
-        (target.op == Op::LetNumElem && p_.numArrayNames[static_cast<std::size_t>(target.a)].back() == '%'))
+        ((target.op == Op::LetNumElem || target.op == Op::LetNumElemV) &&
+         p_.numArrayNames[static_cast<std::size_t>(target.a)].back() == '%'))
         emit(Op::ToInt);
     emit(target.op, target.a, target.b);
 }
@@ -1244,6 +1255,30 @@ Type Loader::expression() {
 
 void Loader::numberExpression() { need(expression(), Type::Number); }
 
+// An operator on two numbers. A right operand that is one constant or variable goes into the operator's
+// instruction (b: 1 a constant, 2 a variable, a its index): one instruction less to run.
+void Loader::binary(Op op, std::size_t right) {
+    if (p_.code.size() == right + 1 && (p_.code.back().op == Op::NumConst || p_.code.back().op == Op::NumVar)) {
+        Instr operand = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        --numDepth_;
+        emit(op, operand.a, operand.op == Op::NumConst ? 1 : 2);
+        return;
+    }
+    emit(op);
+}
+
+// Indices were loaded from `first` on: one index that is a variable goes into the instruction instead.
+bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot) {
+    if (n != 1 || p_.code.size() != first + 1 || p_.code.back().op != Op::NumVar) return false;
+    slot = p_.code.back().a;
+    p_.code.pop_back();
+    p_.lineOf.pop_back();
+    --numDepth_;
+    return true;
+}
+
 // A left-associative level of operators on numbers; each operand is the next tighter level.
 Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<BinaryOp> ops) {
     Type t = (this->*operand)();
@@ -1254,8 +1289,9 @@ Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<Bi
         if (!found) return t;
         need(t, Type::Number);
         advance();
+        std::size_t right = p_.code.size();
         need((this->*operand)(), Type::Number);
-        emit(found->op);
+        binary(found->op, right);
     }
 }
 
@@ -1288,8 +1324,10 @@ Type Loader::parseCompare() {
             if (tok_.is(sign)) ops = &pair;
         if (!ops) return t;
         advance();
+        std::size_t right = p_.code.size();
         need(parseSum(), t);
-        emit(t == Type::Text ? ops->second : ops->first);
+        if (t == Type::Text) emit(ops->second);
+        else binary(ops->first, right);
         t = Type::Number;
     }
 }
@@ -1300,8 +1338,10 @@ Type Loader::parseSum() {
         bool plus = tok_.is("+");
         if (!plus) need(t, Type::Number);
         advance();
+        std::size_t right = p_.code.size();
         need(parseMod(), t);
-        emit(t == Type::Text ? Op::Concat : plus ? Op::Add : Op::Sub);
+        if (t == Type::Text) emit(Op::Concat);
+        else binary(plus ? Op::Add : Op::Sub, right);
     }
     return t;
 }
@@ -1337,9 +1377,10 @@ Type Loader::parsePower() {
             if (tok_.is("-")) ++negations;
             advance();
         }
+        std::size_t right = p_.code.size();
         need(parsePrimary(), Type::Number);
         if (negations % 2) emit(Op::Neg);
-        emit(Op::Pow);
+        binary(Op::Pow, right);
     }
     return t;
 }
@@ -1380,8 +1421,12 @@ Type Loader::parsePrimary() {
             return text ? Type::Text : Type::Number;
         }
         if (tok_.is("(")) {
+            std::size_t first = p_.code.size();
             int n = parseIndices();
+            std::int32_t index = 0;
             if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
+            else if (singleVariableIndex(first, n, index))
+                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index);
             else emit(Op::NumElem, slot(numArrays_, p_.numArrayNames, name), n);
         } else if (text) {
             emit(Op::StrVar, slot(strSlots_, p_.strNames, name));

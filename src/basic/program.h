@@ -17,10 +17,13 @@ enum class Op : std::uint8_t {
     NumConst, // a: index into numbers
     NumVar,   // a: number slot
     NumElem,  // a: number array, b: count of indices (popped)
+    NumElemV, // a: number array, b: the number slot of its one index
     StrConst, // a: index into texts
     StrVar,   // a: text slot
     StrElem,  // a: text array, b: count of indices (popped)
     Neg,
+    // The operators on two numbers: b 0 takes the right operand from the stack, b 1 is the constant a and b 2
+    // the variable a.
     Add,
     Sub,
     Mul,
@@ -84,13 +87,14 @@ enum class Op : std::uint8_t {
     FnReturn, // a: user function; the result stays on its stack
     Skip,     // a: target instruction (over a DEF FN body); not a jump of the program
     // statements
-    LetNum,     // a: number slot
-    LetStr,     // a: text slot
-    LetNumElem, // a: number array, b: count of indices; the value is above the indices
-    LetStrElem, // a: text array, b: count of indices
-    DimNum,     // a: number array, b: count of bounds
-    DimStr,     // a: text array, b: count of bounds
-    PrintNum,   // appends to the line being built
+    LetNum,      // a: number slot
+    LetStr,      // a: text slot
+    LetNumElem,  // a: number array, b: count of indices; the value is above the indices
+    LetNumElemV, // a: number array, b: the number slot of its one index
+    LetStrElem,  // a: text array, b: count of indices
+    DimNum,      // a: number array, b: count of bounds
+    DimStr,      // a: text array, b: count of bounds
+    PrintNum,    // appends to the line being built
     PrintStr,
     PrintZone, // pads the line being built to the next print zone
     PrintTab,  // TAB(n): pads the line being built to column n (popped)

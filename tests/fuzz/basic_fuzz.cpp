@@ -1,10 +1,64 @@
-// sources: src/basic/loader.cpp src/localization/cp1250.cpp
-// Fuzz target: the program loader on arbitrary bytes; a program that loads refers only to what it has.
+// sources: src/basic/loader.cpp src/basic/executor.cpp src/runtime/commands.cpp
+// sources: src/localization/cp1250.cpp src/localization/string_table.cpp
+// seeds: tests/basic/cases examples
+// Fuzz target: the program loader on arbitrary bytes; a program that loads refers only to what it has, and
+// then runs under a budget of jumps and answers without crashing, hanging or undefined behaviour.
+#include "basic/executor.h"
 #include "basic/loader.h"
+#include "runtime/commands.h"
+#include "runtime/host.h"
+#include "sound/wave_bank.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+namespace {
+
+// The run has had its share of answers, or reached a sound: enough for one input.
+struct Enough {};
+
+class FuzzHost : public vkl::Host {
+public:
+    void processEvents() override {}
+    void waitForEvents() override {}
+    void idle() override {
+        if (++polls_ % 7 == 0) vkl::keybuffer = "a";
+    }
+    void sleepMs(int) override {}
+    void waitForTone(snd::ToneJob&, int) override {}
+    void speak(const std::string&) override {}
+    std::string inputLine() override {
+        static const char* const kAnswers[] = {"3,2", "YES", "", " 42 ", "\"a,b\", 1", "1E400", "x", "-7"};
+        if (++asked_ > 40) throw Enough{};
+        return kAnswers[asked_ % (sizeof kAnswers / sizeof *kAnswers)];
+    }
+    snd::WaveList& waves() override { throw Enough{}; }
+    std::tm localTime() override { return {}; }
+    std::uint32_t clockSeed() override { return 1; }
+    void screenChanged() override {}
+
+private:
+    unsigned asked_ = 0, polls_ = 0;
+};
+
+void run(const basic::Program& p) {
+    FuzzHost host;
+    vkl::sethost(&host);
+    vkl::clearscreen();
+    vkl::runreset();
+    vkl::cursor.setrow(0);
+    vkl::keybuffer.clear();
+    basic::Executor executor(p);
+    executor.limitJumps(20); // about 20,000 jumps
+    try {
+        executor.run();
+    } catch (const Enough&) {}
+    vkl::sethost(nullptr);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     basic::LoadResult r = basic::load(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -38,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const basic::Target& t : p.targets)
         if (t.pc < -1 || t.pc >= n) std::abort();
+    run(p);
     return 0;
 }
