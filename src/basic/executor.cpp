@@ -158,6 +158,12 @@ std::optional<Error> Executor::run() {
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg) {
+        if (!line_.empty()) {
+            // What the program printed before the error comes before the error's message.
+            std::string text;
+            text.swap(line_);
+            vkl::printtext(text, 0);
+        }
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
@@ -184,6 +190,7 @@ void Executor::pump() {
     if (jumpLimit_ >= 0 && --jumpLimit_ < 0) throw OutOfBudget{};
     auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
+    flush(1); // a program that computes for long still shows and says what it has printed
     vkl::host().processEvents();
     lastPump_ = std::chrono::steady_clock::now();
 }
@@ -270,10 +277,17 @@ const DataItem& Executor::read() {
     return p_.data[data_++];
 }
 
+void Executor::flush(std::uint8_t mode) {
+    if (line_.empty() && mode == 1) return;
+    std::string text;
+    text.swap(line_);
+    vkl::printtext(text, mode);
+}
+
 std::string Executor::ask(std::int32_t prompt, bool question) {
-    std::string text = prompt >= 0 ? p_.texts[static_cast<std::size_t>(prompt)] : std::string();
-    if (question) text += "? ";
-    if (!text.empty()) vkl::printtext(text, 1);
+    if (prompt >= 0) line_ += p_.texts[static_cast<std::size_t>(prompt)];
+    if (question) line_ += "? ";
+    flush(1);
     std::string answer = vkl::inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
     vkl::printmode = 0;
@@ -538,6 +552,7 @@ template <bool Trace> bool Executor::execute() {
                 ss[s - 1] += ss[s];
                 break;
             case Op::FnInkey:
+                flush(1);
                 ss[s++] = vkl::inkey();
                 break;
             case Op::FnRnd:
@@ -780,12 +795,11 @@ template <bool Trace> bool Executor::execute() {
             case Op::PrintTab:
                 printtab(ns[--n]);
                 break;
-            case Op::PrintEnd: {
-                std::string text;
-                text.swap(line_);
-                vkl::printtext(text, static_cast<std::uint8_t>(in.a));
+            case Op::PrintEnd:
+                // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
+                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush().
+                if (in.a == 0) flush(0);
                 break;
-            }
             case Op::Sound: {
                 n -= in.a;
                 std::vector<double> tones(ns + n, ns + n + in.a);
@@ -795,13 +809,16 @@ template <bool Trace> bool Executor::execute() {
                     std::string given = formatnumber(ns[n]);
                     throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
                 }
+                flush(1);
                 vkl::playtones(tones, ns[n + 1], ns[n]);
                 break;
             }
             case Op::Beep:
+                flush(1);
                 vkl::beep();
                 break;
             case Op::Click:
+                flush(1);
                 vkl::click(ns[--n]);
                 break;
             case Op::Goto:
@@ -901,7 +918,7 @@ template <bool Trace> bool Executor::execute() {
                 break;
             }
             case Op::Cls:
-                line_.clear();
+                flush(1);
                 vkl::clearscreen();
                 vkl::cursor.setrow(0);
                 vkl::cursor.setcolumn(0);
@@ -916,10 +933,12 @@ template <bool Trace> bool Executor::execute() {
                 }
                 break;
             case Op::Stop:
+                flush(1);
                 stopped_ = true;
                 stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
                 return true;
             case Op::End:
+                flush(1);
                 return true;
             }
         }

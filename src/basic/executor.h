@@ -83,6 +83,8 @@ private:
     const DataItem& read();
     void input(const InputSpec& spec);
     std::string ask(std::int32_t prompt, bool question);
+    // Prints and says the line being built, if any; mode 1 keeps it open on the screen.
+    void flush(std::uint8_t mode);
     void printzone();
     void printtab(double column);
     std::size_t column() const;

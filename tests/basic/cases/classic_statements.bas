@@ -8,10 +8,7 @@
 ' expect: PRINT sub
 ' expect: PRINT  24  7 
 ' expect: PRINT  3  3 
-' expect: PRINT  1  [mode 1]
-' expect: PRINT  2  [mode 1]
-' expect: PRINT  4  [mode 1]
-' expect: PRINT 
+' expect: PRINT  1  2  4 
 ' expect: PRINT b a 2  1 
 ' expect: PRINT  200  255 
 ' expect: PRINT  3 -3  2 

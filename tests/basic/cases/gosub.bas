@@ -5,10 +5,7 @@
 ' expect: PRINT c
 ' expect: PRINT b
 ' expect: PRINT e
-' expect: PRINT  1  [mode 1]
-' expect: PRINT  2  [mode 1]
-' expect: PRINT  3  [mode 1]
-' expect: PRINT k 4 
+' expect: PRINT  1  2  3 k 4 
 ' expect: PRINT after
 ' expect: PRINT end
 ' expect: PRINT Break in line 420

@@ -1,12 +1,24 @@
 ' PRINT joins items after ";" or side by side, pads to the next zone of 14 columns after ","; a ";" or ","
-' at the end keeps the line open. Numbers have a blank or minus before them and a blank after.
+' at the end keeps the line open: the next PRINT goes on with it, and the line is printed and spoken whole
+' (before that, a key read, a sound or the end of the run print and say what it has so far, keeping it
+' open). Numbers have a blank or minus before them and a blank after.
 ' expect: PRINT hello
-' expect: PRINT ab 5  [mode 1]
-' expect: PRINT 
+' expect: PRINT ab 5 
 ' expect: PRINT ab            c
-' expect: PRINT  1             [mode 1]
-' expect: PRINT x
+' expect: PRINT  1            x
 ' expect: PRINT a:b
+' expect: PRINT X= 5 
+' expect: PRINT aS
+' expect: PRINT    abc   d
+' expect: PRINT 123456789012345
+' expect: PRINT   15
+' expect: PRINT abc                         d
+' expect: PRINT abc           
+' expect: PRINT q
+' expect: PRINT wait [mode 1]
+' expect: BEEP
+' expect: PRINT  done
+' expect: PRINT end [mode 1]
 10 PRINT "hello"
 20 PRINT "a"; "b"; 5;
 30 PRINT
@@ -15,15 +27,6 @@
 60 PRINT "x"
 70 PRINT "a:b" ' a colon inside a text is no separator
 ' Classic items: side by side without a separator, TAB and SPC, "," twice, ",;" and "?" for PRINT.
-' expect: PRINT X= 5 
-' expect: PRINT aS
-' expect: PRINT    abc   d
-' expect: PRINT 123456789012345
-' expect: PRINT   15
-' expect: PRINT abc                         d
-' expect: PRINT abc            [mode 1]
-' expect: PRINT 
-' expect: PRINT q
 80 x = 5: a$ = "a": PRINT "X="x
 90 PRINT a$"S"
 100 PRINT TAB(4); "abc"; SPC(3); "d"
@@ -32,3 +35,5 @@
 130 PRINT "abc",;
 140 PRINT
 150 ? "q"
+160 PRINT "wait";: BEEP: PRINT " done"
+170 PRINT "end";
