@@ -71,10 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case basic::Op::Goto:
         case basic::Op::Gosub:
         case basic::Op::IfFalse:
+        case basic::Op::Skip:
             if (in.a < -1 || in.a >= n) std::abort();
             break;
         case basic::Op::NumConst:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size()) std::abort();
+            break;
+        case basic::Op::Add:
+        case basic::Op::Sub:
+        case basic::Op::Mul:
+        case basic::Op::Div:
+        case basic::Op::Lt:
+            // A right operand in the instruction: a constant or a variable that exists.
+            if (in.b < 0 || in.b > 2) std::abort();
+            if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size())) std::abort();
+            if (in.b == 2 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numNames.size())) std::abort();
+            break;
+        case basic::Op::FnCall:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.functions.size() ||
+                p.functions[static_cast<std::size_t>(in.a)].entry < 0 ||
+                p.functions[static_cast<std::size_t>(in.a)].entry >= n)
+                std::abort();
             break;
         case basic::Op::StrConst:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.texts.size()) std::abort();
