@@ -52,6 +52,9 @@ std::int32_t whole(double v) {
     return static_cast<std::int32_t>(v);
 }
 
+// An address of the memory image, which wraps at 65536; past 32 bits it would be clipped, so it is refused.
+bool address(double a) { return a > -2147483649.0 && a < 2147483648.0; }
+
 double power(double x, double y) {
     if (x == 0 && y < 0) throw RunError{ErrorCode::DivisionByZero, {}};
     if (x < 0 && y != std::trunc(y)) throw RunError{ErrorCode::BadArgument, "^"};
@@ -652,6 +655,7 @@ template <bool Trace> bool Executor::execute() {
                 ns[n - 1] = std::log(ns[n - 1]);
                 break;
             case Op::FnPeek:
+                if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
                 ns[n - 1] = vkl::peek(ns[n - 1]);
                 break;
             case Op::FnSpace: {
@@ -913,7 +917,8 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::Poke: {
                 n -= 2;
-                if (!(ns[n + 1] > -1 && ns[n + 1] < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+                if (!address(ns[n]) || !(ns[n + 1] > -1 && ns[n + 1] < 256))
+                    throw RunError{ErrorCode::BadArgument, "POKE"};
                 vkl::ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] = static_cast<std::uint8_t>(ns[n + 1]);
                 break;
             }

@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"10 SOUND 11, 10, 100\n", {"line 10: wave 11 does not exist; the waves are 0 to 10"}},
                     RunCase{"10 SOUND -1.5, 10, 100\n", {"line 10: wave -1.5 does not exist; the waves are 0 to 10"}},
                     RunCase{"10 POKE 1, 256\n", {"line 10: bad argument to POKE"}},
+                    RunCase{"10 PRINT PEEK(1E10)\n", {"line 10: bad argument to PEEK"}},
                     RunCase{"10 PRINT CHR$(256)\n", {"line 10: bad argument to CHR$"}},
                     RunCase{"10 PRINT SQR(-1)\n", {"line 10: bad argument to SQR"}},
                     RunCase{"10 PRINT ASC(\"\")\n", {"line 10: bad argument to ASC"}},
