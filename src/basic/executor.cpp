@@ -161,12 +161,8 @@ std::optional<Error> Executor::run() {
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg) {
-        if (!line_.empty()) {
-            // What the program printed before the error comes before the error's message.
-            std::string text;
-            text.swap(line_);
-            vkl::printtext(text, 0);
-        }
+        // What the program printed before the error comes before the error's message.
+        if (!line_.empty()) flush(0);
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
@@ -284,7 +280,10 @@ void Executor::flush(std::uint8_t mode) {
     if (line_.empty() && mode == 1) return;
     std::string text;
     text.swap(line_);
-    vkl::printtext(text, mode);
+    // CHR$(10) and CHR$(13) in a printed text begin a new line, as on a classic terminal.
+    for (std::size_t at; (at = text.find_first_of("\r\n")) != std::string::npos; text.erase(0, at + 1))
+        vkl::printtext(text.substr(0, at), 0);
+    if (!text.empty() || mode == 0) vkl::printtext(text, mode);
 }
 
 std::string Executor::ask(std::int32_t prompt, bool question) {
@@ -360,9 +359,7 @@ void Executor::printzone() {
     std::size_t c = column();
     std::size_t next = (c / kZone + 1) * kZone;
     if (next >= static_cast<std::size_t>(vkl::kScreenColumns)) {
-        std::string text;
-        text.swap(line_);
-        vkl::printtext(text, 0);
+        flush(0);
         return;
     }
     line_.append(next - c, ' ');
@@ -374,9 +371,7 @@ void Executor::printtab(double n) {
     auto to = static_cast<std::size_t>(std::fmod(target, vkl::kScreenColumns));
     std::size_t c = column();
     if (c > to) {
-        std::string text;
-        text.swap(line_);
-        vkl::printtext(text, 0);
+        flush(0);
         c = column();
     }
     line_.append(to - c, ' ');
@@ -384,9 +379,8 @@ void Executor::printtab(double n) {
 
 void Executor::trace(std::int32_t pc) {
     if (!p_.lineStart[static_cast<std::size_t>(pc)]) return;
-    std::string text;
-    text.swap(line_);
-    vkl::printtext(text + "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]", 1);
+    line_ += "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]";
+    flush(1);
 }
 
 template <bool Trace> bool Executor::execute() {

@@ -18,7 +18,7 @@
 ' expect: PRINT wait [mode 1]
 ' expect: BEEP
 ' expect: PRINT  done
-' expect: PRINT end [mode 1]
+' expect: PRINT end
 10 PRINT "hello"
 20 PRINT "a"; "b"; 5;
 30 PRINT
@@ -37,3 +37,11 @@
 150 ? "q"
 160 PRINT "wait";: BEEP: PRINT " done"
 170 PRINT "end";
+' CHR$(10) and CHR$(13) begin a new line.
+' expect: PRINT a
+' expect: PRINT b
+' expect: PRINT 
+' expect: PRINT c
+' expect: PRINT last [mode 1]
+180 PRINT : PRINT "a"; CHR$(10); "b": PRINT CHR$(13); "c"
+190 PRINT "last";
