@@ -95,6 +95,30 @@ TEST_F(Errors, MessagesFollowTheInterfaceLanguage) {
     EXPECT_EQ(utf8(basic::check(source)), Lines{"riadok 120: očakávam THEN"});
 }
 
+// How a run ended reaches the caller (the console's exit status); STOP says where, in the interface language.
+TEST_F(Errors, RunsReportHowTheyEnded) {
+    TranscriptHost host;
+    basic::RunEnd end{};
+    auto prints = [&](const std::string& source) {
+        return host.record([&] { end = basic::runsource(source); }).prints();
+    };
+    EXPECT_EQ(prints("10 PRINT \"a\";\n20 STOP\n30 PRINT \"b\"\n"), (Lines{"a", "Break in line 20"}));
+    EXPECT_EQ(end, basic::RunEnd::stopped);
+    loc::language = loc::kCzech;
+    EXPECT_EQ(prints("10 STOP\n"), Lines{"Přerušeno na řádku 10"});
+    loc::language = loc::kSlovak;
+    host.inputs = {"1", "1,2"};
+    EXPECT_EQ(prints("10 INPUT a, b\n"), (Lines{"? ", "?Zadajte znova od začiatku", "? "}));
+    EXPECT_EQ(end, basic::RunEnd::ended);
+    loc::language = loc::kEnglish;
+    EXPECT_EQ(prints("10 END\n20 STOP\n"), Lines{});
+    EXPECT_EQ(end, basic::RunEnd::ended);
+    prints("10 PRINT 1 / 0\n");
+    EXPECT_EQ(end, basic::RunEnd::runtimeError);
+    prints("10 PRINT (\n");
+    EXPECT_EQ(end, basic::RunEnd::syntaxErrors);
+}
+
 struct RunCase {
     const char* source;
     Lines prints; // what the run printed, its error message last
