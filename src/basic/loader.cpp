@@ -480,6 +480,23 @@ void Loader::advance() {
         if (!typed)
             for (const KeywordEntry& k : kKeywords)
                 if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+        if (tok_.kind == Token::Name && tok_.text == "FN") {
+            // "FN A(X)": a function's name may stand apart from FN.
+            std::size_t at = pos_;
+            while (at < line_.size() && (line_[at] == ' ' || line_[at] == '\t')) ++at;
+            if (at < line_.size() && isletter(line_[at])) {
+                pos_ = at;
+                Token fn = tok_;
+                advance();
+                if (tok_.kind == Token::Name) {
+                    tok_.text = "FN" + tok_.text;
+                    tok_.begin = fn.begin;
+                    return;
+                }
+                tok_ = fn;
+                pos_ = fn.end;
+            }
+        }
         if (tok_.kind == Token::Name) tok_.text = canonical(std::move(tok_.text));
     } else if (c == '"') {
         tok_.kind = Token::Text;
@@ -506,9 +523,15 @@ void Loader::advance() {
         tok_.kind = Token::Symbol;
         tok_.text = c;
         ++pos_;
-        if (pos_ < line_.size() &&
-            ((c == '<' && (line_[pos_] == '=' || line_[pos_] == '>')) || (c == '>' && line_[pos_] == '=')))
-            tok_.text += line_[pos_++];
+        char d = pos_ < line_.size() ? line_[pos_] : 0;
+        if ((c == '<' && (d == '=' || d == '>')) || (c == '>' && d == '=')) {
+            tok_.text += d;
+            ++pos_;
+        } else if ((c == '=' && (d == '<' || d == '>')) || (c == '>' && d == '<')) {
+            // The classic spellings of the same signs: "=<", "=>" and "><".
+            tok_.text = c == '>' ? "<>" : std::string(1, d) + "=";
+            ++pos_;
+        }
     }
     tok_.end = pos_;
 }

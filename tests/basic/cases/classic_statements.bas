@@ -1,6 +1,7 @@
 ' The classic statements: IF ... THEN ... ELSE, ON ... GO TO, GO SUB, DIM of many arrays and dimensions,
 ' NEXT i, j, REM run into its comment, WHILE ... WEND, SWAP, POKE and PEEK, whole-number variables, DEFINT
-' and DEFSTR, a FOR with STEP 0, CLS, a line with keywords and names run together.
+' and DEFSTR, a FOR with STEP 0, CLS, a line with keywords and names run together, the signs "=>", "=<" and
+' "><", "FN" apart from the function's name.
 ' expect: PRINT yes
 ' expect: PRINT no
 ' expect: PRINT 20
@@ -16,6 +17,7 @@
 ' expect: PRINT  5 
 ' expect: PRINT after cls
 ' expect: PRINT  7  1  3 
+' expect: PRINT  3 
 10 REMARKABLE: this line is a comment
 20 a = 1: IF a = 1 THEN PRINT "yes" ELSE PRINT "no"
 30 IF a = 2 THEN PRINT "yes" ELSE PRINT "no"
@@ -37,5 +39,6 @@
 190 PRINT s
 200 CLS: PRINT "after cls"
 210 FORk=1TO3:q=q+k:NEXTk:IFq>5THENPRINTq;k-3;LEN("abc")
+215 DEF FN D(x) = x + 1: IF 2 => 1 AND 1 =< 1 AND 1 >< 2 THEN PRINT FN D(2)
 220 END
 500 PRINT "sub": RETURN
