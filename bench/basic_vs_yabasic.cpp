@@ -1,7 +1,8 @@
 // The interpreter against yabasic and Lua 5.4 on the same compute-heavy program (nested loops, arithmetic,
 // text building, arrays); prints the times and their ratios (goals: ours at most 0.3 of yabasic's, and at
 // or below Lua's).
-//   bench_basic_vs_yabasic [SCALE]   SCALE is the outer loop's count (default 1000)
+//   bench_basic_vs_yabasic [SCALE [RUNS]]   SCALE is the outer loop's count (default 1000); each program runs
+//   RUNS times (default 5) and its best time counts, so that a busy machine disturbs the ratios less.
 // yabasic and lua5.4 are installed for this benchmark only (scripts/setup.sh lists them); without one, its
 // time is left out.
 #include "basic/interpreter.h"
@@ -9,6 +10,7 @@
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,10 @@ public:
     void idle() override {}
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}
-    void speak(const std::string& text) override { std::printf("  ours:    %s\n", text.c_str()); }
+    void speak(const std::string& text) override {
+        if (!quiet) std::printf("  ours:    %s\n", text.c_str());
+    }
+    bool quiet = false;
     std::string inputLine() override { return {}; }
     snd::WaveList& waves() override { throw std::logic_error("the benchmark plays no sound"); }
     std::tm localTime() override { return {}; }
@@ -88,40 +93,53 @@ std::string lua(int scale) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs the source with an installed interpreter and returns its time, or a negative time when it did not run.
-double external(const char* interpreter, const std::string& source, const char* suffix) {
+// Runs the source with an installed interpreter and returns its best time of `runs`, or a negative time when it
+// did not run. Only the first run's output is shown.
+double external(const char* interpreter, const std::string& source, const char* suffix, int runs) {
     std::string path = std::string("/tmp/vokala-bench-XXXXXX") + suffix;
     int fd = mkstemps(path.data(), static_cast<int>(std::strlen(suffix)));
     if (fd < 0) return -1;
     const bool written = write(fd, source.data(), source.size()) == static_cast<ssize_t>(source.size());
     close(fd);
     if (!written) return -1;
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const std::string command = std::string(interpreter) + " " + path + " | sed 's/^/  " + interpreter + ": /'";
-    const int status = std::system(command.c_str());
-    const double t = seconds(std::chrono::steady_clock::now() - start);
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        std::fflush(stdout);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string command = std::string(interpreter) + " " + path +
+                                    (i == 0 ? " | sed 's/^/  " + std::string(interpreter) + ": /'" : " >/dev/null");
+        const int status = std::system(command.c_str());
+        const double t = seconds(std::chrono::steady_clock::now() - start);
+        if (status != 0) break;
+        if (best < 0 || t < best) best = t;
+    }
     unlink(path.c_str());
-    return status == 0 ? t : -1;
+    return best;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     BenchHost host;
     vkl::sethost(&host);
 
     const std::string program = ours(scale);
-    auto start = std::chrono::steady_clock::now();
-    basic::runsource(program);
-    const double oursSeconds = seconds(std::chrono::steady_clock::now() - start);
+    double oursSeconds = -1;
+    for (int i = 0; i < runs; ++i) {
+        host.quiet = i > 0;
+        auto start = std::chrono::steady_clock::now();
+        basic::runsource(program);
+        const double t = seconds(std::chrono::steady_clock::now() - start);
+        if (oursSeconds < 0 || t < oursSeconds) oursSeconds = t;
+    }
     std::printf("ours:    %.3f s\n", oursSeconds);
 
-    const double yab = external("yabasic", yabasic(scale), ".yab");
+    const double yab = external("yabasic", yabasic(scale), ".yab", runs);
     if (yab < 0) std::printf("yabasic did not run (install it: apt-get install yabasic)\n");
     else std::printf("yabasic: %.3f s\nratio ours/yabasic: %.2f\n", yab, oursSeconds / yab);
-    const double lu = external("lua5.4", lua(scale), ".lua");
+    const double lu = external("lua5.4", lua(scale), ".lua", runs);
     if (lu < 0) std::printf("lua5.4 did not run (install it: apt-get install lua5.4)\n");
     else std::printf("lua5.4:  %.3f s\nratio ours/lua: %.2f\n", lu, oursSeconds / lu);
     vkl::sethost(nullptr);

@@ -55,6 +55,11 @@ std::int32_t whole(double v) {
 // An address of the memory image, which wraps at 65536; past 32 bits it would be clipped, so it is refused.
 bool address(double a) { return a > -2147483649.0 && a < 2147483648.0; }
 
+double divide(double x, double y) {
+    if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+    return finite(x / y);
+}
+
 double power(double x, double y) {
     if (x == 0 && y < 0) throw RunError{ErrorCode::DivisionByZero, {}};
     if (x < 0 && y != std::trunc(y)) throw RunError{ErrorCode::BadArgument, "^"};
@@ -434,27 +439,37 @@ template <bool Trace> bool Executor::execute() {
             case Op::Neg:
                 ns[n - 1] = -ns[n - 1];
                 break;
-            case Op::Add: {
-                double r = right(in);
-                ns[n - 1] = finite(ns[n - 1] + r);
-                break;
-            }
-            case Op::Sub: {
-                double r = right(in);
-                ns[n - 1] = finite(ns[n - 1] - r);
-                break;
-            }
-            case Op::Mul: {
-                double r = right(in);
-                ns[n - 1] = finite(ns[n - 1] * r);
-                break;
-            }
-            case Op::Div: {
-                double r = right(in);
-                if (r == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-                ns[n - 1] = finite(ns[n - 1] / r);
-                break;
-            }
+// An operator on two numbers with its three kinds of right operand: the stack, a constant, a variable.
+#define VKL_BINARY(NAME, RESULT)                                                                                       \
+    case Op::NAME: {                                                                                                   \
+        const double r = ns[--n];                                                                                      \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::NAME##C: {                                                                                                \
+        const double r = numbers[in.a];                                                                                \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::NAME##V: {                                                                                                \
+        const double r = vars[in.a];                                                                                   \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }
+                VKL_BINARY(Add, finite(l + r))
+                VKL_BINARY(Sub, finite(l - r))
+                VKL_BINARY(Mul, finite(l * r))
+                VKL_BINARY(Div, divide(l, r))
+                VKL_BINARY(Eq, truth(l == r))
+                VKL_BINARY(Ne, truth(l != r))
+                VKL_BINARY(Lt, truth(l < r))
+                VKL_BINARY(Gt, truth(l > r))
+                VKL_BINARY(Le, truth(l <= r))
+                VKL_BINARY(Ge, truth(l >= r))
+#undef VKL_BINARY
             case Op::Mod:
             case Op::IntDiv: {
                 double d = std::trunc(right(in));
@@ -469,36 +484,6 @@ template <bool Trace> bool Executor::execute() {
             case Op::Pow: {
                 double r = right(in);
                 ns[n - 1] = power(ns[n - 1], r);
-                break;
-            }
-            case Op::Eq: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] == r);
-                break;
-            }
-            case Op::Ne: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] != r);
-                break;
-            }
-            case Op::Lt: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] < r);
-                break;
-            }
-            case Op::Gt: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] > r);
-                break;
-            }
-            case Op::Le: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] <= r);
-                break;
-            }
-            case Op::Ge: {
-                double r = right(in);
-                ns[n - 1] = truth(ns[n - 1] >= r);
                 break;
             }
             case Op::StrEq:

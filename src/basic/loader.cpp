@@ -159,16 +159,38 @@ Effect effect(const Instr& in) {
     case Op::Sub:
     case Op::Mul:
     case Op::Div:
-    case Op::Mod:
-    case Op::IntDiv:
-    case Op::Xor:
-    case Op::Pow:
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
     case Op::Gt:
     case Op::Le:
     case Op::Ge:
+        return {2, 1, 0, 0};
+    case Op::AddC:
+    case Op::AddV:
+    case Op::SubC:
+    case Op::SubV:
+    case Op::MulC:
+    case Op::MulV:
+    case Op::DivC:
+    case Op::DivV:
+    case Op::EqC:
+    case Op::EqV:
+    case Op::NeC:
+    case Op::NeV:
+    case Op::LtC:
+    case Op::LtV:
+    case Op::GtC:
+    case Op::GtV:
+    case Op::LeC:
+    case Op::LeV:
+    case Op::GeC:
+    case Op::GeV:
+        return {1, 1, 0, 0};
+    case Op::Mod:
+    case Op::IntDiv:
+    case Op::Xor:
+    case Op::Pow:
     case Op::And:
     case Op::Or:
         return {in.b ? 1 : 2, 1, 0, 0}; // b: the right operand is in the instruction
@@ -1286,7 +1308,25 @@ void Loader::binary(Op op, std::size_t right) {
         p_.code.pop_back();
         p_.lineOf.pop_back();
         --numDepth_;
-        emit(op, operand.a, operand.op == Op::NumConst ? 1 : 2);
+        const int mode = operand.op == Op::NumConst ? 1 : 2;
+        switch (op) {
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mul:
+        case Op::Div:
+        case Op::Eq:
+        case Op::Ne:
+        case Op::Lt:
+        case Op::Gt:
+        case Op::Le:
+        case Op::Ge:
+            // An instruction of its own for each kind of operand: the executor does not test the kind.
+            emit(static_cast<Op>(static_cast<int>(op) + mode), operand.a);
+            break;
+        default:
+            emit(op, operand.a, mode);
+            break;
+        }
         return;
     }
     emit(op);

@@ -22,21 +22,42 @@ enum class Op : std::uint8_t {
     StrVar,   // a: text slot
     StrElem,  // a: text array, b: count of indices (popped)
     Neg,
-    // The operators on two numbers: b 0 takes the right operand from the stack, b 1 is the constant a and b 2
-    // the variable a.
+    // The operators on two numbers take the right operand from the stack; those with a C after their name take
+    // the constant a instead, those with a V the variable a. The rest (MOD, "\", "^", AND, OR, XOR) say it in
+    // b: 0 the stack, 1 the constant a, 2 the variable a.
     Add,
+    AddC,
+    AddV,
     Sub,
+    SubC,
+    SubV,
     Mul,
+    MulC,
+    MulV,
     Div,
+    DivC,
+    DivV,
     Mod,
-    IntDiv, // "\": whole division of the operands rounded to whole numbers
+    IntDiv, // "\": whole division of the operands cut to whole numbers
     Pow,
     Eq,
+    EqC,
+    EqV,
     Ne,
+    NeC,
+    NeV,
     Lt,
+    LtC,
+    LtV,
     Gt,
+    GtC,
+    GtV,
     Le,
+    LeC,
+    LeV,
     Ge,
+    GeC,
+    GeV,
     StrEq,
     StrNe,
     StrLt,

@@ -77,11 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case basic::Op::NumConst:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size()) std::abort();
             break;
-        case basic::Op::Add:
-        case basic::Op::Sub:
-        case basic::Op::Mul:
-        case basic::Op::Div:
-        case basic::Op::Lt:
+        case basic::Op::AddC:
+        case basic::Op::LtC:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size()) std::abort();
+            break;
+        case basic::Op::AddV:
+        case basic::Op::LtV:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numNames.size()) std::abort();
+            break;
+        case basic::Op::Mod:
+        case basic::Op::Pow:
             // A right operand in the instruction: a constant or a variable that exists.
             if (in.b < 0 || in.b > 2) std::abort();
             if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size())) std::abort();
