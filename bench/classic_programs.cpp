@@ -39,7 +39,7 @@ public:
     void idle() override {
         check();
         // A program that polls for a key gets one now and then.
-        if (++polls_ % 50 == 0) vkl::keybuffer = kAnswers[polls_ / 50 % kAnswers.size()].substr(0, 1);
+        if (++polls_ % 50 == 0) vkl::state().keybuffer = kAnswers[polls_ / 50 % kAnswers.size()].substr(0, 1);
     }
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}
@@ -112,13 +112,13 @@ int main(int argc, char** argv) {
         ScriptHost host(seconds);
         host.echo = one;
         vkl::sethost(&host);
-        vkl::clearscreen();
-        vkl::runreset();
-        vkl::cursor.setrow(0);
+        vkl::RuntimeState runtime; // each program starts as on a fresh start
+        vkl::setstate(&runtime);
         basic::RunEnd end = basic::RunEnd::ended;
         try {
             end = basic::runsource(source);
         } catch (const Enough&) {}
+        vkl::setstate(nullptr);
         vkl::sethost(nullptr);
         if (end == basic::RunEnd::runtimeError) {
             if (verbose)

@@ -297,7 +297,7 @@ std::string Executor::ask(std::int32_t prompt, bool question) {
     flush(1);
     std::string answer = vkl::inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
-    vkl::printmode = 0;
+    vkl::state().printmode = 0;
     vkl::scrwrite(answer);
     return answer;
 }
@@ -357,7 +357,7 @@ void Executor::input(const InputSpec& spec) {
 }
 
 // The column where the line being built will go on, from 0.
-std::size_t Executor::column() const { return (vkl::cursor.getcolumn() + line_.size()) % vkl::kScreenColumns; }
+std::size_t Executor::column() const { return (vkl::state().cursor.getcolumn() + line_.size()) % vkl::kScreenColumns; }
 
 void Executor::printzone() {
     // Zones of 14 columns; past the last zone that fits, the line ends and the next begins.
@@ -898,14 +898,15 @@ template <bool Trace> bool Executor::execute() {
                 n -= 2;
                 if (!address(ns[n]) || !(ns[n + 1] > -1 && ns[n + 1] < 256))
                     throw RunError{ErrorCode::BadArgument, "POKE"};
-                vkl::ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] = static_cast<std::uint8_t>(ns[n + 1]);
+                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] =
+                    static_cast<std::uint8_t>(ns[n + 1]);
                 break;
             }
             case Op::Cls:
                 flush(1);
                 vkl::clearscreen();
-                vkl::cursor.setrow(0);
-                vkl::cursor.setcolumn(0);
+                vkl::state().cursor.setrow(0);
+                vkl::state().cursor.setcolumn(0);
                 vkl::host().screenChanged();
                 break;
             case Op::Tron:

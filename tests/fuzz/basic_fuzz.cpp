@@ -24,7 +24,7 @@ public:
     void processEvents() override {}
     void waitForEvents() override {}
     void idle() override {
-        if (++polls_ % 7 == 0) vkl::keybuffer = "a";
+        if (++polls_ % 7 == 0) vkl::state().keybuffer = "a";
     }
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}
@@ -46,15 +46,14 @@ private:
 void run(const basic::Program& p) {
     FuzzHost host;
     vkl::sethost(&host);
-    vkl::clearscreen();
-    vkl::runreset();
-    vkl::cursor.setrow(0);
-    vkl::keybuffer.clear();
+    vkl::RuntimeState runtime;
+    vkl::setstate(&runtime);
     basic::Executor executor(p);
     executor.limitJumps(20); // about 20,000 jumps
     try {
         executor.run();
     } catch (const Enough&) {}
+    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
 }
 
