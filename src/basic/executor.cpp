@@ -189,6 +189,15 @@ std::optional<Error> Executor::run() {
     return std::nullopt;
 }
 
+void Executor::clear() {
+    std::fill(nums_.begin(), nums_.end(), 0.0);
+    for (std::string& t : strs_) t.clear();
+    numArrays_.assign(numArrays_.size(), NumArray{});
+    strArrays_.assign(strArrays_.size(), StrArray{});
+    loops_.clear();
+    calls_.clear();
+}
+
 void Executor::pump() {
     budget_ = kJumpsPerClockLook;
     if (jumpLimit_ >= 0 && --jumpLimit_ < 0) throw OutOfBudget{};
@@ -916,6 +925,16 @@ template <bool Trace> bool Executor::execute() {
                     pc_ = pc;
                     return false; // a statement of its own: both stacks are empty
                 }
+                break;
+            case Op::Clear:
+                clear();
+                break;
+            case Op::Run:
+                clear();
+                data_ = 0;
+                pc_ = pc;
+                jump(in.a, in.b);
+                pc = pc_;
                 break;
             case Op::Stop:
                 flush(1);

@@ -76,6 +76,7 @@ private:
     void jump(std::int32_t pc, std::int32_t line);
     void gosub(std::int32_t pc, std::int32_t line);
     void pump();
+    void clear(); // CLEAR: every variable 0 or "", no array, no open loop or GOSUB
     template <class Array> std::size_t element(Array& a, int n, const double* index);
     template <class Array> void dim(Array& a, int n, const double* bounds);
     void next(std::int32_t counter);

@@ -264,6 +264,8 @@ Effect effect(const Instr& in) {
     case Op::Cls:
     case Op::Tron:
     case Op::Troff:
+    case Op::Clear:
+    case Op::Run:
         return {};
     }
     return {};
@@ -329,6 +331,8 @@ private:
     void parseTron() { emit(Op::Tron); }
     void parseTroff() { emit(Op::Troff); }
     void parsePoke();
+    void parseClear();
+    void parseRun();
     void parseSwap();
     void parseWhile();
     void parseWend();
@@ -468,7 +472,8 @@ const Loader::StatementEntry Loader::kStatements[] = {
     {Keyword::Wend, &Loader::parseWend},       {Keyword::Def, &Loader::parseDef},
     {Keyword::Defint, &Loader::parseDefType},  {Keyword::Defsng, &Loader::parseDefType},
     {Keyword::Defdbl, &Loader::parseDefType},  {Keyword::Defstr, &Loader::parseDefType},
-    {Keyword::Line, &Loader::parseLineInput},
+    {Keyword::Line, &Loader::parseLineInput},  {Keyword::Clear, &Loader::parseClear},
+    {Keyword::Run, &Loader::parseRun},
 };
 
 // ---------------------------------------------------------------- lexer
@@ -1168,6 +1173,27 @@ void Loader::parseElse() {
     p_.code[test].a = static_cast<std::int32_t>(p_.code.size());
     advance();
     if (tok_.kind == Token::Number) jumpTo(Op::Goto, lineNumber());
+}
+
+// CLEAR [n[, m]]: the sizes of memory that classic interpreters took are read and ignored.
+void Loader::parseClear() {
+    const std::size_t mark = p_.code.size();
+    while (!(tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else))) {
+        if (!tok_.is(",")) numberExpression();
+        if (tok_.is(",")) advance();
+        else break;
+    }
+    // The values are only read, never used: their instructions go.
+    p_.code.resize(mark);
+    p_.lineOf.resize(mark);
+    numDepth_ = 0;
+    emit(Op::Clear);
+}
+
+// RUN [n]: the program again from its start, or from line n, with every variable cleared.
+void Loader::parseRun() {
+    if (tok_.kind == Token::Number) jumpTo(Op::Run, lineNumber());
+    else emit(Op::Run, 0, 0);
 }
 
 void Loader::parsePoke() {

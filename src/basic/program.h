@@ -144,6 +144,8 @@ enum class Op : std::uint8_t {
     Poke, // address and value popped (value on top)
     Tron,
     Troff,
+    Clear, // every variable 0 or "", no array, no open loop or GOSUB
+    Run,   // CLEAR, RESTORE, then on at a: the first line, or line b
     End,
 };
 

@@ -53,6 +53,8 @@ enum class Keyword : std::uint8_t {
     Troff,
     Line,
     Tab,
+    Clear,
+    Run,
 };
 
 struct KeywordEntry {
@@ -76,7 +78,8 @@ inline constexpr KeywordEntry kKeywords[] = {
     {"POKE", Keyword::Poke, true},     {"CLS", Keyword::Cls, true},         {"DEF", Keyword::Def, true},
     {"DEFINT", Keyword::Defint, true}, {"DEFSNG", Keyword::Defsng, true},   {"DEFDBL", Keyword::Defdbl, true},
     {"DEFSTR", Keyword::Defstr, true}, {"TRON", Keyword::Tron, true},       {"TROFF", Keyword::Troff, true},
-    {"LINE", Keyword::Line, true},     {"TAB", Keyword::Tab, false},
+    {"LINE", Keyword::Line, true},     {"TAB", Keyword::Tab, false},        {"CLEAR", Keyword::Clear, true},
+    {"RUN", Keyword::Run, true},
 };
 
 // A function's arguments as a string of types, 'n' a number and 's' a text; a function written without

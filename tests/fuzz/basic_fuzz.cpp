@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case basic::Op::Gosub:
         case basic::Op::IfFalse:
         case basic::Op::Skip:
+        case basic::Op::Run:
             if (in.a < -1 || in.a >= n) std::abort();
             break;
         case basic::Op::NumConst:

@@ -26,7 +26,7 @@
 60 IF a = 1 THEN IF a = 2 THEN PRINT "x" ELSE PRINT "20"
 70 ON 2 GO TO 80, 90
 80 PRINT "one"
-90 PRINT "two": GO SUB 500
+90 PRINT "two": GO SUB 600
 100 DIM b(2, 3, 4), c$(5), d(3): b(2, 3, 4) = 24: d(3) = 7: PRINT b(2, 3, 4); d(3)
 110 FOR i = 1 TO 3: FOR j = 1 TO 3: NEXT j, i: PRINT i - 1; j - 1
 120 n = 1: WHILE n < 5: PRINT n;: n = n * 2: WEND: PRINT
@@ -40,5 +40,12 @@
 200 CLS: PRINT "after cls"
 210 FORk=1TO3:q=q+k:NEXTk:IFq>5THENPRINTq;k-3;LEN("abc")
 215 DEF FN D(x) = x + 1: IF 2 => 1 AND 1 =< 1 AND 1 >< 2 THEN PRINT FN D(2)
-220 END
-500 PRINT "sub": RETURN
+220 GOTO 400
+' CLEAR empties every variable and array; RUN starts again with them cleared.
+' expect: PRINT  0 | 0 
+' expect: PRINT again 0 
+' expect: PRINT again 0 
+400 v = 5: v$ = "x": b(1, 1, 1) = 3: CLEAR 200: PRINT v; v$; "|"; b(1, 1, 1)
+410 k = PEEK(2000) + 1: POKE 2000, k: IF k > 2 THEN POKE 2000, 0: END
+420 PRINT "again"; n: n = 1: RUN 410
+600 PRINT "sub": RETURN
