@@ -696,7 +696,7 @@ template <bool Trace> bool Executor::execute() {
                 FnFrame frame{pc, {}, {}};
                 int ni = n - nn, si = s - sn;
                 for (std::size_t k = 0; k < f.kinds.size(); ++k) {
-                    auto slot = static_cast<std::size_t>(f.slots[k]);
+                    auto slot = static_cast<std::size_t>(f.params[k]);
                     if (f.kinds[k] == 'n') {
                         frame.nums.push_back(nums_[slot]);
                         nums_[slot] = ns[ni++];
@@ -726,7 +726,7 @@ template <bool Trace> bool Executor::execute() {
                 FnFrame& frame = frames_.back();
                 std::size_t ni = frame.nums.size(), si = frame.strs.size();
                 for (std::size_t k = f.kinds.size(); k-- > 0;) {
-                    auto slot = static_cast<std::size_t>(f.slots[k]);
+                    auto slot = static_cast<std::size_t>(f.params[k]);
                     if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
                     else strs_[slot] = std::move(frame.strs[--si]);
                 }

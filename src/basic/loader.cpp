@@ -441,7 +441,7 @@ private:
             } else {
                 p_.functions[i].entry = -1;
                 p_.functions[i].kinds.clear();
-                p_.functions[i].slots.clear();
+                p_.functions[i].params.clear();
             }
         }
         lineEnds_.clear();
@@ -1262,15 +1262,15 @@ void Loader::parseDef() {
     advance();
     Function& def = p_.functions[static_cast<std::size_t>(f)];
     def.kinds.clear();
-    def.slots.clear();
+    def.params.clear();
     if (tok_.is("(")) {
         advance();
         for (;;) {
             if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
             bool text = tok_.isText();
             p_.functions[static_cast<std::size_t>(f)].kinds += text ? 's' : 'n';
-            p_.functions[static_cast<std::size_t>(f)].slots.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
-                                                                           : slot(numSlots_, p_.numNames, tok_.text));
+            p_.functions[static_cast<std::size_t>(f)].params.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
+                                                                            : slot(numSlots_, p_.numNames, tok_.text));
             advance();
             if (!tok_.is(",")) break;
             advance();

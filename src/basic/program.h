@@ -104,7 +104,8 @@ enum class Op : std::uint8_t {
     FnPos,
     FnUcase,
     FnLcase,
-    FnCall,   // a: user function (DEF FN), b: its number arguments + 256 * its text arguments (popped)
+    FnCall,   // a: user function (DEF FN); b: its number arguments + 256 * its text arguments (popped)
+              // + 65536 when it gives a text
     FnReturn, // a: user function; the result stays on its stack
     Skip,     // a: target instruction (over a DEF FN body); not a jump of the program
     // statements
@@ -176,11 +177,11 @@ struct InputSpec {
 
 // A function of DEF FN: its body is an expression in the code that ends with FnReturn.
 struct Function {
-    std::string name;                // upper case, "FNA" or "FNA$"
-    std::int32_t entry = -1;         // -1: not defined
-    std::string kinds;               // the parameters' kinds, 'n' or 's'
-    std::vector<std::int32_t> slots; // the parameters' variable slots
-    int numStack = 0, strStack = 0;  // how deep the body takes each stack
+    std::string name;                 // upper case, "FNA" or "FNA$"
+    std::int32_t entry = -1;          // -1: not defined
+    std::string kinds;                // the parameters' kinds, 'n' or 's'
+    std::vector<std::int32_t> params; // the parameters' variable slots
+    int numStack = 0, strStack = 0;   // how deep the body takes each stack
 };
 
 struct Program {
