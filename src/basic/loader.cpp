@@ -1590,12 +1590,6 @@ std::string Loader::canonical(std::string name) const {
     return name;
 }
 
-std::string decodesource(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (validutf8(bytes)) return loc::toCp1250(bytes);
-    return std::string(bytes);
-}
-
 LoadResult load(std::string_view bytes) { return Loader().run(bytes); }
 
 } // namespace basic

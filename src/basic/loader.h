@@ -19,7 +19,4 @@ struct LoadResult {
 // again the classic way, with keywords split out of the names ("FORI=1TO9").
 LoadResult load(std::string_view bytes);
 
-// The source as Windows-1250, the encoding of every text of the runtime.
-std::string decodesource(std::string_view bytes);
-
 } // namespace basic
