@@ -575,17 +575,23 @@ template <bool Trace> bool Executor::execute() {
                 double count = kMaxText;
                 if (in.op == Op::FnMid3) count = ns[--n];
                 double start = ns[--n];
-                std::string& t = ss[s - 1];
                 if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
+                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[s - 1];
                 std::size_t from =
-                    start > static_cast<double>(t.size()) ? t.size() : static_cast<std::size_t>(start) - 1;
+                    start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
                 std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
-                t.erase(0, from); // in place: no new text
-                if (len < t.size()) t.resize(len);
+                if (in.b) {
+                    ss[s++].assign(of, from, len);
+                } else {
+                    std::string& t = ss[s - 1];
+                    t.erase(0, from); // in place: no new text
+                    if (len < t.size()) t.resize(len);
+                }
                 break;
             }
             case Op::FnLen:
-                --s, ns[n++] = static_cast<double>(ss[s].size());
+                if (in.b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in.a)].size());
+                else --s, ns[n++] = static_cast<double>(ss[s].size());
                 break;
             case Op::FnVal:
                 --s, ns[n++] = finite(numberat(ss[s]));
@@ -599,11 +605,12 @@ template <bool Trace> bool Executor::execute() {
                 ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
                 break;
             }
-            case Op::FnAsc:
-                --s;
-                if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
-                ns[n++] = static_cast<unsigned char>(ss[s][0]);
+            case Op::FnAsc: {
+                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[--s];
+                if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
+                ns[n++] = static_cast<unsigned char>(of[0]);
                 break;
+            }
             case Op::FnInt:
                 ns[n - 1] = std::floor(ns[n - 1]);
                 break;
@@ -752,6 +759,13 @@ template <bool Trace> bool Executor::execute() {
             case Op::LetStr:
                 strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
                 break;
+            case Op::AppendStr: {
+                std::string& v = strs_[static_cast<std::size_t>(in.a)];
+                --s;
+                if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                v += ss[s];
+                break;
+            }
             case Op::LetNumElem: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 double v = ns[--n];

@@ -209,13 +209,15 @@ Effect effect(const Instr& in) {
         return {0, 0, 2, 1};
     case Op::FnLeft:
     case Op::FnRight:
-    case Op::FnMid2:
         return {1, 0, 1, 1};
+    case Op::FnMid2:
+        return {1, 0, in.b ? 0 : 1, 1};
     case Op::FnMid3:
-        return {2, 0, 1, 1};
+        return {2, 0, in.b ? 0 : 1, 1};
     case Op::FnLen:
-    case Op::FnVal:
     case Op::FnAsc:
+        return {0, 1, in.b ? 0 : 1, 0};
+    case Op::FnVal:
         return {0, 1, 1, 0};
     case Op::FnStr:
     case Op::FnChr:
@@ -232,6 +234,7 @@ Effect effect(const Instr& in) {
     case Op::Poke:
         return {2, 0, 0, 0};
     case Op::LetStr:
+    case Op::AppendStr:
     case Op::PrintStr:
         return {0, 0, 1, 0};
     case Op::LetNumElem:
@@ -363,6 +366,7 @@ private:
     Type parseCompare();
     Type parseSum();
     void binary(Op op, std::size_t right);
+    bool appends(std::size_t start, std::int32_t slot) const;
     bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot);
     Type parseXor();
     Type parseMod();
@@ -864,9 +868,36 @@ void Loader::parseAssignment(bool let) {
     // Without LET, a plain word that no "=" follows is more likely a statement misspelt or unknown.
     if (!let && target.op == Op::LetNum && !tok_.is("=")) throw SyntaxError{ErrorCode::UnknownStatement, {}};
     expect("=");
+    const std::size_t start = p_.code.size();
     Type t = expression();
     need(t, target.op == Op::LetStr || target.op == Op::LetStrElem ? Type::Text : Type::Number);
+    if (target.op == Op::LetStr && appends(start, target.a)) {
+        // v$ = v$ + e$: e$ goes onto the end of v$, which is not copied.
+        p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(start));
+        p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(start));
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        emit(Op::AppendStr, target.a);
+        return;
+    }
     store(target);
+}
+
+// The expression loaded from `start` on is the text variable `slot` and one term joined to its end.
+bool Loader::appends(std::size_t start, std::int32_t slot) const {
+    const std::size_t end = p_.code.size();
+    if (end < start + 3 || p_.code[start].op != Op::StrVar || p_.code[start].a != slot ||
+        p_.code[end - 1].op != Op::Concat)
+        return false;
+    // Between them, one text is made, and none taken from below it: the last join takes the variable.
+    int depth = 0;
+    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+        Effect e = effect(p_.code[i]);
+        depth -= e.strPop;
+        if (depth < 0) return false;
+        depth += e.strPush;
+    }
+    return depth == 1;
 }
 
 Instr Loader::parseTarget() {
@@ -1544,6 +1575,7 @@ Type Loader::parseFunction() {
     std::string name = tok_.text;
     advance();
     std::vector<Type> args;
+    std::size_t first = p_.code.size(), firstEnd = first; // the first argument's instructions
     if (tok_.is("(")) {
         bool takesArgs = false;
         for (const FunctionEntry& f : kFunctions)
@@ -1552,6 +1584,7 @@ Type Loader::parseFunction() {
             advance();
             for (;;) {
                 args.push_back(expression());
+                if (args.size() == 1) firstEnd = p_.code.size();
                 if (!tok_.is(",")) break;
                 advance();
             }
@@ -1570,7 +1603,18 @@ Type Loader::parseFunction() {
     }
     if (form) {
         for (std::size_t i = 0; i < args.size(); ++i) need(args[i], form->args[i] == 's' ? Type::Text : Type::Number);
-        emit(form->op);
+        const bool ofVariable =
+            form->op == Op::FnMid2 || form->op == Op::FnMid3 || form->op == Op::FnLen || form->op == Op::FnAsc;
+        if (ofVariable && firstEnd == first + 1 && p_.code[first].op == Op::StrVar) {
+            // A part, the length or the first code of a text variable: read where it is, not from a copy.
+            std::int32_t slot = p_.code[first].a;
+            p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(first));
+            p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(first));
+            --strDepth_;
+            emit(form->op, slot, 1);
+        } else {
+            emit(form->op);
+        }
         return form->text ? Type::Text : Type::Number;
     }
     throw SyntaxError{ErrorCode::ArgumentCount, name};

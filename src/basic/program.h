@@ -75,7 +75,7 @@ enum class Op : std::uint8_t {
     FnTime,
     FnLeft,
     FnRight,
-    FnMid2,
+    FnMid2, // b 1: the text is the variable a rather than the stack's top (also FnMid3, FnLen, FnAsc)
     FnMid3,
     FnLen,
     FnVal,
@@ -111,6 +111,7 @@ enum class Op : std::uint8_t {
     // statements
     LetNum,      // a: number slot
     LetStr,      // a: text slot
+    AppendStr,   // a: text slot; v$ = v$ + e$ without copying v$
     LetNumElem,  // a: number array, b: count of indices; the value is above the indices
     LetNumElemV, // a: number array, b: the number slot of its one index
     LetStrElem,  // a: text array, b: count of indices

@@ -92,6 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size())) std::abort();
             if (in.b == 2 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numNames.size())) std::abort();
             break;
+        case basic::Op::FnMid3:
+        case basic::Op::FnAsc:
+            if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.strNames.size())) std::abort();
+            break;
+        case basic::Op::AppendStr:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.strNames.size()) std::abort();
+            break;
         case basic::Op::FnCall:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.functions.size() ||
                 p.functions[static_cast<std::size_t>(in.a)].entry < 0 ||
