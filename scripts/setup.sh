@@ -16,6 +16,7 @@ PACKAGES=(
   desktop-file-utils appstream man-db dpkg-dev
   orca openbox x11-xserver-utils
   yabasic lua5.4
+  brltty libbrlapi-dev
 )
 
 missing=()
