@@ -2,12 +2,15 @@
 #include "basic/executor.h"
 
 #include "localization/cp1250.h"
+#include "localization/string_table.h"
 #include "runtime/host.h"
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <new>
@@ -31,25 +34,125 @@ double truth(bool b) { return b ? -1 : 0; }
 
 std::int32_t integer(double v) { return vkl::trunc32(v); }
 
+// A run that has used its budget of jumps (Executor::limitJumps).
+struct OutOfBudget {};
+
+constexpr std::size_t kZone = 14; // the columns of a PRINT zone
+constexpr int kRedoMessage = 81;  // the string table's "?Redo from start"
+
+// A result that is too large for a double stops the run, as classic BASIC does: never INF or NAN.
+double finite(double v) {
+    if (!std::isfinite(v)) throw RunError{ErrorCode::Overflow, {}};
+    return v;
+}
+
+// The whole number that NOT, AND, OR and XOR work on; past 32 bits it is an overflow, not clipped.
+std::int32_t whole(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) throw RunError{ErrorCode::Overflow, {}};
+    return static_cast<std::int32_t>(v);
+}
+
+// An address of the memory image, which wraps at 65536; past 32 bits it would be clipped, so it is refused.
+bool address(double a) { return a > -2147483649.0 && a < 2147483648.0; }
+
+double divide(double x, double y) {
+    if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+    return finite(x / y);
+}
+
+double power(double x, double y) {
+    if (x == 0 && y < 0) throw RunError{ErrorCode::DivisionByZero, {}};
+    if (x < 0 && y != std::trunc(y)) throw RunError{ErrorCode::BadArgument, "^"};
+    return finite(std::pow(x, y));
+}
+
 } // namespace
 
 std::string formatnumber(double v) {
-    if (v == 0) return "0"; // also -0
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string s(buf, r.ptr);
-    std::size_t e = s.find('e');
-    if (e == std::string::npos) { // inf or nan
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
+    if (v == 0) return " 0"; // also -0
+    std::string out(1, v < 0 ? '-' : ' ');
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v)); // d.dddddde+XX: seven significant digits
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 6);
+    int exponent = std::atoi(buf + 9);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int k = static_cast<int>(digits.size());
+    // Fixed while seven digits and places are enough: below 1E+07, and no more than seven decimal places.
+    if (exponent < 7 && (exponent >= 0 || k - exponent - 1 <= 7)) {
+        if (exponent >= 0) {
+            if (k <= exponent + 1) return out + digits + std::string(static_cast<std::size_t>(exponent + 1 - k), '0');
+            return out + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+                   digits.substr(static_cast<std::size_t>(exponent + 1));
+        }
+        return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
-    int exponent = std::atoi(s.c_str() + e + 1);
-    if (exponent >= -5 && exponent < 16) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        return std::string(buf, r.ptr);
+    out += digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + buf;
+}
+
+double numberat(std::string_view s, std::size_t* used) {
+    auto blank = [&s](std::size_t i) { return i < s.size() && (s[i] == ' ' || s[i] == '\t'); };
+    auto digit = [&s](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    std::size_t i = 0;
+    while (blank(i)) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    double v = 0;
+    std::size_t end = 0;
+    auto hexdigit = [&s](std::size_t at) {
+        if (at >= s.size()) return -1;
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[at])));
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::size_t hex = i < s.size() && s[i] == '%'                                               ? i + 1
+                      : i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h') ? i + 2
+                                                                                                : 0;
+    if (hex) {
+        std::size_t k = hex;
+        for (; hexdigit(k) >= 0; ++k) v = v * 16 + hexdigit(k);
+        if (k > hex) end = k;
+        else v = 0;
+    } else {
+        std::size_t k = i;
+        std::size_t count = 0;
+        while (digit(k)) ++k, ++count;
+        if (k < s.size() && s[k] == '.') {
+            ++k;
+            while (digit(k)) ++k, ++count;
+        }
+        if (count) {
+            std::string number(s.substr(i, k - i));
+            if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
+                std::size_t x = k + 1;
+                if (x < s.size() && (s[x] == '+' || s[x] == '-')) ++x;
+                if (digit(x)) {
+                    while (digit(x)) ++x;
+                    number += 'e';
+                    number += s.substr(k + 1, x - k - 1);
+                    k = x;
+                }
+            }
+            if (number[0] == '.') number.insert(0, "0");
+            auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+            if (r.ec == std::errc::result_out_of_range) {
+                // Too large or too small for a double: which of them, the exponent's sign says.
+                std::size_t e = number.find('e');
+                v = e != std::string::npos && number[e + 1] == '-' ? 0 : HUGE_VAL;
+            }
+            end = k;
+        }
     }
-    s[e] = 'E';
-    return s;
+    if (used) {
+        if (end) {
+            while (blank(end)) ++end;
+        }
+        *used = end;
+    }
+    return negative ? -v : v;
 }
 
 Executor::Executor(const Program& program)
@@ -63,13 +166,17 @@ std::optional<Error> Executor::run() {
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg) {
+        // What the program printed before the error comes before the error's message.
+        if (!line_.empty()) flush(0);
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
     try {
-        execute();
+        while (!(trace_ ? execute<true>() : execute<false>())) {}
     } catch (const RunError& e) {
         return error(e.code, e.arg);
+    } catch (const OutOfBudget&) {
+        return std::nullopt;
     } catch (const snd::WaveNotFound& e) {
         return error(ErrorCode::MissingWave, e.wavename());
     } catch (const vkl::RuntimeError& e) {
@@ -82,10 +189,21 @@ std::optional<Error> Executor::run() {
     return std::nullopt;
 }
 
+void Executor::clear() {
+    std::fill(nums_.begin(), nums_.end(), 0.0);
+    for (std::string& t : strs_) t.clear();
+    numArrays_.assign(numArrays_.size(), NumArray{});
+    strArrays_.assign(strArrays_.size(), StrArray{});
+    loops_.clear();
+    calls_.clear();
+}
+
 void Executor::pump() {
     budget_ = kJumpsPerClockLook;
+    if (jumpLimit_ >= 0 && --jumpLimit_ < 0) throw OutOfBudget{};
     auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
+    flush(1); // a program that computes for long still shows and says what it has printed
     vkl::host().processEvents();
     lastPump_ = std::chrono::steady_clock::now();
 }
@@ -105,10 +223,13 @@ void Executor::gosub(std::int32_t pc, std::int32_t line) {
 
 template <class Array> std::size_t Executor::element(Array& a, int n, const double* index) {
     if (a.dims == 0) {
-        // An array used before any DIM has the indices 0 to 10.
+        // An array used before any DIM has the indices 0 to 10 in each dimension.
+        std::size_t total = 1;
+        for (int i = 0; i < n; ++i) total *= 11;
+        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
         a.dims = n;
-        a.bound[0] = a.bound[1] = 10;
-        a.v.assign(n == 1 ? 11 : 121, {});
+        std::fill(a.bound, a.bound + n, 10);
+        a.v.assign(total, {});
     }
     if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
     std::size_t at = 0;
@@ -123,19 +244,18 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
 template <class Array> void Executor::dim(Array& a, int n, const double* bounds) {
     if (a.dims != 0) throw RunError{ErrorCode::AlreadyDimensioned, {}};
     std::size_t total = 1;
-    std::int32_t b[2] = {0, 0};
+    std::int32_t b[kMaxDims] = {};
     for (int i = 0; i < n; ++i) {
         double x = bounds[i];
         if (!(x > -1)) throw RunError{ErrorCode::BadIndex, {}};
         if (x >= static_cast<double>(kMaxElements)) throw RunError{ErrorCode::TooLarge, {}};
         b[i] = static_cast<std::int32_t>(x);
         total *= static_cast<std::size_t>(b[i]) + 1;
+        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
     }
-    if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
     a.v.assign(total, {});
     a.dims = n;
-    a.bound[0] = b[0];
-    a.bound[1] = b[1];
+    std::copy(b, b + kMaxDims, a.bound);
 }
 
 void Executor::forpush(std::int32_t counter, double limit, double step) {
@@ -158,9 +278,10 @@ void Executor::next(std::int32_t counter) {
     loops_.resize(i); // NEXT of an outer counter closes the loops inside it
     Loop& l = loops_.back();
     double& v = nums_[static_cast<std::size_t>(l.counter)];
-    v += l.step;
-    // The body has run once already; it runs again while the counter has not passed the limit.
-    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit)) jump(l.body, 0);
+    v = finite(v + l.step);
+    // The body has run once already; it runs again while the counter has not passed the limit. A step of
+    // 0 never passes it: the loop goes on, as a classic one does.
+    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) jump(l.body, 0);
     else loops_.pop_back();
 }
 
@@ -169,8 +290,20 @@ const DataItem& Executor::read() {
     return p_.data[data_++];
 }
 
-std::string Executor::input(std::int32_t prompt) {
-    if (prompt >= 0) vkl::printtext(p_.texts[static_cast<std::size_t>(prompt)], 1);
+void Executor::flush(std::uint8_t mode) {
+    if (line_.empty() && mode == 1) return;
+    std::string text;
+    text.swap(line_);
+    // CHR$(10) and CHR$(13) in a printed text begin a new line, as on a classic terminal.
+    for (std::size_t at; (at = text.find_first_of("\r\n")) != std::string::npos; text.erase(0, at + 1))
+        vkl::printtext(text.substr(0, at), 0);
+    if (!text.empty() || mode == 0) vkl::printtext(text, mode);
+}
+
+std::string Executor::ask(std::int32_t prompt, bool question) {
+    if (prompt >= 0) line_ += p_.texts[static_cast<std::size_t>(prompt)];
+    if (question) line_ += "? ";
+    flush(1);
     std::string answer = vkl::inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
     vkl::state().printmode = 0;
@@ -178,303 +311,658 @@ std::string Executor::input(std::int32_t prompt) {
     return answer;
 }
 
-void Executor::execute() {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits an answer into its comma-separated items, one for each kind; false when it does not fit them:
+// too few or too many items, or an item of a number that is not one. A quoted item may hold commas.
+bool splitanswer(const std::string& a, const std::string& kinds, std::vector<std::string>& out) {
+    out.clear();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+        std::string field;
+        bool quoted = i < a.size() && a[i] == '"';
+        if (quoted) {
+            std::size_t close = a.find('"', i + 1);
+            if (close == std::string::npos) close = a.size();
+            field = a.substr(i + 1, close - i - 1);
+            i = std::min(close + 1, a.size());
+            while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+            if (i < a.size() && a[i] != ',') return false;
+        } else {
+            std::size_t start = i;
+            while (i < a.size() && a[i] != ',') ++i;
+            field = std::string(trimmed(std::string_view(a).substr(start, i - start)));
+        }
+        if (out.size() >= kinds.size()) return false;
+        if (kinds[out.size()] == 'n') {
+            std::size_t used = 0;
+            double v = numberat(field, &used);
+            if (quoted || (!field.empty() && used != field.size()) || !std::isfinite(v)) return false;
+        }
+        out.push_back(std::move(field));
+        if (i < a.size() && a[i] == ',') {
+            ++i;
+            continue;
+        }
+        return out.size() == kinds.size();
+    }
+}
+
+} // namespace
+
+void Executor::input(const InputSpec& spec) {
+    for (;;) {
+        if (splitanswer(ask(spec.prompt, spec.question), spec.kinds, fields_)) return;
+        // Not a run-time error: the question comes again.
+        vkl::printtext(loc::GetString(kRedoMessage), 0);
+    }
+}
+
+// The column where the line being built will go on, from 0.
+std::size_t Executor::column() const { return (vkl::state().cursor.getcolumn() + line_.size()) % vkl::kScreenColumns; }
+
+void Executor::printzone() {
+    // Zones of 14 columns; past the last zone that fits, the line ends and the next begins.
+    std::size_t c = column();
+    std::size_t next = (c / kZone + 1) * kZone;
+    if (next >= static_cast<std::size_t>(vkl::kScreenColumns)) {
+        flush(0);
+        return;
+    }
+    line_.append(next - c, ' ');
+}
+
+void Executor::printtab(double n) {
+    double target = std::trunc(n) - 1;
+    if (!(target >= 0)) target = 0;
+    auto to = static_cast<std::size_t>(std::fmod(target, vkl::kScreenColumns));
+    std::size_t c = column();
+    if (c > to) {
+        flush(0);
+        c = column();
+    }
+    line_.append(to - c, ' ');
+}
+
+void Executor::trace(std::int32_t pc) {
+    if (!p_.lineStart[static_cast<std::size_t>(pc)]) return;
+    line_ += "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]";
+    flush(1);
+}
+
+template <bool Trace> bool Executor::execute() {
     const Instr* code = p_.code.data();
+    const double* numbers = p_.numbers.data();
+    double* vars = nums_.data(); // never resized during a run
     double* ns = ns_.data();
     std::string* ss = ss_.data();
-    int n = 0; // number stack: ns[0..n)
-    int s = 0; // text stack: ss[0..s)
-    for (;;) {
-        const Instr& in = code[pc_++];
-        switch (in.op) {
-        case Op::NumConst:
-            ns[n++] = p_.numbers[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::NumVar:
-            ns[n++] = nums_[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::NumElem: {
-            NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            ns[n] = a.v[element(a, in.b, ns + n)];
-            ++n;
-            break;
-        }
-        case Op::StrConst:
-            ss[s++] = p_.texts[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::StrVar:
-            ss[s++] = strs_[static_cast<std::size_t>(in.a)];
-            break;
-        case Op::StrElem: {
-            StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            ss[s++] = a.v[element(a, in.b, ns + n)];
-            break;
-        }
-        case Op::Neg:
-            ns[n - 1] = -ns[n - 1];
-            break;
-        case Op::Add:
-            --n, ns[n - 1] += ns[n];
-            break;
-        case Op::Sub:
-            --n, ns[n - 1] -= ns[n];
-            break;
-        case Op::Mul:
-            --n, ns[n - 1] *= ns[n];
-            break;
-        case Op::Div:
-            --n;
-            if (ns[n] == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            ns[n - 1] /= ns[n];
-            break;
-        case Op::Mod: {
-            --n;
-            double d = std::trunc(ns[n]);
-            if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-            ns[n - 1] = std::fmod(std::trunc(ns[n - 1]), d);
-            break;
-        }
-        case Op::Pow:
-            --n, ns[n - 1] = std::pow(ns[n - 1], ns[n]);
-            break;
-        case Op::Eq:
-            --n, ns[n - 1] = truth(ns[n - 1] == ns[n]);
-            break;
-        case Op::Ne:
-            --n, ns[n - 1] = truth(ns[n - 1] != ns[n]);
-            break;
-        case Op::Lt:
-            --n, ns[n - 1] = truth(ns[n - 1] < ns[n]);
-            break;
-        case Op::Gt:
-            --n, ns[n - 1] = truth(ns[n - 1] > ns[n]);
-            break;
-        case Op::Le:
-            --n, ns[n - 1] = truth(ns[n - 1] <= ns[n]);
-            break;
-        case Op::Ge:
-            --n, ns[n - 1] = truth(ns[n - 1] >= ns[n]);
-            break;
-        case Op::StrEq:
-        case Op::StrNe:
-        case Op::StrLt:
-        case Op::StrGt:
-        case Op::StrLe:
-        case Op::StrGe: {
-            s -= 2;
-            // Byte by byte, as unsigned characters: std::string's compare does exactly that.
-            int c = ss[s].compare(ss[s + 1]);
-            bool r = in.op == Op::StrEq   ? c == 0
-                     : in.op == Op::StrNe ? c != 0
-                     : in.op == Op::StrLt ? c < 0
-                     : in.op == Op::StrGt ? c > 0
-                     : in.op == Op::StrLe ? c <= 0
-                                          : c >= 0;
-            ns[n++] = truth(r);
-            break;
-        }
-        case Op::Not:
-            ns[n - 1] = ~integer(ns[n - 1]);
-            break;
-        case Op::And:
-            --n, ns[n - 1] = integer(ns[n - 1]) & integer(ns[n]);
-            break;
-        case Op::Or:
-            --n, ns[n - 1] = integer(ns[n - 1]) | integer(ns[n]);
-            break;
-        case Op::Concat:
-            --s;
-            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-            ss[s - 1] += ss[s];
-            break;
-        case Op::FnInkey:
-            ss[s++] = vkl::inkey();
-            break;
-        case Op::FnRnd:
-            ns[n - 1] = vkl::rnd(ns[n - 1]);
-            break;
-        case Op::FnTime:
-            ss[s++] = vkl::timestr();
-            break;
-        case Op::FnLeft:
-            --n, ss[s - 1] = vkl::leftstr(ss[s - 1], ns[n]);
-            break;
-        case Op::FnRight: {
-            --n;
-            std::string& t = ss[s - 1];
-            std::int32_t k = integer(ns[n]);
-            if (k <= 0) t.clear();
-            else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
-            break;
-        }
-        case Op::FnMid2:
-        case Op::FnMid3: {
-            double count = kMaxText;
-            if (in.op == Op::FnMid3) count = ns[--n];
-            double start = ns[--n];
-            std::string& t = ss[s - 1];
-            if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
-            std::size_t from = start > static_cast<double>(t.size()) ? t.size() : static_cast<std::size_t>(start) - 1;
-            std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
-            t = t.substr(from, len);
-            break;
-        }
-        case Op::FnLen:
-            --s, ns[n++] = static_cast<double>(ss[s].size());
-            break;
-        case Op::FnVal:
-            --s, ns[n++] = vkl::val(ss[s]);
-            break;
-        case Op::FnStr:
-            ss[s++] = formatnumber(ns[--n]);
-            break;
-        case Op::FnChr: {
-            double c = ns[--n];
-            if (!(c > -1 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
-            ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
-            break;
-        }
-        case Op::FnAsc:
-            --s;
-            if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
-            ns[n++] = static_cast<unsigned char>(ss[s][0]);
-            break;
-        case Op::FnInt:
-            ns[n - 1] = std::floor(ns[n - 1]);
-            break;
-        case Op::FnAbs:
-            ns[n - 1] = std::fabs(ns[n - 1]);
-            break;
-        case Op::FnSgn:
-            ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
-            break;
-        case Op::FnSqr:
-            if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
-            ns[n - 1] = std::sqrt(ns[n - 1]);
-            break;
-        case Op::FnPeek:
-            ns[n - 1] = vkl::peek(ns[n - 1]);
-            break;
-
-        case Op::LetNum:
-            nums_[static_cast<std::size_t>(in.a)] = ns[--n];
-            break;
-        case Op::LetStr:
-            strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
-            break;
-        case Op::LetNumElem: {
-            NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-            double v = ns[--n];
-            n -= in.b;
-            a.v[element(a, in.b, ns + n)] = v;
-            break;
-        }
-        case Op::LetStrElem: {
-            StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-            n -= in.b;
-            a.v[element(a, in.b, ns + n)].swap(ss[--s]);
-            break;
-        }
-        case Op::DimNum:
-            n -= in.b;
-            dim(numArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-            break;
-        case Op::DimStr:
-            n -= in.b;
-            dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-            break;
-        case Op::PrintNum:
-            line_ += formatnumber(ns[--n]);
-            break;
-        case Op::PrintStr:
-            if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-            line_ += ss[--s];
-            break;
-        case Op::PrintZone: {
-            // Zones of 8 columns, counted from where the line will begin on the screen.
-            std::size_t column = (vkl::state().cursor.getcolumn() + line_.size()) % vkl::kScreenColumns;
-            line_.append(8 - column % 8, ' ');
-            break;
-        }
-        case Op::PrintEnd: {
-            std::string text;
-            text.swap(line_);
-            vkl::printtext(text, static_cast<std::uint8_t>(in.a));
-            break;
-        }
-        case Op::Sound: {
-            n -= in.a;
-            std::vector<double> tones(ns + n, ns + n + in.a);
-            n -= 2;
-            vkl::playtones(tones, ns[n + 1], ns[n]);
-            break;
-        }
-        case Op::Beep:
-            vkl::beep();
-            break;
-        case Op::Click:
-            vkl::click(ns[--n]);
-            break;
-        case Op::Goto:
-            jump(in.a, in.b);
-            break;
-        case Op::IfFalse:
-            if (ns[--n] == 0) pc_ = in.a;
-            break;
-        case Op::Gosub:
-            gosub(in.a, in.b);
-            break;
-        case Op::Return: {
-            if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-            Call c = calls_.back();
-            calls_.pop_back();
-            loops_.resize(c.loops);
-            pc_ = c.resume;
-            break;
-        }
-        case Op::ForPush:
-            n -= 2;
-            forpush(in.a, ns[n], ns[n + 1]);
-            break;
-        case Op::Next:
-            next(in.a);
-            break;
-        case Op::OnGoto:
-        case Op::OnGosub: {
-            double v = ns[--n];
-            // Values without a target of their own go on with the next statement.
-            if (!(v >= 1 && v < in.b + 1.0)) break;
-            const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
-            if (in.op == Op::OnGoto) jump(t.pc, t.line);
-            else gosub(t.pc, t.line);
-            break;
-        }
-        case Op::Input:
-            if (in.a) ss[s++] = input(in.b);
-            else ns[n++] = vkl::val(input(in.b));
-            break;
-        case Op::Read: {
-            const DataItem& d = read();
-            if (in.a) {
-                ss[s++] = d.text;
-            } else {
-                if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
-                ns[n++] = d.value;
+    std::int32_t pc = pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
+    int n = 0;             // number stack: ns[0..n)
+    int s = 0;             // text stack: ss[0..s)
+    // The right operand of an operator on two numbers: from the stack, or the instruction's constant or variable.
+    auto right = [&](const Instr& in) { return in.b == 0 ? ns[--n] : in.b == 1 ? numbers[in.a] : vars[in.a]; };
+    try {
+        for (;;) {
+            if constexpr (Trace) trace(pc);
+            const Instr& in = code[pc++];
+            switch (in.op) {
+            case Op::NumConst:
+                ns[n++] = numbers[in.a];
+                break;
+            case Op::NumVar:
+                ns[n++] = vars[in.a];
+                break;
+            case Op::NumElemV: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double x = vars[in.b];
+                ns[n++] = a.dims == 1 && x > -1 && x < a.bound[0] + 1.0 ? a.v[static_cast<std::size_t>(x)]
+                                                                        : a.v[element(a, 1, &x)];
+                break;
             }
-            break;
+            case Op::NumElem: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                ns[n] = a.v[element(a, in.b, ns + n)];
+                ++n;
+                break;
+            }
+            case Op::StrConst:
+                ss[s++] = p_.texts[static_cast<std::size_t>(in.a)];
+                break;
+            case Op::StrVar:
+                ss[s++] = strs_[static_cast<std::size_t>(in.a)];
+                break;
+            case Op::StrElem: {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                ss[s++] = a.v[element(a, in.b, ns + n)];
+                break;
+            }
+            case Op::Neg:
+                ns[n - 1] = -ns[n - 1];
+                break;
+// An operator on two numbers with its three kinds of right operand: the stack, a constant, a variable.
+#define VKL_BINARY(NAME, RESULT)                                                                                       \
+    case Op::NAME: {                                                                                                   \
+        const double r = ns[--n];                                                                                      \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::NAME##C: {                                                                                                \
+        const double r = numbers[in.a];                                                                                \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::NAME##V: {                                                                                                \
+        const double r = vars[in.a];                                                                                   \
+        const double l = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+        break;                                                                                                         \
+    }
+                VKL_BINARY(Add, finite(l + r))
+                VKL_BINARY(Sub, finite(l - r))
+                VKL_BINARY(Mul, finite(l * r))
+                VKL_BINARY(Div, divide(l, r))
+                VKL_BINARY(Eq, truth(l == r))
+                VKL_BINARY(Ne, truth(l != r))
+                VKL_BINARY(Lt, truth(l < r))
+                VKL_BINARY(Gt, truth(l > r))
+                VKL_BINARY(Le, truth(l <= r))
+                VKL_BINARY(Ge, truth(l >= r))
+#undef VKL_BINARY
+            case Op::Mod:
+            case Op::IntDiv: {
+                double d = std::trunc(right(in));
+                if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+                double x = std::trunc(ns[n - 1]);
+                if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
+                else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
+                    ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
+                else ns[n - 1] = std::fmod(x, d);
+                break;
+            }
+            case Op::Pow: {
+                double r = right(in);
+                ns[n - 1] = power(ns[n - 1], r);
+                break;
+            }
+            case Op::StrEq:
+            case Op::StrNe:
+            case Op::StrLt:
+            case Op::StrGt:
+            case Op::StrLe:
+            case Op::StrGe: {
+                s -= 2;
+                // Byte by byte, as unsigned characters: std::string's compare does exactly that.
+                int c = ss[s].compare(ss[s + 1]);
+                bool r = in.op == Op::StrEq   ? c == 0
+                         : in.op == Op::StrNe ? c != 0
+                         : in.op == Op::StrLt ? c < 0
+                         : in.op == Op::StrGt ? c > 0
+                         : in.op == Op::StrLe ? c <= 0
+                                              : c >= 0;
+                ns[n++] = truth(r);
+                break;
+            }
+            case Op::Not:
+                ns[n - 1] = ~whole(ns[n - 1]);
+                break;
+            case Op::And: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) & whole(r);
+                break;
+            }
+            case Op::Or: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) | whole(r);
+                break;
+            }
+            case Op::Xor: {
+                double r = right(in);
+                ns[n - 1] = whole(ns[n - 1]) ^ whole(r);
+                break;
+            }
+            case Op::ToInt: {
+                double r = std::round(ns[n - 1]);
+                if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
+                ns[n - 1] = r;
+                break;
+            }
+            case Op::Concat:
+                --s;
+                if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                ss[s - 1] += ss[s];
+                break;
+            case Op::FnInkey:
+                flush(1);
+                ss[s++] = vkl::inkey();
+                break;
+            case Op::FnRnd:
+                ns[n - 1] = vkl::rnd(ns[n - 1]);
+                break;
+            case Op::FnRnd1:
+                ns[n++] = vkl::rnd(1);
+                break;
+            case Op::FnTime:
+                ss[s++] = vkl::timestr();
+                break;
+            case Op::FnLeft: {
+                --n;
+                std::int32_t k = integer(ns[n]);
+                std::string& t = ss[s - 1];
+                t.resize(k <= 0 ? 0 : std::min(t.size(), static_cast<std::size_t>(k))); // in place: no new text
+                break;
+            }
+            case Op::FnRight: {
+                --n;
+                std::string& t = ss[s - 1];
+                std::int32_t k = integer(ns[n]);
+                if (k <= 0) t.clear();
+                else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
+                break;
+            }
+            case Op::FnMid2:
+            case Op::FnMid3: {
+                double count = kMaxText;
+                if (in.op == Op::FnMid3) count = ns[--n];
+                double start = ns[--n];
+                if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
+                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[s - 1];
+                std::size_t from =
+                    start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
+                std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
+                if (in.b) {
+                    ss[s++].assign(of, from, len);
+                } else {
+                    std::string& t = ss[s - 1];
+                    t.erase(0, from); // in place: no new text
+                    if (len < t.size()) t.resize(len);
+                }
+                break;
+            }
+            case Op::FnLen:
+                if (in.b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in.a)].size());
+                else --s, ns[n++] = static_cast<double>(ss[s].size());
+                break;
+            case Op::FnVal:
+                --s, ns[n++] = finite(numberat(ss[s]));
+                break;
+            case Op::FnStr:
+                ss[s++] = formatnumber(ns[--n]);
+                break;
+            case Op::FnChr: {
+                double c = ns[--n];
+                if (!(c > -1 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
+                ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
+                break;
+            }
+            case Op::FnAsc: {
+                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[--s];
+                if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
+                ns[n++] = static_cast<unsigned char>(of[0]);
+                break;
+            }
+            case Op::FnInt:
+                ns[n - 1] = std::floor(ns[n - 1]);
+                break;
+            case Op::FnFix:
+                ns[n - 1] = std::trunc(ns[n - 1]);
+                break;
+            case Op::FnCint:
+                ns[n - 1] = std::round(ns[n - 1]);
+                break;
+            case Op::FnAbs:
+                ns[n - 1] = std::fabs(ns[n - 1]);
+                break;
+            case Op::FnSgn:
+                ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
+                break;
+            case Op::FnSqr:
+                if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
+                ns[n - 1] = std::sqrt(ns[n - 1]);
+                break;
+            case Op::FnSin:
+                ns[n - 1] = std::sin(ns[n - 1]);
+                break;
+            case Op::FnCos:
+                ns[n - 1] = std::cos(ns[n - 1]);
+                break;
+            case Op::FnTan:
+                ns[n - 1] = finite(std::tan(ns[n - 1]));
+                break;
+            case Op::FnAtn:
+                ns[n - 1] = std::atan(ns[n - 1]);
+                break;
+            case Op::FnExp:
+                ns[n - 1] = finite(std::exp(ns[n - 1]));
+                break;
+            case Op::FnLog:
+                if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+                ns[n - 1] = std::log(ns[n - 1]);
+                break;
+            case Op::FnPeek:
+                if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
+                ns[n - 1] = vkl::peek(ns[n - 1]);
+                break;
+            case Op::FnSpace: {
+                double k = ns[--n];
+                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
+                break;
+            }
+            case Op::FnString:
+            case Op::FnStringS: {
+                char c = 0;
+                if (in.op == Op::FnString) {
+                    double given = ns[--n];
+                    if (!(given > -1 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = static_cast<char>(static_cast<unsigned char>(given));
+                } else {
+                    --s;
+                    if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = ss[s][0];
+                }
+                double k = ns[--n];
+                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), c);
+                break;
+            }
+            case Op::FnInstr2:
+            case Op::FnInstr3: {
+                s -= 2;
+                double start = 1;
+                if (in.op == Op::FnInstr3) start = ns[--n];
+                if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
+                auto from = static_cast<std::size_t>(start) - 1;
+                std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
+                ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
+                break;
+            }
+            case Op::FnPos:
+                ns[n - 1] = static_cast<double>(column() + 1);
+                break;
+            case Op::FnUcase:
+            case Op::FnLcase:
+                for (char& c : ss[s - 1])
+                    c = static_cast<char>(in.op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
+                                                               : std::tolower(static_cast<unsigned char>(c)));
+                break;
+            case Op::FnCall: {
+                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
+                int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
+                FnFrame frame{pc, {}, {}};
+                int ni = n - nn, si = s - sn;
+                for (std::size_t k = 0; k < f.kinds.size(); ++k) {
+                    auto slot = static_cast<std::size_t>(f.params[k]);
+                    if (f.kinds[k] == 'n') {
+                        frame.nums.push_back(nums_[slot]);
+                        nums_[slot] = ns[ni++];
+                    } else {
+                        frame.strs.push_back(std::move(strs_[slot]));
+                        strs_[slot] = std::move(ss[si++]);
+                    }
+                }
+                n -= nn;
+                s -= sn;
+                frames_.push_back(std::move(frame));
+                // The body's values go above the caller's: the stacks grow when they must.
+                if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
+                    ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
+                    ns = ns_.data();
+                }
+                if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
+                    ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
+                    ss = ss_.data();
+                }
+                pc = f.entry;
+                break;
+            }
+            case Op::FnReturn: {
+                if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                FnFrame& frame = frames_.back();
+                std::size_t ni = frame.nums.size(), si = frame.strs.size();
+                for (std::size_t k = f.kinds.size(); k-- > 0;) {
+                    auto slot = static_cast<std::size_t>(f.params[k]);
+                    if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
+                    else strs_[slot] = std::move(frame.strs[--si]);
+                }
+                pc = frame.resume;
+                frames_.pop_back();
+                break;
+            }
+            case Op::Skip:
+                pc = in.a;
+                break;
+
+            case Op::LetNum:
+                vars[in.a] = ns[--n];
+                break;
+            case Op::LetNumElemV: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double x = vars[in.b];
+                double v = ns[--n];
+                if (a.dims == 1 && x > -1 && x < a.bound[0] + 1.0) a.v[static_cast<std::size_t>(x)] = v;
+                else a.v[element(a, 1, &x)] = v;
+                break;
+            }
+            case Op::LetStr:
+                strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
+                break;
+            case Op::AppendStr: {
+                std::string& v = strs_[static_cast<std::size_t>(in.a)];
+                --s;
+                if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                v += ss[s];
+                break;
+            }
+            case Op::LetNumElem: {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+                double v = ns[--n];
+                n -= in.b;
+                a.v[element(a, in.b, ns + n)] = v;
+                break;
+            }
+            case Op::LetStrElem: {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
+                n -= in.b;
+                a.v[element(a, in.b, ns + n)].swap(ss[--s]);
+                break;
+            }
+            case Op::DimNum:
+                n -= in.b;
+                dim(numArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
+                break;
+            case Op::DimStr:
+                n -= in.b;
+                dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
+                break;
+            case Op::PrintNum:
+                line_ += formatnumber(ns[--n]);
+                line_ += ' ';
+                break;
+            case Op::PrintStr:
+                if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                line_ += ss[--s];
+                break;
+            case Op::PrintZone:
+                printzone();
+                break;
+            case Op::PrintTab:
+                printtab(ns[--n]);
+                break;
+            case Op::PrintEnd:
+                // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
+                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush().
+                if (in.a == 0) flush(0);
+                break;
+            case Op::Sound: {
+                n -= in.a;
+                std::vector<double> tones(ns + n, ns + n + in.a);
+                n -= 2;
+                // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
+                if (!(ns[n] > -1 && ns[n] < 11)) {
+                    std::string given = formatnumber(ns[n]);
+                    throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+                }
+                flush(1);
+                vkl::playtones(tones, ns[n + 1], ns[n]);
+                break;
+            }
+            case Op::Beep:
+                flush(1);
+                vkl::beep();
+                break;
+            case Op::Click:
+                flush(1);
+                vkl::click(ns[--n]);
+                break;
+            case Op::Goto:
+                pc_ = pc;
+                jump(in.a, in.b);
+                pc = pc_;
+                break;
+            case Op::IfFalse:
+                if (ns[--n] == 0) pc = in.a;
+                break;
+            case Op::Gosub:
+                pc_ = pc;
+                gosub(in.a, in.b);
+                pc = pc_;
+                break;
+            case Op::Return: {
+                if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                Call c = calls_.back();
+                calls_.pop_back();
+                loops_.resize(c.loops);
+                pc = c.resume;
+                break;
+            }
+            case Op::ForPush:
+                n -= 2;
+                pc_ = pc;
+                forpush(in.a, ns[n], ns[n + 1]);
+                break;
+            case Op::Next: {
+                // The innermost loop of this subroutine, named or not: the common case, without the search.
+                if (!loops_.empty() && (in.a < 0 || loops_.back().counter == in.a) &&
+                    loops_.size() > (calls_.empty() ? 0 : calls_.back().loops)) {
+                    const Loop& l = loops_.back();
+                    double& v = vars[l.counter];
+                    v = finite(v + l.step);
+                    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) {
+                        pc = l.body;
+                        if (--budget_ == 0) pump();
+                    } else {
+                        loops_.pop_back();
+                    }
+                    break;
+                }
+                pc_ = pc;
+                next(in.a);
+                pc = pc_;
+                break;
+            }
+            case Op::OnGoto:
+            case Op::OnGosub: {
+                double v = ns[--n];
+                // Values without a target of their own go on with the next statement.
+                if (!(v >= 1 && v < in.b + 1.0)) break;
+                const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
+                pc_ = pc;
+                if (in.op == Op::OnGoto) jump(t.pc, t.line);
+                else gosub(t.pc, t.line);
+                pc = pc_;
+                break;
+            }
+            case Op::Input:
+                input(p_.inputs[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::InputNum:
+                ns[n++] = numberat(fields_[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::InputStr:
+                ss[s++] = std::move(fields_[static_cast<std::size_t>(in.a)]);
+                break;
+            case Op::LineInput:
+                ss[s++] = ask(in.b, false);
+                break;
+            case Op::Read: {
+                const DataItem& d = read();
+                if (in.a) {
+                    ss[s++] = d.text;
+                } else {
+                    if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
+                    ns[n++] = d.value;
+                }
+                break;
+            }
+            case Op::Restore:
+                if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b)};
+                data_ = static_cast<std::size_t>(in.a);
+                break;
+            case Op::Randomize:
+                vkl::randomize();
+                break;
+            case Op::RandomizeN:
+                vkl::seedrnd(ns[--n]);
+                break;
+            case Op::Poke: {
+                n -= 2;
+                if (!address(ns[n]) || !(ns[n + 1] > -1 && ns[n + 1] < 256))
+                    throw RunError{ErrorCode::BadArgument, "POKE"};
+                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] =
+                    static_cast<std::uint8_t>(ns[n + 1]);
+                break;
+            }
+            case Op::Cls:
+                flush(1);
+                vkl::clearscreen();
+                vkl::state().cursor.setrow(0);
+                vkl::state().cursor.setcolumn(0);
+                vkl::host().screenChanged();
+                break;
+            case Op::Tron:
+            case Op::Troff:
+                if (trace_ != (in.op == Op::Tron)) {
+                    trace_ = in.op == Op::Tron;
+                    pc_ = pc;
+                    return false; // a statement of its own: both stacks are empty
+                }
+                break;
+            case Op::Clear:
+                clear();
+                break;
+            case Op::Run:
+                clear();
+                data_ = 0;
+                pc_ = pc;
+                jump(in.a, in.b);
+                pc = pc_;
+                break;
+            case Op::Stop:
+                flush(1);
+                stopped_ = true;
+                stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
+                return true;
+            case Op::End:
+                flush(1);
+                return true;
+            }
         }
-        case Op::Restore:
-            if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b)};
-            data_ = static_cast<std::size_t>(in.a);
-            break;
-        case Op::Randomize:
-            vkl::randomize();
-            break;
-        case Op::End:
-            return;
-        }
+    } catch (...) {
+        pc_ = pc; // the line of an error is the line of the instruction that raised it
+        throw;
     }
 }
 

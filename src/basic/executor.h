@@ -7,13 +7,21 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace basic {
 
-// Numbers as PRINT and STR$ write them: the shortest form that reads back as the same double, with an
-// exponent only for very large or very small values (5, 0.5, -3, 1E+20).
+// Numbers the classic way, as STR$ writes them: a blank or a minus sign, then at most seven significant
+// digits without a leading zero (" 5", " .5", "-3", " .1" for 1 - 0.9), with an exponent for values too
+// large or too small for that (" 1E+20", " 1.5E-09"). PRINT adds a blank after it.
 std::string formatnumber(double v);
+
+// The number at the start of a text, as VAL reads it: blanks skipped, a sign, digits with a point and an
+// exponent, or "%" or "&H" before hexadecimal digits; the rest is ignored, and a text without a number
+// gives 0. `used`, when given, receives how many characters the number took (blanks included). Throws
+// nothing; a value too large for a double is infinite.
+double numberat(std::string_view text, std::size_t* used = nullptr);
 
 class Executor {
 public:
@@ -24,6 +32,13 @@ public:
     // are not the program's (a script of a test running out, say) pass through.
     std::optional<Error> run();
 
+    // The run ended at STOP; the line is the error's line of a Break message.
+    bool stopped() const { return stopped_; }
+    std::int32_t stopLine() const { return stopLine_; }
+
+    // Bounds a run to about this many thousand jumps; past them it ends as if at END (a fuzzer's budget).
+    void limitJumps(long thousands) { jumpLimit_ = thousands; }
+
     // Arrays hold at most this many elements and texts at most this many characters.
     static constexpr std::size_t kMaxElements = 4'000'000;
     static constexpr std::size_t kMaxText = 1'000'000;
@@ -32,13 +47,19 @@ public:
 private:
     struct NumArray {
         int dims = 0; // 0: not created yet
-        std::int32_t bound[2] = {0, 0};
+        std::int32_t bound[kMaxDims] = {};
         std::vector<double> v;
     };
     struct StrArray {
         int dims = 0;
-        std::int32_t bound[2] = {0, 0};
+        std::int32_t bound[kMaxDims] = {};
         std::vector<std::string> v;
+    };
+    // A call of a DEF FN function: where it returns, and the values its parameters hid.
+    struct FnFrame {
+        std::int32_t resume;
+        std::vector<double> nums;
+        std::vector<std::string> strs;
     };
     struct Loop {
         std::int32_t counter;
@@ -50,16 +71,26 @@ private:
         std::size_t loops; // loops open at the GOSUB; RETURN closes the ones opened since
     };
 
-    void execute();
+    template <bool Trace> bool execute(); // false: TRON or TROFF changed the mode; true: the run ended
+    void trace(std::int32_t pc);
     void jump(std::int32_t pc, std::int32_t line);
     void gosub(std::int32_t pc, std::int32_t line);
     void pump();
+    void clear(); // CLEAR: every variable 0 or "", no array, no open loop or GOSUB
     template <class Array> std::size_t element(Array& a, int n, const double* index);
     template <class Array> void dim(Array& a, int n, const double* bounds);
     void next(std::int32_t counter);
     void forpush(std::int32_t counter, double limit, double step);
     const DataItem& read();
-    std::string input(std::int32_t prompt);
+    void input(const InputSpec& spec);
+    std::string ask(std::int32_t prompt, bool question);
+    // Prints and says the line being built, if any; mode 1 keeps it open on the screen.
+    void flush(std::uint8_t mode);
+    void printzone();
+    void printtab(double column);
+    std::size_t column() const;
+    void fncall(std::int32_t f, int n, int s);
+    void fnreturn(std::int32_t f, int n, int s);
 
     const Program& p_;
     std::vector<double> nums_;
@@ -70,6 +101,12 @@ private:
     std::vector<std::string> ss_; // the text stack
     std::vector<Loop> loops_;
     std::vector<Call> calls_;
+    std::vector<FnFrame> frames_;
+    std::vector<std::string> fields_; // the items of the last INPUT answer
+    bool trace_ = false;
+    bool stopped_ = false;
+    std::int32_t stopLine_ = 0;
+    long jumpLimit_ = -1;
     std::size_t data_ = 0;
     std::string line_; // the PRINT line being built
     std::int32_t pc_ = 0;

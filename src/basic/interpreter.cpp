@@ -15,6 +15,11 @@ constexpr int kFirstMessage = 49;
 constexpr int kLineMessage = 47;
 constexpr int kFileLineMessage = 48;
 constexpr int kEndOfLine = 73;
+constexpr int kFirstLaterMessage = 74; // the codes from Overflow on, in order
+constexpr int kBreakMessage = 80;
+static_assert(kFirstLaterMessage + static_cast<int>(ErrorCode::BadCharacter) - static_cast<int>(ErrorCode::Overflow) ==
+                  79,
+              "one message per code, in order");
 static_assert(kFirstMessage + static_cast<int>(ErrorCode::TooManyGosubs) == 72, "one message per code, in order");
 
 std::string fill(std::string text, std::string_view marker, const std::string& value) {
@@ -27,7 +32,11 @@ std::string describe(const Error& e) {
     if (e.code == ErrorCode::Failure) return e.arg;
     std::string arg = e.arg;
     if (e.code == ErrorCode::Unexpected && arg.empty()) arg = loc::GetString(kEndOfLine);
-    return fill(loc::GetString(kFirstMessage + static_cast<int>(e.code)), "%1", arg);
+    const auto code = static_cast<int>(e.code);
+    const int entry = code <= static_cast<int>(ErrorCode::TooManyGosubs)
+                          ? kFirstMessage + code
+                          : kFirstLaterMessage + code - static_cast<int>(ErrorCode::Overflow);
+    return fill(loc::GetString(entry), "%1", arg);
 }
 
 } // namespace
@@ -54,6 +63,10 @@ RunEnd runsource(std::string_view bytes) {
     if (std::optional<Error> e = executor.run()) {
         vkl::printtext(message(*e), 0);
         return RunEnd::runtimeError;
+    }
+    if (executor.stopped()) {
+        vkl::printtext(fill(loc::GetString(kBreakMessage), "%1", std::to_string(executor.stopLine())), 0);
+        return RunEnd::stopped;
     }
     return RunEnd::ended;
 }

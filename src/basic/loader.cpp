@@ -6,6 +6,7 @@
 #include "localization/cp1250.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <initializer_list>
 #include <cmath>
@@ -51,6 +52,26 @@ bool validutf8(std::string_view s) {
     return true;
 }
 
+// The first character of a UTF-8 line that Windows-1250 lacks, or 0.
+char32_t firstunmapped(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len > 1) {
+            std::string_view one = s.substr(i, len);
+            if (loc::toCp1250(one) == "?") {
+                char32_t cp = c & (0xFF >> (len + 1));
+                for (std::size_t k = 1; k < one.size(); ++k)
+                    cp = (cp << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
+                return cp;
+            }
+        }
+        i += len;
+    }
+    return 0;
+}
+
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -90,7 +111,12 @@ Effect effect(const Instr& in) {
     case Op::StrVar:
     case Op::FnInkey:
     case Op::FnTime:
+    case Op::LineInput:
+    case Op::InputStr:
         return {0, 0, 0, 1};
+    case Op::FnRnd1:
+    case Op::InputNum:
+        return {0, 1, 0, 0};
     case Op::StrElem:
         return {in.b, 0, 0, 1};
     case Op::Neg:
@@ -101,22 +127,77 @@ Effect effect(const Instr& in) {
     case Op::FnSgn:
     case Op::FnSqr:
     case Op::FnPeek:
+    case Op::ToInt:
+    case Op::FnSin:
+    case Op::FnCos:
+    case Op::FnTan:
+    case Op::FnAtn:
+    case Op::FnExp:
+    case Op::FnLog:
+    case Op::FnFix:
+    case Op::FnCint:
+    case Op::FnPos:
         return {1, 1, 0, 0};
+    case Op::FnSpace:
+        return {1, 0, 0, 1};
+    case Op::FnString:
+        return {2, 0, 0, 1};
+    case Op::FnStringS:
+        return {1, 0, 1, 1};
+    case Op::FnInstr2:
+        return {0, 1, 2, 0};
+    case Op::FnInstr3:
+        return {1, 1, 2, 0};
+    case Op::FnUcase:
+    case Op::FnLcase:
+        return {0, 0, 1, 1};
+    case Op::FnCall: { // b: number arguments, text arguments << 8, a text result << 16
+        int text = in.b >> 16;
+        return {in.b & 0xFF, 1 - text, (in.b >> 8) & 0xFF, text};
+    }
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
     case Op::Div:
-    case Op::Mod:
-    case Op::Pow:
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
     case Op::Gt:
     case Op::Le:
     case Op::Ge:
+        return {2, 1, 0, 0};
+    case Op::AddC:
+    case Op::AddV:
+    case Op::SubC:
+    case Op::SubV:
+    case Op::MulC:
+    case Op::MulV:
+    case Op::DivC:
+    case Op::DivV:
+    case Op::EqC:
+    case Op::EqV:
+    case Op::NeC:
+    case Op::NeV:
+    case Op::LtC:
+    case Op::LtV:
+    case Op::GtC:
+    case Op::GtV:
+    case Op::LeC:
+    case Op::LeV:
+    case Op::GeC:
+    case Op::GeV:
+        return {1, 1, 0, 0};
+    case Op::Mod:
+    case Op::IntDiv:
+    case Op::Xor:
+    case Op::Pow:
     case Op::And:
     case Op::Or:
-        return {2, 1, 0, 0};
+        return {in.b ? 1 : 2, 1, 0, 0}; // b: the right operand is in the instruction
+    case Op::NumElemV:
+        return {0, 1, 0, 0};
+    case Op::LetNumElemV:
+        return {1, 0, 0, 0};
     case Op::StrEq:
     case Op::StrNe:
     case Op::StrLt:
@@ -128,13 +209,15 @@ Effect effect(const Instr& in) {
         return {0, 0, 2, 1};
     case Op::FnLeft:
     case Op::FnRight:
-    case Op::FnMid2:
         return {1, 0, 1, 1};
+    case Op::FnMid2:
+        return {1, 0, in.b ? 0 : 1, 1};
     case Op::FnMid3:
-        return {2, 0, 1, 1};
+        return {2, 0, in.b ? 0 : 1, 1};
     case Op::FnLen:
-    case Op::FnVal:
     case Op::FnAsc:
+        return {0, 1, in.b ? 0 : 1, 0};
+    case Op::FnVal:
         return {0, 1, 1, 0};
     case Op::FnStr:
     case Op::FnChr:
@@ -145,8 +228,13 @@ Effect effect(const Instr& in) {
     case Op::IfFalse:
     case Op::OnGoto:
     case Op::OnGosub:
+    case Op::PrintTab:
+    case Op::RandomizeN:
         return {1, 0, 0, 0};
+    case Op::Poke:
+        return {2, 0, 0, 0};
     case Op::LetStr:
+    case Op::AppendStr:
     case Op::PrintStr:
         return {0, 0, 1, 0};
     case Op::LetNumElem:
@@ -160,7 +248,6 @@ Effect effect(const Instr& in) {
         return {in.a + 2, 0, 0, 0};
     case Op::ForPush:
         return {2, 0, 0, 0};
-    case Op::Input:
     case Op::Read:
         return in.a ? Effect{0, 0, 0, 1} : Effect{0, 1, 0, 0};
     case Op::PrintZone:
@@ -173,6 +260,15 @@ Effect effect(const Instr& in) {
     case Op::Restore:
     case Op::Randomize:
     case Op::End:
+    case Op::Input:
+    case Op::FnReturn:
+    case Op::Skip:
+    case Op::Stop:
+    case Op::Cls:
+    case Op::Tron:
+    case Op::Troff:
+    case Op::Clear:
+    case Op::Run:
         return {};
     }
     return {};
@@ -193,6 +289,8 @@ private:
     // --- lexer over the current line
     void advance();
     void lexNumber(std::size_t start);
+    std::size_t keywordAt(std::size_t at) const; // the length of the keyword or function that begins there
+    bool lexKeyword();
     [[noreturn]] void unexpected() const;
     void expect(std::string_view sign);
     void expect(Keyword k, std::string_view name);
@@ -227,13 +325,31 @@ private:
     void parseData();
     void parseRead();
     void parseRestore();
-    void parseRandomize() { emit(Op::Randomize); }
+    void parseRandomize();
     void parseRem();
     bool parseIf();
+    void parseElse();
+    void parseStop() { emit(Op::Stop); }
+    void parseCls() { emit(Op::Cls); }
+    void parseTron() { emit(Op::Tron); }
+    void parseTroff() { emit(Op::Troff); }
+    void parsePoke();
+    void parseClear();
+    void parseRun();
+    void parseSwap();
+    void parseWhile();
+    void parseWend();
+    void parseDef();
+    void parseDefType();
+    void parseLineInput();
+    bool isGo(Keyword k); // GOTO or GO TO, GOSUB or GO SUB: consumed when it is
+    std::int32_t gotoLine(Op op);
+    std::int32_t function(const std::string& name);
+    std::string canonical(std::string name) const;
 
     // A variable or array element to store into: indices emitted, the store instruction returned.
     Instr parseTarget();
-    void store(const Instr& target) { emit(target.op, target.a, target.b); }
+    void store(const Instr& target);
 
     // --- expressions
     struct BinaryOp {
@@ -249,7 +365,12 @@ private:
     Type parseNot();
     Type parseCompare();
     Type parseSum();
+    void binary(Op op, std::size_t right);
+    bool appends(std::size_t start, std::int32_t slot) const;
+    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot);
+    Type parseXor();
     Type parseMod();
+    Type parseIntDiv();
     Type parseProduct();
     Type parseUnary();
     Type parsePower();
@@ -278,9 +399,59 @@ private:
         std::size_t at;     // instruction or jump-table entry
         bool table = false; // at names an entry of targets
         std::int32_t line;
+        std::int32_t from = 0, row = 0; // the line that refers to it
     };
     std::vector<Fixup> fixups_;
     std::vector<std::size_t> lineEnds_; // IfFalse instructions that jump to the end of the current line
+    std::vector<std::size_t> openIfs_;  // IfFalse instructions of IFs on this line that no ELSE has taken yet
+    struct OpenWhile {
+        std::int32_t start; // the condition's first instruction
+        std::size_t test;   // its IfFalse
+        std::int32_t line, row;
+    };
+    std::vector<OpenWhile> whiles_;
+    std::map<std::string, std::int32_t> functions_;
+    char defaults_[26] = {}; // DEFINT/DEFSTR/...: per first letter, 0 a number, '%' whole, '$' a text
+    std::int32_t row_ = 0;
+    Keyword statement_ = Keyword::None; // the keyword of the statement being parsed
+    struct FnUse {
+        std::int32_t function;
+        std::string kinds; // of the arguments given
+        std::int32_t line, row;
+    };
+    std::vector<FnUse> fnUses_;
+
+    // How far the program had got before a line, to take back a failed reading of the line.
+    struct Mark {
+        std::size_t code, data, targets, inputs, fixups, fnUses, whiles;
+        std::vector<Function> functions;
+    };
+    Mark marked() const {
+        return {p_.code.size(), p_.data.size(), p_.targets.size(), p_.inputs.size(),
+                fixups_.size(), fnUses_.size(), whiles_.size(),    p_.functions};
+    }
+    void rollback(const Mark& m) {
+        p_.code.resize(m.code);
+        p_.lineOf.resize(m.code);
+        p_.data.resize(m.data);
+        p_.targets.resize(m.targets);
+        p_.inputs.resize(m.inputs);
+        fixups_.resize(m.fixups);
+        fnUses_.resize(m.fnUses);
+        whiles_.resize(m.whiles);
+        for (std::size_t i = 0; i < p_.functions.size(); ++i) {
+            if (i < m.functions.size()) {
+                p_.functions[i] = m.functions[i];
+            } else {
+                p_.functions[i].entry = -1;
+                p_.functions[i].kinds.clear();
+                p_.functions[i].params.clear();
+            }
+        }
+        lineEnds_.clear();
+        openIfs_.clear();
+    }
+    bool crunch_ = false; // keywords are split out of names, as the classic interpreters read a line
 
     std::string_view line_;
     std::size_t pos_ = 0;
@@ -295,10 +466,18 @@ const Loader::StatementEntry Loader::kStatements[] = {
     {Keyword::Beep, &Loader::parseBeep},       {Keyword::Click, &Loader::parseClick},
     {Keyword::Goto, &Loader::parseGoto},       {Keyword::Gosub, &Loader::parseGosub},
     {Keyword::Return, &Loader::parseReturn},   {Keyword::End, &Loader::parseEnd},
-    {Keyword::Stop, &Loader::parseEnd},        {Keyword::For, &Loader::parseFor},
+    {Keyword::Stop, &Loader::parseStop},       {Keyword::For, &Loader::parseFor},
     {Keyword::Next, &Loader::parseNext},       {Keyword::On, &Loader::parseOn},
     {Keyword::Input, &Loader::parseInput},     {Keyword::Read, &Loader::parseRead},
     {Keyword::Restore, &Loader::parseRestore}, {Keyword::Randomize, &Loader::parseRandomize},
+    {Keyword::Cls, &Loader::parseCls},         {Keyword::Tron, &Loader::parseTron},
+    {Keyword::Troff, &Loader::parseTroff},     {Keyword::Poke, &Loader::parsePoke},
+    {Keyword::Swap, &Loader::parseSwap},       {Keyword::While, &Loader::parseWhile},
+    {Keyword::Wend, &Loader::parseWend},       {Keyword::Def, &Loader::parseDef},
+    {Keyword::Defint, &Loader::parseDefType},  {Keyword::Defsng, &Loader::parseDefType},
+    {Keyword::Defdbl, &Loader::parseDefType},  {Keyword::Defstr, &Loader::parseDefType},
+    {Keyword::Line, &Loader::parseLineInput},  {Keyword::Clear, &Loader::parseClear},
+    {Keyword::Run, &Loader::parseRun},
 };
 
 // ---------------------------------------------------------------- lexer
@@ -314,11 +493,14 @@ void Loader::advance() {
     char c = line_[pos_];
     if (isdigit(c) || (c == '.' && pos_ + 1 < line_.size() && isdigit(line_[pos_ + 1]))) {
         lexNumber(pos_);
+    } else if (isletter(c) && crunch_ && lexKeyword()) {
+        return;
     } else if (isletter(c)) {
         std::size_t e = pos_;
-        while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e]))) ++e;
-        bool text = e < line_.size() && line_[e] == '$';
-        if (text) ++e;
+        while (e < line_.size() && (isletter(line_[e]) || isdigit(line_[e])) && !(crunch_ && keywordAt(e))) ++e;
+        char suffix = e < line_.size() ? line_[e] : 0;
+        bool typed = suffix == '$' || suffix == '%' || suffix == '!' || suffix == '#';
+        if (typed) ++e;
         std::string word;
         for (std::size_t i = pos_; i < e; ++i) word += upper(line_[i]);
         pos_ = e;
@@ -326,9 +508,27 @@ void Loader::advance() {
         tok_.text = word;
         for (const FunctionEntry& f : kFunctions)
             if (f.name == word) tok_.kind = Token::Function;
-        if (!text)
+        if (!typed)
             for (const KeywordEntry& k : kKeywords)
                 if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+        if (tok_.kind == Token::Name && tok_.text == "FN") {
+            // "FN A(X)": a function's name may stand apart from FN.
+            std::size_t at = pos_;
+            while (at < line_.size() && (line_[at] == ' ' || line_[at] == '\t')) ++at;
+            if (at < line_.size() && isletter(line_[at])) {
+                pos_ = at;
+                Token fn = tok_;
+                advance();
+                if (tok_.kind == Token::Name) {
+                    tok_.text = "FN" + tok_.text;
+                    tok_.begin = fn.begin;
+                    return;
+                }
+                tok_ = fn;
+                pos_ = fn.end;
+            }
+        }
+        if (tok_.kind == Token::Name) tok_.text = canonical(std::move(tok_.text));
     } else if (c == '"') {
         tok_.kind = Token::Text;
         ++pos_;
@@ -349,16 +549,52 @@ void Loader::advance() {
         tok_.kind = Token::Comment;
         pos_ = line_.size();
     } else {
-        static constexpr std::string_view kSigns = "()=<>+-*/^,;:";
+        static constexpr std::string_view kSigns = "()=<>+-*/^,;:\\?";
         if (kSigns.find(c) == std::string_view::npos) throw SyntaxError{ErrorCode::Unexpected, std::string(1, c)};
         tok_.kind = Token::Symbol;
         tok_.text = c;
         ++pos_;
-        if (pos_ < line_.size() &&
-            ((c == '<' && (line_[pos_] == '=' || line_[pos_] == '>')) || (c == '>' && line_[pos_] == '=')))
-            tok_.text += line_[pos_++];
+        char d = pos_ < line_.size() ? line_[pos_] : 0;
+        if ((c == '<' && (d == '=' || d == '>')) || (c == '>' && d == '=')) {
+            tok_.text += d;
+            ++pos_;
+        } else if ((c == '=' && (d == '<' || d == '>')) || (c == '>' && d == '<')) {
+            // The classic spellings of the same signs: "=<", "=>" and "><".
+            tok_.text = c == '>' ? "<>" : std::string(1, d) + "=";
+            ++pos_;
+        }
     }
     tok_.end = pos_;
+}
+
+std::size_t Loader::keywordAt(std::size_t at) const {
+    auto starts = [this, at](std::string_view word) {
+        if (line_.size() - at < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (upper(line_[at + i]) != word[i]) return false;
+        return true;
+    };
+    std::size_t longest = 0;
+    for (const KeywordEntry& k : kKeywords)
+        if (k.name.size() > longest && starts(k.name)) longest = k.name.size();
+    for (const FunctionEntry& f : kFunctions)
+        if (f.name.size() > longest && starts(f.name)) longest = f.name.size();
+    return longest;
+}
+
+// In a line read the classic way, a keyword or function begins wherever its letters stand.
+bool Loader::lexKeyword() {
+    std::size_t len = keywordAt(pos_);
+    if (!len) return false;
+    std::string word;
+    for (std::size_t i = pos_; i < pos_ + len; ++i) word += upper(line_[i]);
+    pos_ += len;
+    tok_.end = pos_;
+    tok_.text = word;
+    tok_.kind = Token::Function;
+    for (const KeywordEntry& k : kKeywords)
+        if (k.name == word) tok_.kind = Token::Word, tok_.keyword = k.keyword;
+    return true;
 }
 
 void Loader::lexNumber(std::size_t start) {
@@ -378,6 +614,8 @@ void Loader::lexNumber(std::size_t start) {
     }
     tok_.kind = Token::Number;
     auto r = std::from_chars(line_.data() + start, line_.data() + e, tok_.number);
+    // A type sign after a constant (1#, 5%, 2!) changes nothing: every number is a double.
+    if (e < line_.size() && (line_[e] == '#' || line_[e] == '!' || line_[e] == '%')) ++e;
     pos_ = e;
     tok_.end = e;
     if (r.ec != std::errc()) unexpected(); // a number too large for a double
@@ -412,7 +650,7 @@ void Loader::emit(Op op, std::int32_t a, std::int32_t b) {
 }
 
 void Loader::jumpTo(Op op, std::int32_t line) {
-    fixups_.push_back({p_.code.size(), false, line});
+    fixups_.push_back({p_.code.size(), false, line, number_, row_});
     emit(op, -1, line);
 }
 
@@ -435,17 +673,27 @@ std::int32_t Loader::slot(std::map<std::string, std::int32_t>& slots, std::vecto
 // ---------------------------------------------------------------- statements
 
 LoadResult Loader::run(std::string_view bytes) {
-    const std::string source = decodesource(bytes);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const bool utf8 = validutf8(bytes);
     std::int32_t previous = 0;
     std::int32_t row = 0;
     std::size_t at = 0;
-    while (at < source.size()) {
-        std::size_t nl = source.find('\n', at);
-        std::string_view text(source.data() + at, (nl == std::string::npos ? source.size() : nl) - at);
-        at = nl == std::string::npos ? source.size() : nl + 1;
-        ++row;
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        line_ = text;
+    std::string decoded;
+    while (at < bytes.size()) {
+        // Lines end with LF, CR LF or a CR alone.
+        std::size_t nl = bytes.find_first_of("\r\n", at);
+        std::string_view raw(bytes.data() + at, (nl == std::string::npos ? bytes.size() : nl) - at);
+        at = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (nl != std::string::npos && bytes[nl] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+        row_ = ++row;
+        char32_t unmapped = 0;
+        if (utf8) {
+            decoded = loc::toCp1250(raw);
+            unmapped = firstunmapped(raw);
+        } else {
+            decoded.assign(raw);
+        }
+        line_ = decoded;
         pos_ = 0;
         while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
         if (pos_ == line_.size()) continue; // blank lines are allowed between numbered lines
@@ -471,16 +719,45 @@ LoadResult Loader::run(std::string_view bytes) {
         previous = number_;
         lines_.emplace_back(number_, static_cast<std::int32_t>(p_.code.size()));
         dataLines_.emplace_back(number_, static_cast<std::int32_t>(p_.data.size()));
+        const Mark before = marked();
+        if (unmapped) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unmapped));
+            errors_.push_back({ErrorCode::BadCharacter, number_, row, code});
+            continue;
+        }
         try {
             parseLine(number_, digits);
         } catch (const SyntaxError& e) {
-            errors_.push_back({e.code, number_, row, e.arg});
+            // A line typed the classic way may run keywords and names together ("FORI=1TO9"): it is read
+            // again with the keywords split out of the names. Its first error stands when that fails too.
+            rollback(before);
+            crunch_ = true;
+            try {
+                parseLine(number_, digits);
+            } catch (const SyntaxError&) {
+                rollback(before);
+                errors_.push_back({e.code, number_, row, e.arg});
+            }
+            crunch_ = false;
         }
         for (std::size_t i : lineEnds_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
+        for (std::size_t i : openIfs_) p_.code[i].a = static_cast<std::int32_t>(p_.code.size());
         lineEnds_.clear();
+        openIfs_.clear();
     }
     number_ = previous;
     emit(Op::End); // running past the last line ends the program
+    for (const OpenWhile& w : whiles_) errors_.push_back({ErrorCode::WhileWithoutWend, w.line, w.row, {}});
+    for (const FnUse& u : fnUses_) {
+        const Function& f = p_.functions[static_cast<std::size_t>(u.function)];
+        if (f.entry < 0) errors_.push_back({ErrorCode::UndefinedFunction, u.line, u.row, f.name});
+        else if (f.kinds != u.kinds) errors_.push_back({ErrorCode::ArgumentCount, u.line, u.row, f.name});
+    }
+
+    p_.lineStart.assign(p_.code.size(), 0);
+    for (const auto& l : lines_)
+        if (static_cast<std::size_t>(l.second) < p_.code.size()) p_.lineStart[static_cast<std::size_t>(l.second)] = 1;
 
     auto find = [this](const std::vector<std::pair<std::int32_t, std::int32_t>>& table, std::int32_t line) {
         auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(line, INT32_MIN));
@@ -492,7 +769,14 @@ LoadResult Loader::run(std::string_view bytes) {
         if (f.table) p_.targets[f.at].pc = pc;
         else if (p_.code[f.at].op == Op::Restore) p_.code[f.at].a = pc < 0 ? -1 : find(dataLines_, f.line)->second;
         else p_.code[f.at].a = pc;
+        // A jump to a line that does not exist is found now rather than when it runs.
+        if (pc < 0) errors_.push_back({ErrorCode::MissingLine, f.from, f.row, std::to_string(f.line)});
     }
+    // In the order of the source, one error a line.
+    std::stable_sort(errors_.begin(), errors_.end(), [](const Error& x, const Error& y) { return x.row < y.row; });
+    errors_.erase(
+        std::unique(errors_.begin(), errors_.end(), [](const Error& x, const Error& y) { return x.row == y.row; }),
+        errors_.end());
     return {std::move(p_), std::move(errors_)};
 }
 
@@ -502,8 +786,13 @@ void Loader::parseLine(std::int32_t, std::size_t start) {
     for (;;) {
         numDepth_ = strDepth_ = 0;
         if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (tok_.is(Keyword::Else)) {
+            parseElse();
+            continue;
+        }
         if (parseStatement()) continue;
         if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+        if (tok_.is(Keyword::Else)) continue;
         if (!tok_.is(":")) unexpected();
         advance();
     }
@@ -511,10 +800,28 @@ void Loader::parseLine(std::int32_t, std::size_t start) {
 
 bool Loader::parseStatement() {
     if (tok_.kind == Token::Name) {
+        // REM runs on into the letters of its comment ("REMARKABLE"), as the classic interpreters read it.
+        if (tok_.text.rfind("REM", 0) == 0) {
+            parseRem();
+            return false;
+        }
+        if (isGo(Keyword::Goto)) {
+            parseGoto();
+            return false;
+        }
+        if (isGo(Keyword::Gosub)) {
+            parseGosub();
+            return false;
+        }
         parseAssignment(false);
         return false;
     }
     if (tok_.is(":")) return false; // an empty statement
+    if (tok_.is("?")) {             // short for PRINT
+        advance();
+        parsePrint();
+        return false;
+    }
     if (tok_.is(Keyword::If)) return parseIf();
     // The rest of a comment or of DATA is raw text: it is not lexed as tokens.
     if (tok_.is(Keyword::Rem)) {
@@ -529,6 +836,7 @@ bool Loader::parseStatement() {
     if (tok_.kind == Token::Word)
         for (const StatementEntry& s : kStatements)
             if (s.keyword == tok_.keyword) {
+                statement_ = tok_.keyword;
                 advance();
                 (this->*s.parse)();
                 return false;
@@ -536,14 +844,60 @@ bool Loader::parseStatement() {
     throw SyntaxError{ErrorCode::UnknownStatement, {}};
 }
 
+// GOTO, GOSUB, or the same written as two words: GO TO, GO SUB.
+bool Loader::isGo(Keyword k) {
+    if (tok_.is(k)) {
+        advance();
+        return true;
+    }
+    if (tok_.kind != Token::Name || tok_.text != "GO") return false;
+    std::size_t back = tok_.begin;
+    advance();
+    if ((k == Keyword::Goto && tok_.is(Keyword::To)) ||
+        (k == Keyword::Gosub && tok_.kind == Token::Name && tok_.text == "SUB")) {
+        advance();
+        return true;
+    }
+    pos_ = back;
+    advance();
+    return false;
+}
+
 void Loader::parseAssignment(bool let) {
     Instr target = parseTarget();
     // Without LET, a plain word that no "=" follows is more likely a statement misspelt or unknown.
     if (!let && target.op == Op::LetNum && !tok_.is("=")) throw SyntaxError{ErrorCode::UnknownStatement, {}};
     expect("=");
+    const std::size_t start = p_.code.size();
     Type t = expression();
     need(t, target.op == Op::LetStr || target.op == Op::LetStrElem ? Type::Text : Type::Number);
+    if (target.op == Op::LetStr && appends(start, target.a)) {
+        // v$ = v$ + e$: e$ goes onto the end of v$, which is not copied.
+        p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(start));
+        p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(start));
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        emit(Op::AppendStr, target.a);
+        return;
+    }
     store(target);
+}
+
+// The expression loaded from `start` on is the text variable `slot` and one term joined to its end.
+bool Loader::appends(std::size_t start, std::int32_t slot) const {
+    const std::size_t end = p_.code.size();
+    if (end < start + 3 || p_.code[start].op != Op::StrVar || p_.code[start].a != slot ||
+        p_.code[end - 1].op != Op::Concat)
+        return false;
+    // Between them, one text is made, and none taken from below it: the last join takes the variable.
+    int depth = 0;
+    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+        Effect e = effect(p_.code[i]);
+        depth -= e.strPop;
+        if (depth < 0) return false;
+        depth += e.strPush;
+    }
+    return depth == 1;
 }
 
 Instr Loader::parseTarget() {
@@ -552,7 +906,11 @@ Instr Loader::parseTarget() {
     bool text = tok_.isText();
     advance();
     if (tok_.is("(")) {
+        std::size_t first = p_.code.size();
         int n = parseIndices();
+        std::int32_t index = 0;
+        if (!text && singleVariableIndex(first, n, index))
+            return Instr{Op::LetNumElemV, slot(numArrays_, p_.numArrayNames, name), index};
         return text ? Instr{Op::LetStrElem, slot(strArrays_, p_.strArrayNames, name), n}
                     : Instr{Op::LetNumElem, slot(numArrays_, p_.numArrayNames, name), n};
     }
@@ -560,12 +918,22 @@ Instr Loader::parseTarget() {
                 : Instr{Op::LetNum, slot(numSlots_, p_.numNames, name), 0};
 }
 
-// "(" index [, index] ")": arrays have one or two dimensions.
+void Loader::store(const Instr& target) {
+    // A whole-number variable rounds what it is given.
+    if ((target.op == Op::LetNum && p_.numNames[static_cast<std::size_t>(target.a)].back() == '%') ||
+        ((target.op == Op::LetNumElem || target.op == Op::LetNumElemV) &&
+         p_.numArrayNames[static_cast<std::size_t>(target.a)].back() == '%'))
+        emit(Op::ToInt);
+    emit(target.op, target.a, target.b);
+}
+
+// "(" index [, index ...] ")"
 int Loader::parseIndices() {
     expect("(");
     numberExpression();
     int n = 1;
-    if (tok_.is(",")) {
+    while (tok_.is(",")) {
+        if (n == kMaxDims) throw SyntaxError{ErrorCode::TooComplex, {}};
         advance();
         numberExpression();
         ++n;
@@ -588,10 +956,13 @@ void Loader::parseDim() {
     }
 }
 
+// Items follow each other with or without ";" between them; "," pads to the next zone. A ";" or "," at
+// the end keeps the cursor on the line.
 void Loader::parsePrint() {
     int mode = 0;
-    bool zone = false; // a "," waits to pad before the next item
-    auto atEnd = [this] { return tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":"); };
+    auto atEnd = [this] {
+        return tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else);
+    };
     while (!atEnd()) {
         if (tok_.is(";")) {
             mode = 1;
@@ -599,17 +970,21 @@ void Loader::parsePrint() {
             continue;
         }
         if (tok_.is(",")) {
-            if (zone) emit(Op::PrintZone);
-            zone = true;
-            mode = 2;
+            emit(Op::PrintZone);
+            mode = 1;
             advance();
             continue;
         }
-        if (zone) emit(Op::PrintZone);
-        zone = false;
         mode = 0;
+        if (tok_.is(Keyword::Tab)) {
+            advance();
+            expect("(");
+            numberExpression();
+            expect(")");
+            emit(Op::PrintTab);
+            continue;
+        }
         emit(expression() == Type::Text ? Op::PrintStr : Op::PrintNum);
-        if (!atEnd() && !tok_.is(";") && !tok_.is(",")) unexpected();
     }
     emit(Op::PrintEnd, mode);
 }
@@ -645,7 +1020,7 @@ void Loader::parseFor() {
     advance();
     expect("=");
     numberExpression();
-    emit(Op::LetNum, counter);
+    store({Op::LetNum, counter, 0});
     expect(Keyword::To, "TO");
     numberExpression();
     if (tok_.is(Keyword::Step)) {
@@ -674,13 +1049,13 @@ void Loader::parseNext() {
 
 void Loader::parseOn() {
     numberExpression();
-    bool sub = tok_.is(Keyword::Gosub);
-    if (!sub && !tok_.is(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
-    advance();
+    bool sub = false;
+    if (isGo(Keyword::Gosub)) sub = true;
+    else if (!isGo(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
     auto first = static_cast<std::int32_t>(p_.targets.size());
     for (;;) {
         std::int32_t line = lineNumber();
-        fixups_.push_back({p_.targets.size(), true, line});
+        fixups_.push_back({p_.targets.size(), true, line, number_, row_});
         p_.targets.push_back({-1, line});
         if (!tok_.is(",")) break;
         advance();
@@ -688,7 +1063,35 @@ void Loader::parseOn() {
     emit(sub ? Op::OnGosub : Op::OnGoto, first, static_cast<std::int32_t>(p_.targets.size()) - first);
 }
 
+// INPUT ["prompt" ; | ,] v [, v ...]: one answer of comma-separated items fills every variable. After a
+// prompt, ";" asks with "? " and "," without.
 void Loader::parseInput() {
+    InputSpec spec;
+    if (tok_.kind == Token::Text) {
+        p_.texts.push_back(tok_.text);
+        spec.prompt = static_cast<std::int32_t>(p_.texts.size() - 1);
+        advance();
+        if (!tok_.is(";") && !tok_.is(",")) throw SyntaxError{ErrorCode::Expected, ";"};
+        spec.question = tok_.is(";");
+        advance();
+    }
+    auto index = static_cast<std::int32_t>(p_.inputs.size());
+    p_.inputs.push_back(spec);
+    emit(Op::Input, index);
+    for (std::int32_t field = 0;; ++field) {
+        Instr target = parseTarget();
+        bool text = target.op == Op::LetStr || target.op == Op::LetStrElem;
+        p_.inputs[static_cast<std::size_t>(index)].kinds += text ? 's' : 'n';
+        emit(text ? Op::InputStr : Op::InputNum, field);
+        store(target);
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
+// LINE INPUT ["prompt";] v$: the whole line, commas and all, without a "?".
+void Loader::parseLineInput() {
+    expect(Keyword::Input, "INPUT");
     std::int32_t prompt = -1;
     if (tok_.kind == Token::Text) {
         p_.texts.push_back(tok_.text);
@@ -698,8 +1101,8 @@ void Loader::parseInput() {
         advance();
     }
     Instr target = parseTarget();
-    bool text = target.op == Op::LetStr || target.op == Op::LetStrElem;
-    emit(Op::Input, text ? 1 : 0, prompt);
+    if (target.op != Op::LetStr && target.op != Op::LetStrElem) throw SyntaxError{ErrorCode::NumberForText, {}};
+    emit(Op::LineInput, 0, prompt);
     store(target);
 }
 
@@ -729,6 +1132,8 @@ void Loader::parseData() {
                     if (s[0] == '-') item.value = -item.value;
                 }
             }
+            // An empty item reads as 0 or "".
+            if (s.empty()) item.number = true;
         }
         p_.data.push_back(std::move(item));
         if (pos_ < line_.size() && line_[pos_] == ',') {
@@ -755,19 +1160,28 @@ void Loader::parseRestore() {
     else emit(Op::Restore, 0);
 }
 
+void Loader::parseRandomize() {
+    if (tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else)) {
+        emit(Op::Randomize);
+        return;
+    }
+    numberExpression();
+    emit(Op::RandomizeN);
+}
+
 void Loader::parseRem() {
     pos_ = line_.size();
     advance();
 }
 
-// IF c THEN n | IF c GOTO n | IF c THEN statements: the rest of the line runs only when c holds.
+// IF c THEN n | IF c GOTO n | IF c THEN statements, each with an optional ELSE n | ELSE statements: the rest
+// of the line up to the ELSE runs only when c holds, the part after it only when it does not.
 bool Loader::parseIf() {
     advance();
     numberExpression();
-    lineEnds_.push_back(p_.code.size());
+    openIfs_.push_back(p_.code.size());
     emit(Op::IfFalse, -1);
-    if (tok_.is(Keyword::Goto)) {
-        advance();
+    if (isGo(Keyword::Goto)) {
         jumpTo(Op::Goto, lineNumber());
         return false;
     }
@@ -780,14 +1194,210 @@ bool Loader::parseIf() {
     return true;
 }
 
+// ELSE closes the innermost IF of the line that has none yet.
+void Loader::parseElse() {
+    if (openIfs_.empty()) unexpected();
+    std::size_t test = openIfs_.back();
+    openIfs_.pop_back();
+    lineEnds_.push_back(p_.code.size());
+    emit(Op::Skip, -1); // the THEN part ends here: on past the ELSE part
+    p_.code[test].a = static_cast<std::int32_t>(p_.code.size());
+    advance();
+    if (tok_.kind == Token::Number) jumpTo(Op::Goto, lineNumber());
+}
+
+// CLEAR [n[, m]]: the sizes of memory that classic interpreters took are read and ignored.
+void Loader::parseClear() {
+    const std::size_t mark = p_.code.size();
+    while (!(tok_.kind == Token::End || tok_.kind == Token::Comment || tok_.is(":") || tok_.is(Keyword::Else))) {
+        if (!tok_.is(",")) numberExpression();
+        if (tok_.is(",")) advance();
+        else break;
+    }
+    // The values are only read, never used: their instructions go.
+    p_.code.resize(mark);
+    p_.lineOf.resize(mark);
+    numDepth_ = 0;
+    emit(Op::Clear);
+}
+
+// RUN [n]: the program again from its start, or from line n, with every variable cleared.
+void Loader::parseRun() {
+    if (tok_.kind == Token::Number) jumpTo(Op::Run, lineNumber());
+    else emit(Op::Run, 0, 0);
+}
+
+void Loader::parsePoke() {
+    numberExpression();
+    expect(",");
+    numberExpression();
+    emit(Op::Poke);
+}
+
+// SWAP a, b: through a hidden variable; an element's indices are read twice.
+void Loader::parseSwap() {
+    std::size_t first = tok_.begin;
+    Type t = parsePrimary();
+    bool text = t == Type::Text;
+    Instr tmp = text ? Instr{Op::LetStr, slot(strSlots_, p_.strNames, " SWAP$"), 0}
+                     : Instr{Op::LetNum, slot(numSlots_, p_.numNames, " SWAP"), 0};
+    emit(tmp.op, tmp.a);
+    pos_ = first;
+    advance();
+    Instr a = parseTarget();
+    expect(",");
+    std::size_t second = tok_.begin;
+    need(parsePrimary(), t);
+    store(a);
+    pos_ = second;
+    advance();
+    Instr b = parseTarget();
+    emit(text ? Op::StrVar : Op::NumVar, tmp.a);
+    if ((a.op == Op::LetStr || a.op == Op::LetStrElem) != text ||
+        (b.op == Op::LetStr || b.op == Op::LetStrElem) != text)
+        throw SyntaxError{text ? ErrorCode::NumberForText : ErrorCode::TextForNumber, {}};
+    store(b);
+}
+
+void Loader::parseWhile() {
+    auto start = static_cast<std::int32_t>(p_.code.size());
+    numberExpression();
+    whiles_.push_back({start, p_.code.size(), number_, row_});
+    emit(Op::IfFalse, -1);
+}
+
+void Loader::parseWend() {
+    if (whiles_.empty()) throw SyntaxError{ErrorCode::WendWithoutWhile, {}};
+    OpenWhile w = whiles_.back();
+    whiles_.pop_back();
+    emit(Op::Goto, w.start, w.line);
+    p_.code[w.test].a = static_cast<std::int32_t>(p_.code.size());
+}
+
+std::int32_t Loader::function(const std::string& name) {
+    auto [it, added] = functions_.emplace(name, static_cast<std::int32_t>(p_.functions.size()));
+    if (added) {
+        Function f;
+        f.name = name;
+        p_.functions.push_back(std::move(f));
+    }
+    return it->second;
+}
+
+// DEF FNx[(p, ...)] = e: the body is loaded here, and skipped over where the line runs.
+void Loader::parseDef() {
+    if (tok_.kind != Token::Name || tok_.text.rfind("FN", 0) != 0 || tok_.text.size() < 3)
+        throw SyntaxError{ErrorCode::Expected, "FN"};
+    std::string name = tok_.text;
+    std::int32_t f = function(name);
+    advance();
+    Function& def = p_.functions[static_cast<std::size_t>(f)];
+    def.kinds.clear();
+    def.params.clear();
+    if (tok_.is("(")) {
+        advance();
+        for (;;) {
+            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            bool text = tok_.isText();
+            p_.functions[static_cast<std::size_t>(f)].kinds += text ? 's' : 'n';
+            p_.functions[static_cast<std::size_t>(f)].params.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
+                                                                            : slot(numSlots_, p_.numNames, tok_.text));
+            advance();
+            if (!tok_.is(",")) break;
+            advance();
+        }
+        expect(")");
+    }
+    expect("=");
+    std::size_t skip = p_.code.size();
+    emit(Op::Skip, -1);
+    auto entry = static_cast<std::int32_t>(p_.code.size());
+    int savedNum = p_.numStack, savedStr = p_.strStack;
+    p_.numStack = p_.strStack = 0;
+    numDepth_ = strDepth_ = 0;
+    Type t = expression();
+    need(t, name.back() == '$' ? Type::Text : Type::Number);
+    emit(Op::FnReturn, f);
+    Function& done = p_.functions[static_cast<std::size_t>(f)];
+    done.entry = entry;
+    done.numStack = p_.numStack;
+    done.strStack = p_.strStack;
+    p_.numStack = std::max(savedNum, p_.numStack);
+    p_.strStack = std::max(savedStr, p_.strStack);
+    numDepth_ = strDepth_ = 0;
+    p_.code[skip].a = static_cast<std::int32_t>(p_.code.size());
+}
+
+// DEFINT/DEFSNG/DEFDBL/DEFSTR letter[-letter], ...: the type of the names without a type sign that
+// begin with those letters, from here on.
+void Loader::parseDefType() {
+    const char type = statement_ == Keyword::Defint ? '%' : statement_ == Keyword::Defstr ? '$' : 0;
+    for (;;) {
+        if (tok_.kind != Token::Name || tok_.text.empty()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        char from = tok_.text[0], to = from;
+        advance();
+        if (tok_.is("-")) {
+            advance();
+            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            to = tok_.text[0];
+            advance();
+        }
+        for (char c = from; c <= to && c >= 'A' && c <= 'Z'; ++c) defaults_[c - 'A'] = type;
+        if (!tok_.is(",")) return;
+        advance();
+    }
+}
+
 // ---------------------------------------------------------------- expressions
 
 Type Loader::expression() {
     Depth d(nesting_);
-    return parseOr();
+    return parseXor();
 }
 
 void Loader::numberExpression() { need(expression(), Type::Number); }
+
+// An operator on two numbers. A right operand that is one constant or variable goes into the operator's
+// instruction (b: 1 a constant, 2 a variable, a its index): one instruction less to run.
+void Loader::binary(Op op, std::size_t right) {
+    if (p_.code.size() == right + 1 && (p_.code.back().op == Op::NumConst || p_.code.back().op == Op::NumVar)) {
+        Instr operand = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        --numDepth_;
+        const int mode = operand.op == Op::NumConst ? 1 : 2;
+        switch (op) {
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mul:
+        case Op::Div:
+        case Op::Eq:
+        case Op::Ne:
+        case Op::Lt:
+        case Op::Gt:
+        case Op::Le:
+        case Op::Ge:
+            // An instruction of its own for each kind of operand: the executor does not test the kind.
+            emit(static_cast<Op>(static_cast<int>(op) + mode), operand.a);
+            break;
+        default:
+            emit(op, operand.a, mode);
+            break;
+        }
+        return;
+    }
+    emit(op);
+}
+
+// Indices were loaded from `first` on: one index that is a variable goes into the instruction instead.
+bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot) {
+    if (n != 1 || p_.code.size() != first + 1 || p_.code.back().op != Op::NumVar) return false;
+    slot = p_.code.back().a;
+    p_.code.pop_back();
+    p_.lineOf.pop_back();
+    --numDepth_;
+    return true;
+}
 
 // A left-associative level of operators on numbers; each operand is the next tighter level.
 Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<BinaryOp> ops) {
@@ -799,10 +1409,13 @@ Type Loader::leftAssociative(Type (Loader::*operand)(), std::initializer_list<Bi
         if (!found) return t;
         need(t, Type::Number);
         advance();
+        std::size_t right = p_.code.size();
         need((this->*operand)(), Type::Number);
-        emit(found->op);
+        binary(found->op, right);
     }
 }
+
+Type Loader::parseXor() { return leftAssociative(&Loader::parseOr, {{Keyword::Xor, {}, Op::Xor}}); }
 
 Type Loader::parseOr() { return leftAssociative(&Loader::parseAnd, {{Keyword::Or, {}, Op::Or}}); }
 
@@ -831,8 +1444,10 @@ Type Loader::parseCompare() {
             if (tok_.is(sign)) ops = &pair;
         if (!ops) return t;
         advance();
+        std::size_t right = p_.code.size();
         need(parseSum(), t);
-        emit(t == Type::Text ? ops->second : ops->first);
+        if (t == Type::Text) emit(ops->second);
+        else binary(ops->first, right);
         t = Type::Number;
     }
 }
@@ -843,13 +1458,17 @@ Type Loader::parseSum() {
         bool plus = tok_.is("+");
         if (!plus) need(t, Type::Number);
         advance();
+        std::size_t right = p_.code.size();
         need(parseMod(), t);
-        emit(t == Type::Text ? Op::Concat : plus ? Op::Add : Op::Sub);
+        if (t == Type::Text) emit(Op::Concat);
+        else binary(plus ? Op::Add : Op::Sub, right);
     }
     return t;
 }
 
-Type Loader::parseMod() { return leftAssociative(&Loader::parseProduct, {{Keyword::Mod, {}, Op::Mod}}); }
+Type Loader::parseMod() { return leftAssociative(&Loader::parseIntDiv, {{Keyword::Mod, {}, Op::Mod}}); }
+
+Type Loader::parseIntDiv() { return leftAssociative(&Loader::parseProduct, {{Keyword::None, "\\", Op::IntDiv}}); }
 
 Type Loader::parseProduct() {
     return leftAssociative(&Loader::parseUnary, {{Keyword::None, "*", Op::Mul}, {Keyword::None, "/", Op::Div}});
@@ -878,9 +1497,10 @@ Type Loader::parsePower() {
             if (tok_.is("-")) ++negations;
             advance();
         }
+        std::size_t right = p_.code.size();
         need(parsePrimary(), Type::Number);
         if (negations % 2) emit(Op::Neg);
-        emit(Op::Pow);
+        binary(Op::Pow, right);
     }
     return t;
 }
@@ -901,9 +1521,32 @@ Type Loader::parsePrimary() {
         std::string name = tok_.text;
         bool text = tok_.isText();
         advance();
+        if (name.size() > 2 && name.rfind("FN", 0) == 0) {
+            // A function of DEF FN, never an array.
+            std::int32_t f = function(name);
+            std::string kinds;
+            if (tok_.is("(")) {
+                advance();
+                for (;;) {
+                    kinds += expression() == Type::Text ? 's' : 'n';
+                    if (!tok_.is(",")) break;
+                    advance();
+                }
+                expect(")");
+            }
+            fnUses_.push_back({f, kinds, number_, row_});
+            auto strs = static_cast<std::int32_t>(std::count(kinds.begin(), kinds.end(), 's'));
+            auto nums = static_cast<std::int32_t>(kinds.size()) - strs;
+            emit(Op::FnCall, f, nums | strs << 8 | (text ? 1 << 16 : 0));
+            return text ? Type::Text : Type::Number;
+        }
         if (tok_.is("(")) {
+            std::size_t first = p_.code.size();
             int n = parseIndices();
+            std::int32_t index = 0;
             if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
+            else if (singleVariableIndex(first, n, index))
+                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index);
             else emit(Op::NumElem, slot(numArrays_, p_.numArrayNames, name), n);
         } else if (text) {
             emit(Op::StrVar, slot(strSlots_, p_.strNames, name));
@@ -932,6 +1575,7 @@ Type Loader::parseFunction() {
     std::string name = tok_.text;
     advance();
     std::vector<Type> args;
+    std::size_t first = p_.code.size(), firstEnd = first; // the first argument's instructions
     if (tok_.is("(")) {
         bool takesArgs = false;
         for (const FunctionEntry& f : kFunctions)
@@ -940,27 +1584,54 @@ Type Loader::parseFunction() {
             advance();
             for (;;) {
                 args.push_back(expression());
+                if (args.size() == 1) firstEnd = p_.code.size();
                 if (!tok_.is(",")) break;
                 advance();
             }
             expect(")");
         }
     }
+    // The form whose argument types match; with none, the first form of that many arguments says why.
+    const FunctionEntry* form = nullptr;
     for (const FunctionEntry& f : kFunctions) {
         if (f.name != name || f.args.size() != args.size()) continue;
-        for (std::size_t i = 0; i < args.size(); ++i) need(args[i], f.args[i] == 's' ? Type::Text : Type::Number);
-        emit(f.op);
-        return f.text ? Type::Text : Type::Number;
+        bool match = true;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (args[i] != (f.args[i] == 's' ? Type::Text : Type::Number)) match = false;
+        if (match || !form) form = &f;
+        if (match) break;
+    }
+    if (form) {
+        for (std::size_t i = 0; i < args.size(); ++i) need(args[i], form->args[i] == 's' ? Type::Text : Type::Number);
+        const bool ofVariable =
+            form->op == Op::FnMid2 || form->op == Op::FnMid3 || form->op == Op::FnLen || form->op == Op::FnAsc;
+        if (ofVariable && firstEnd == first + 1 && p_.code[first].op == Op::StrVar) {
+            // A part, the length or the first code of a text variable: read where it is, not from a copy.
+            std::int32_t slot = p_.code[first].a;
+            p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(first));
+            p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(first));
+            --strDepth_;
+            emit(form->op, slot, 1);
+        } else {
+            emit(form->op);
+        }
+        return form->text ? Type::Text : Type::Number;
     }
     throw SyntaxError{ErrorCode::ArgumentCount, name};
 }
 
 } // namespace
 
-std::string decodesource(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (validutf8(bytes)) return loc::toCp1250(bytes);
-    return std::string(bytes);
+std::string Loader::canonical(std::string name) const {
+    char last = name.back();
+    if (last == '!' || last == '#') {
+        name.pop_back(); // every number is a double: A!, A# and A are one variable
+        return name;
+    }
+    if (last == '$' || last == '%') return name;
+    char type = defaults_[name[0] - 'A'];
+    if (type) name += type;
+    return name;
 }
 
 LoadResult load(std::string_view bytes) { return Loader().run(bytes); }

@@ -15,10 +15,8 @@ struct LoadResult {
 };
 
 // The bytes of a program file: UTF-8 (a leading byte-order mark is dropped), or Windows-1250 when they are
-// not valid UTF-8. Lines end with LF or CR LF.
+// not valid UTF-8. Lines end with LF, CR LF or a CR alone. A line that does not load as written is read
+// again the classic way, with keywords split out of the names ("FORI=1TO9").
 LoadResult load(std::string_view bytes);
-
-// The source as Windows-1250, the encoding of every text of the runtime.
-std::string decodesource(std::string_view bytes);
 
 } // namespace basic

@@ -8,6 +8,8 @@
 
 namespace basic {
 
+constexpr int kMaxDims = 8; // indices of an array
+
 // Values live on two stacks, one of numbers and one of texts; every expression's type is known when it
 // is loaded, so each instruction knows which stack it takes from and gives to.
 enum class Op : std::uint8_t {
@@ -15,22 +17,47 @@ enum class Op : std::uint8_t {
     NumConst, // a: index into numbers
     NumVar,   // a: number slot
     NumElem,  // a: number array, b: count of indices (popped)
+    NumElemV, // a: number array, b: the number slot of its one index
     StrConst, // a: index into texts
     StrVar,   // a: text slot
     StrElem,  // a: text array, b: count of indices (popped)
     Neg,
+    // The operators on two numbers take the right operand from the stack; those with a C after their name take
+    // the constant a instead, those with a V the variable a. The rest (MOD, "\", "^", AND, OR, XOR) say it in
+    // b: 0 the stack, 1 the constant a, 2 the variable a.
     Add,
+    AddC,
+    AddV,
     Sub,
+    SubC,
+    SubV,
     Mul,
+    MulC,
+    MulV,
     Div,
+    DivC,
+    DivV,
     Mod,
+    IntDiv, // "\": whole division of the operands cut to whole numbers
     Pow,
     Eq,
+    EqC,
+    EqV,
     Ne,
+    NeC,
+    NeV,
     Lt,
+    LtC,
+    LtV,
     Gt,
+    GtC,
+    GtV,
     Le,
+    LeC,
+    LeV,
     Ge,
+    GeC,
+    GeV,
     StrEq,
     StrNe,
     StrLt,
@@ -40,13 +67,15 @@ enum class Op : std::uint8_t {
     Not,
     And,
     Or,
+    Xor,
+    ToInt, // rounds the top number for a whole-number variable (a name ending in "%")
     Concat,
     FnInkey,
     FnRnd,
     FnTime,
     FnLeft,
     FnRight,
-    FnMid2,
+    FnMid2, // b 1: the text is the variable a rather than the stack's top (also FnMid3, FnLen, FnAsc)
     FnMid3,
     FnLen,
     FnVal,
@@ -58,16 +87,40 @@ enum class Op : std::uint8_t {
     FnSgn,
     FnSqr,
     FnPeek,
+    FnRnd1, // RND without an argument
+    FnSin,
+    FnCos,
+    FnTan,
+    FnAtn,
+    FnExp,
+    FnLog,
+    FnFix,
+    FnCint,
+    FnSpace,
+    FnString,  // STRING$(n, code)
+    FnStringS, // STRING$(n, text)
+    FnInstr2,
+    FnInstr3,
+    FnPos,
+    FnUcase,
+    FnLcase,
+    FnCall,   // a: user function (DEF FN); b: its number arguments + 256 * its text arguments (popped)
+              // + 65536 when it gives a text
+    FnReturn, // a: user function; the result stays on its stack
+    Skip,     // a: target instruction (over a DEF FN body); not a jump of the program
     // statements
-    LetNum,     // a: number slot
-    LetStr,     // a: text slot
-    LetNumElem, // a: number array, b: count of indices; the value is above the indices
-    LetStrElem, // a: text array, b: count of indices
-    DimNum,     // a: number array, b: count of bounds
-    DimStr,     // a: text array, b: count of bounds
-    PrintNum,   // appends to the line being built
+    LetNum,      // a: number slot
+    LetStr,      // a: text slot
+    AppendStr,   // a: text slot; v$ = v$ + e$ without copying v$
+    LetNumElem,  // a: number array, b: count of indices; the value is above the indices
+    LetNumElemV, // a: number array, b: the number slot of its one index
+    LetStrElem,  // a: text array, b: count of indices
+    DimNum,      // a: number array, b: count of bounds
+    DimStr,      // a: text array, b: count of bounds
+    PrintNum,    // appends to the line being built
     PrintStr,
     PrintZone, // pads the line being built to the next print zone
+    PrintTab,  // TAB(n): pads the line being built to column n (popped)
     PrintEnd,  // a: print mode
     Sound,     // a: count of tones; wave, duration and the tones were pushed in that order
     Beep,
@@ -80,10 +133,21 @@ enum class Op : std::uint8_t {
     Next,    // a: counter slot, or -1 for the innermost loop
     OnGoto,  // a: first entry of the jump table, b: count of entries
     OnGosub,
-    Input,   // a: 1 for a text, 0 for a number; b: prompt text index or -1; pushes the value
-    Read,    // a: 1 for a text, 0 for a number; pushes the value
-    Restore, // a: DATA item index, or -1 when line b does not exist
+    Input,     // a: entry of inputs; asks until the answer fits the variables
+    InputNum,  // a: field of the last answer; pushes it
+    InputStr,  // a: field of the last answer; pushes it
+    LineInput, // b: prompt text index or -1; pushes the whole line
+    Read,      // a: 1 for a text, 0 for a number; pushes the value
+    Restore,   // a: DATA item index, or -1 when line b does not exist
     Randomize,
+    RandomizeN, // seeds from the popped number
+    Stop,
+    Cls,
+    Poke, // address and value popped (value on top)
+    Tron,
+    Troff,
+    Clear, // every variable 0 or "", no array, no open loop or GOSUB
+    Run,   // CLEAR, RESTORE, then on at a: the first line, or line b
     End,
 };
 
@@ -105,6 +169,22 @@ struct Target {
     std::int32_t line = 0;
 };
 
+// What one INPUT statement asks for.
+struct InputSpec {
+    std::int32_t prompt = -1; // text index, or -1
+    bool question = true;     // "? " follows the prompt
+    std::string kinds;        // one letter per variable: 'n' a number, 's' a text
+};
+
+// A function of DEF FN: its body is an expression in the code that ends with FnReturn.
+struct Function {
+    std::string name;                 // upper case, "FNA" or "FNA$"
+    std::int32_t entry = -1;          // -1: not defined
+    std::string kinds;                // the parameters' kinds, 'n' or 's'
+    std::vector<std::int32_t> params; // the parameters' variable slots
+    int numStack = 0, strStack = 0;   // how deep the body takes each stack
+};
+
 struct Program {
     std::vector<Instr> code;
     std::vector<std::int32_t> lineOf; // the BASIC line of each instruction
@@ -112,6 +192,9 @@ struct Program {
     std::vector<std::string> texts; // Windows-1250
     std::vector<DataItem> data;
     std::vector<Target> targets;
+    std::vector<InputSpec> inputs;
+    std::vector<Function> functions;
+    std::vector<std::uint8_t> lineStart; // 1 where an instruction begins a BASIC line (for TRON)
     std::vector<std::string> numNames, strNames, numArrayNames, strArrayNames; // upper case, by slot
     int numStack = 0;                                                          // the deepest each stack gets
     int strStack = 0;
@@ -143,7 +226,13 @@ enum class ErrorCode : std::uint8_t {
     AlreadyDimensioned,
     TooLarge,
     TooManyGosubs,
-    Failure, // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
+    Overflow,
+    WaveRange, // arg: the wave as the program gave it
+    WendWithoutWhile,
+    WhileWithoutWend,
+    UndefinedFunction, // arg: the function
+    BadCharacter,      // arg: the character's code point, U+XXXX
+    Failure,           // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
 };
 
 struct Error {

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 74> kTable = {{
+constexpr std::array<Row, 82> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -101,6 +101,16 @@ constexpr std::array<Row, 74> kTable = {{
     {"příliš velké pole nebo text", "array or text too large", "príliš veľké pole alebo text"},  // 71
     {"příliš mnoho vnořených GOSUB", "too many nested GOSUBs", "príliš veľa vnorených GOSUB"},   // 72
     {"konec řádku", "end of line", "koniec riadku"},                                             // 73
+    {"přetečení", "overflow", "pretečenie"},                                                     // 74
+    {"zvuk %1 neexistuje, zvuky jsou 0 až 10", "wave %1 does not exist; the waves are 0 to 10",
+     "zvuk %1 neexistuje, zvuky sú 0 až 10"},                                                 // 75
+    {"WEND bez WHILE", "WEND without WHILE", "WEND bez WHILE"},                               // 76
+    {"WHILE bez WEND", "WHILE without WEND", "WHILE bez WEND"},                               // 77
+    {"funkce %1 není definována", "function %1 not defined", "funkcia %1 nie je definovaná"}, // 78
+    {"znak %1 nelze zapsat ve Windows-1250", "character %1 is not in Windows-1250",
+     "znak %1 nie je možné zapísať vo Windows-1250"},                                // 79
+    {"Přerušeno na řádku %1", "Break in line %1", "Prerušené na riadku %1"},         // 80
+    {"?Zadejte znovu od začátku", "?Redo from start", "?Zadajte znova od začiatku"}, // 81
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -254,15 +255,19 @@ double draw() {
 
 void randomize() { state().rndseed = host().clockSeed(); }
 
+void seedrnd(double n) {
+    // The same number always starts the same sequence.
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof n);
+    std::memcpy(&bits, &n, sizeof bits);
+    state().rndseed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
+}
+
 double rnd(double x) {
-    if (x > 0) {
-        double first = draw();
-        state().lastrnd = draw();
-        return first;
-    }
     if (x == 0) return state().lastrnd;
-    randomize();
-    return 0;
+    if (x < 0) seedrnd(x);
+    state().lastrnd = draw();
+    return state().lastrnd;
 }
 
 std::string timestr() {

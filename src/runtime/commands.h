@@ -82,9 +82,12 @@ void endtonewait();
 void beep();
 void click(double n);
 std::uint8_t peek(double address);
+// x > 0: the next number from 0 to below 1; x = 0: the last one again; x < 0: seeds from x, then the next.
 double rnd(double x);
-// Seeds the generator from the clock (a run's start; rnd of a negative number).
+// Seeds the generator from the clock (a run's start, RANDOMIZE).
 void randomize();
+// Seeds the generator from a number: a repeatable sequence (RANDOMIZE n, rnd of a negative number).
+void seedrnd(double n);
 std::string timestr();
 std::string leftstr(const std::string& text, double n);
 double val(const std::string& text);

@@ -46,9 +46,12 @@ TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
                     "80 PRINT \"again\"\n"
                     "hello\n"
                     "90 DIM\n"
-                    "100 ? 1\n"
-                    "110 PRINT 1 2\n"
+                    "100 WEND\n"
+                    "105 GOTO 77: ON 1 GOSUB 90, 78\n"
+                    "110 PRINT FNQ(1)\n"
+                    "115 DEF FNA(x) = x: PRINT FNA(1, 2)\n"
                     "120 WHILE 1\n"
+                    "125 PRINT \"→\"\n"
                     "130 GOTO 0\n") +
         // Too large for any integer type: refused without converting it.
         "135 GOSUB 1" + std::string(106, '0') + "\n" +
@@ -67,14 +70,17 @@ TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
         "line 80: line numbers must ascend",
         "file line 10: line number expected",
         "line 90: variable expected",
-        "line 100: unexpected ?",
-        "line 110: unexpected 2",
-        "line 120: unknown statement",
+        "line 100: WEND without WHILE",
+        "line 105: line 77 does not exist", // a jump to a missing line is found when the program loads
+        "line 110: function FNQ not defined",
+        "line 115: wrong number of arguments to FNA",
+        "line 120: WHILE without WEND",
+        "line 125: character U+2192 is not in Windows-1250",
         "line 130: a line number must be from 1 to 99999",
         "line 135: a line number must be from 1 to 99999",
         "line 140: wrong number of arguments to MID$",
         "line 150: expression too complex",
-        "file line 19: a line number must be from 1 to 99999",
+        "file line 22: a line number must be from 1 to 99999",
     };
     EXPECT_EQ(utf8(basic::check(source)), expected);
     EXPECT_EQ(run(source), expected); // printed (and spoken) one by one; "ok" is never printed
@@ -89,6 +95,30 @@ TEST_F(Errors, MessagesFollowTheInterfaceLanguage) {
     EXPECT_EQ(utf8(basic::check(source)), Lines{"riadok 120: očakávam THEN"});
 }
 
+// How a run ended reaches the caller (the console's exit status); STOP says where, in the interface language.
+TEST_F(Errors, RunsReportHowTheyEnded) {
+    TranscriptHost host;
+    basic::RunEnd end{};
+    auto prints = [&](const std::string& source) {
+        return host.record([&] { end = basic::runsource(source); }).prints();
+    };
+    EXPECT_EQ(prints("10 PRINT \"a\";\n20 STOP\n30 PRINT \"b\"\n"), (Lines{"a", "Break in line 20"}));
+    EXPECT_EQ(end, basic::RunEnd::stopped);
+    loc::language = loc::kCzech;
+    EXPECT_EQ(prints("10 STOP\n"), Lines{"Přerušeno na řádku 10"});
+    loc::language = loc::kSlovak;
+    host.inputs = {"1", "1,2"};
+    EXPECT_EQ(prints("10 INPUT a, b\n"), (Lines{"? ", "?Zadajte znova od začiatku", "? "}));
+    EXPECT_EQ(end, basic::RunEnd::ended);
+    loc::language = loc::kEnglish;
+    EXPECT_EQ(prints("10 END\n20 STOP\n"), Lines{});
+    EXPECT_EQ(end, basic::RunEnd::ended);
+    prints("10 PRINT 1 / 0\n");
+    EXPECT_EQ(end, basic::RunEnd::runtimeError);
+    prints("10 PRINT (\n");
+    EXPECT_EQ(end, basic::RunEnd::syntaxErrors);
+}
+
 struct RunCase {
     const char* source;
     Lines prints; // what the run printed, its error message last
@@ -100,11 +130,13 @@ TEST_P(RunTimeErrors, EndTheRunWithTheirMessage) { EXPECT_EQ(run(GetParam().sour
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunTimeErrors,
-    testing::Values(RunCase{"10 PRINT 1\n20 RETURN\n30 PRINT 2\n", {"1", "line 20: RETURN without GOSUB"}},
-                    RunCase{"10 FOR i = 1 TO 2: PRINT i\n20 NEXT j\n", {"1", "line 20: NEXT without FOR"}},
+    testing::Values(RunCase{"10 PRINT 1\n20 RETURN\n30 PRINT 2\n", {" 1 ", "line 20: RETURN without GOSUB"}},
+                    RunCase{"10 FOR i = 1 TO 2: PRINT i\n20 NEXT j\n", {" 1 ", "line 20: NEXT without FOR"}},
                     RunCase{"10 GOSUB 100: NEXT\n100 FOR i = 1 TO 2: RETURN\n", {"line 10: NEXT without FOR"}},
-                    RunCase{"10 IF 0 THEN 99\n20 GOTO 50\n", {"line 20: line 50 does not exist"}},
-                    RunCase{"10 ON 2 GOSUB 10, 70\n", {"line 10: line 70 does not exist"}},
+                    // Found at loading: the program does not start.
+                    RunCase{"10 IF 0 THEN 99\n20 GOTO 50\n",
+                            {"line 10: line 99 does not exist", "line 20: line 50 does not exist"}},
+                    RunCase{"10 PRINT 1: ON 2 GOSUB 10, 70\n", {"line 10: line 70 does not exist"}},
                     RunCase{"10 RESTORE 5\n", {"line 10: line 5 does not exist"}},
                     RunCase{"10 DATA 1\n20 READ a, b\n", {"line 20: out of DATA"}},
                     RunCase{"10 DATA x1\n20 READ a\n", {"line 20: a text where a number belongs"}},
@@ -117,23 +149,37 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"10 PRINT 1 / 0\n", {"line 10: division by zero"}},
                     RunCase{"10 PRINT 5 MOD 0.5\n", {"line 10: division by zero"}},
                     RunCase{"10 CLICK 99\n", {"line 10: wave click99 missing"}},
-                    RunCase{"10 a = VAL(\"%G\")\n", {"line 10: '$G' is not a valid integer value"}},
+                    // Overflow and impossible operations stop the run; INF and NAN are never printed.
+                    RunCase{"10 PRINT 1E300 * 1E10\n", {"line 10: overflow"}},
+                    RunCase{"10 PRINT 0 ^ -1\n", {"line 10: division by zero"}},
+                    RunCase{"10 PRINT (-8) ^ (1 / 3)\n", {"line 10: bad argument to ^"}},
+                    RunCase{"10 a = VAL(\"1E+400\")\n", {"line 10: overflow"}},
+                    RunCase{"10 PRINT NOT 1E10\n", {"line 10: overflow"}},
+                    RunCase{"10 PRINT EXP(1000)\n", {"line 10: overflow"}},
+                    RunCase{"10 PRINT LOG(0)\n", {"line 10: bad argument to LOG"}},
+                    RunCase{"10 a% = 40000\n", {"line 10: overflow"}},
+                    RunCase{"10 DEF FNA(x) = FNA(x) + 1\n20 PRINT FNA(1)\n", {"line 10: expression too complex"}},
+                    RunCase{"10 SOUND 11, 10, 100\n", {"line 10: wave 11 does not exist; the waves are 0 to 10"}},
+                    RunCase{"10 SOUND -1.5, 10, 100\n", {"line 10: wave -1.5 does not exist; the waves are 0 to 10"}},
+                    RunCase{"10 POKE 1, 256\n", {"line 10: bad argument to POKE"}},
+                    RunCase{"10 PRINT PEEK(1E10)\n", {"line 10: bad argument to PEEK"}},
                     RunCase{"10 PRINT CHR$(256)\n", {"line 10: bad argument to CHR$"}},
                     RunCase{"10 PRINT SQR(-1)\n", {"line 10: bad argument to SQR"}},
                     RunCase{"10 PRINT ASC(\"\")\n", {"line 10: bad argument to ASC"}},
                     RunCase{"10 PRINT MID$(\"abc\", 0)\n", {"line 10: bad argument to MID$"}},
                     RunCase{"10 GOSUB 10\n", {"line 10: too many nested GOSUBs"}}));
 
-TEST(Encoding, Utf8AndWindows1250SourcesReadAlikeWithEitherLineEnd) {
+TEST(Encoding, Utf8AndWindows1250SourcesReadAlikeWithAnyLineEnd) {
     loc::language = loc::kEnglish;
     const std::string utf8 = "\xEF\xBB\xBF"
                              "10 PRINT \"čaj\"\r\n20 PRINT LEN(\"čaj\")\r\n";
     const std::string cp1250 = "10 PRINT \"\xE8"
                                "aj\"\n20 PRINT LEN(\"\xE8"
                                "aj\")\n";
-    for (const std::string& source : {utf8, cp1250}) {
+    const std::string cr = "10 PRINT \"čaj\"\r20 PRINT LEN(\"čaj\")\r";
+    for (const std::string& source : {utf8, cp1250, cr}) {
         TranscriptHost host;
-        EXPECT_EQ(host.record([&] { basic::runsource(source); }).prints(), (Lines{"čaj", "3"}));
+        EXPECT_EQ(host.record([&] { basic::runsource(source); }).prints(), (Lines{"čaj", " 3 "}));
     }
     loc::language = loc::kCzech;
 }

@@ -1,10 +1,63 @@
-// sources: src/basic/loader.cpp src/localization/cp1250.cpp
-// Fuzz target: the program loader on arbitrary bytes; a program that loads refers only to what it has.
+// sources: src/basic/loader.cpp src/basic/executor.cpp src/runtime/commands.cpp
+// sources: src/localization/cp1250.cpp src/localization/string_table.cpp
+// seeds: tests/basic/cases examples
+// Fuzz target: the program loader on arbitrary bytes; a program that loads refers only to what it has, and
+// then runs under a budget of jumps and answers without crashing, hanging or undefined behaviour.
+#include "basic/executor.h"
 #include "basic/loader.h"
+#include "runtime/commands.h"
+#include "runtime/host.h"
+#include "sound/wave_bank.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+namespace {
+
+// The run has had its share of answers, or reached a sound: enough for one input.
+struct Enough {};
+
+class FuzzHost : public vkl::Host {
+public:
+    void processEvents() override {}
+    void waitForEvents() override {}
+    void idle() override {
+        if (++polls_ % 7 == 0) vkl::state().keybuffer = "a";
+    }
+    void sleepMs(int) override {}
+    void waitForTone(snd::ToneJob&, int) override {}
+    void speak(const std::string&) override {}
+    std::string inputLine() override {
+        static const char* const kAnswers[] = {"3,2", "YES", "", " 42 ", "\"a,b\", 1", "1E400", "x", "-7"};
+        if (++asked_ > 40) throw Enough{};
+        return kAnswers[asked_ % (sizeof kAnswers / sizeof *kAnswers)];
+    }
+    snd::WaveList& waves() override { throw Enough{}; }
+    std::tm localTime() override { return {}; }
+    std::uint32_t clockSeed() override { return 1; }
+    void screenChanged() override {}
+
+private:
+    unsigned asked_ = 0, polls_ = 0;
+};
+
+void run(const basic::Program& p) {
+    FuzzHost host;
+    vkl::sethost(&host);
+    vkl::RuntimeState runtime;
+    vkl::setstate(&runtime);
+    basic::Executor executor(p);
+    executor.limitJumps(20); // about 20,000 jumps
+    try {
+        executor.run();
+    } catch (const Enough&) {}
+    vkl::setstate(nullptr);
+    vkl::sethost(nullptr);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     basic::LoadResult r = basic::load(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -17,10 +70,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case basic::Op::Goto:
         case basic::Op::Gosub:
         case basic::Op::IfFalse:
+        case basic::Op::Skip:
+        case basic::Op::Run:
             if (in.a < -1 || in.a >= n) std::abort();
             break;
         case basic::Op::NumConst:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size()) std::abort();
+            break;
+        case basic::Op::AddC:
+        case basic::Op::LtC:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size()) std::abort();
+            break;
+        case basic::Op::AddV:
+        case basic::Op::LtV:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numNames.size()) std::abort();
+            break;
+        case basic::Op::Mod:
+        case basic::Op::Pow:
+            // A right operand in the instruction: a constant or a variable that exists.
+            if (in.b < 0 || in.b > 2) std::abort();
+            if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numbers.size())) std::abort();
+            if (in.b == 2 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.numNames.size())) std::abort();
+            break;
+        case basic::Op::FnMid3:
+        case basic::Op::FnAsc:
+            if (in.b == 1 && (in.a < 0 || static_cast<std::size_t>(in.a) >= p.strNames.size())) std::abort();
+            break;
+        case basic::Op::AppendStr:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.strNames.size()) std::abort();
+            break;
+        case basic::Op::FnCall:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.functions.size() ||
+                p.functions[static_cast<std::size_t>(in.a)].entry < 0 ||
+                p.functions[static_cast<std::size_t>(in.a)].entry >= n)
+                std::abort();
             break;
         case basic::Op::StrConst:
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.texts.size()) std::abort();
@@ -38,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const basic::Target& t : p.targets)
         if (t.pc < -1 || t.pc >= n) std::abort();
+    run(p);
     return 0;
 }

@@ -172,12 +172,16 @@ TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
     vkl::state().lastrnd = 0;
     EXPECT_EQ(vkl::rnd(0), 0.0);
     double first = vkl::rnd(1);
-    EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0);               // seed 0 → 1
-    EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0); // the second draw, kept
-    EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0);
+    EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0); // seed 0 → 1
+    EXPECT_DOUBLE_EQ(vkl::rnd(0), first);        // the last number again
+    EXPECT_DOUBLE_EQ(vkl::rnd(1), 134775814.0 / 4294967296.0);
+    // A negative argument starts the sequence that belongs to it, whatever the clock.
     host.seed = 77;
-    vkl::rnd(-1);
-    EXPECT_EQ(vkl::state().rndseed, 77u);
+    const double a = vkl::rnd(-1), b = vkl::rnd(1);
+    host.seed = 78;
+    EXPECT_EQ(vkl::rnd(-1), a);
+    EXPECT_EQ(vkl::rnd(1), b);
+    EXPECT_NE(vkl::rnd(-2), a);
 }
 
 TEST_F(Commands, TimeString) {

@@ -1,10 +1,9 @@
 ' DATA items are read in order over the whole program; RESTORE starts again, RESTORE n at line n.
-' expect: PRINT 1 -2.5 a, b|hello world|300
+' expect: PRINT  1  -2.5  a, b|hello world| 300 
 ' expect: PRINT six
-' expect: PRINT 1
-' expect: PRINT -2.5
-' expect: PRINT 7 [mode 1]
-' expect: PRINT 7|
+' expect: PRINT  1 
+' expect: PRINT -2.5 
+' expect: PRINT  7 7|
 10 DATA 1, -2.5, "a, b", hello world , 3E2
 20 READ a, b, c$, d$, e
 30 PRINT a; " "; b; " "; c$; "|"; d$; "|"; e

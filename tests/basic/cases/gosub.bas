@@ -5,12 +5,10 @@
 ' expect: PRINT c
 ' expect: PRINT b
 ' expect: PRINT e
-' expect: PRINT 1 [mode 1]
-' expect: PRINT 2 [mode 1]
-' expect: PRINT 3 [mode 1]
-' expect: PRINT k4
+' expect: PRINT  1  2  3 k 4 
 ' expect: PRINT after
 ' expect: PRINT end
+' expect: PRINT Break in line 420
 10 PRINT "a": GOSUB 100: PRINT "c": GOSUB 100: PRINT "e"
 20 GOSUB 200
 30 GOSUB 400: PRINT "after"

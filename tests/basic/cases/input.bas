@@ -3,8 +3,9 @@
 ' input: 41
 ' key: 
 ' key: x
-' expect: PRINT name [mode 1]
-' expect: PRINT hi Jana 42
+' expect: PRINT name?  [mode 1]
+' expect: PRINT ?  [mode 1]
+' expect: PRINT hi Jana  42 
 ' expect: KEY x
 ' expect: PRINT key x
 10 INPUT "name"; n$

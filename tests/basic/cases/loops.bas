@@ -1,14 +1,14 @@
 ' FOR runs the body first and tests after each pass; the counter keeps the value that failed the test.
-' expect: PRINT 146 50 40
-' expect: PRINT 1 6
-' expect: PRINT 11
-' expect: PRINT 12
-' expect: PRINT 21
-' expect: PRINT 22
-' expect: PRINT 1
-' expect: PRINT 3
-' expect: PRINT out3 1
-' expect: PRINT 1.25
+' expect: PRINT  146   50   40 
+' expect: PRINT  1   6 
+' expect: PRINT  1  1 
+' expect: PRINT  1  2 
+' expect: PRINT  2  1 
+' expect: PRINT  2  2 
+' expect: PRINT  1 
+' expect: PRINT  3 
+' expect: PRINT out 3   1 
+' expect: PRINT  1.25 
 10 n = 0: FOR i = 1500 TO 50 STEP -10: n = n + 1: last = i: NEXT i
 20 PRINT n; " "; last; " "; i
 30 n = 0: FOR i = 5 TO 1: n = n + 1: NEXT: PRINT n; " "; i

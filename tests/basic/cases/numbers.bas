@@ -1,14 +1,14 @@
-' Numbers print in their shortest form; functions of numbers.
-' expect: PRINT 5
-' expect: PRINT 0.5
-' expect: PRINT -3
-' expect: PRINT 1E+20
-' expect: PRINT 1000000000000000 1E+16 0.00001 1E-06 0
-' expect: PRINT 0.3333333333333333
-' expect: PRINT 0.30000000000000004
-' expect: PRINT 2 -3 3 -101 4
-' expect: PRINT 2.5!
-' expect: PRINT 0
+' Numbers print the classic way (see number_forms.bas); functions of numbers.
+' expect: PRINT  5 
+' expect: PRINT  .5 
+' expect: PRINT -3 
+' expect: PRINT  1E+20 
+' expect: PRINT  1E+15   1E+16   .00001   .000001   0 
+' expect: PRINT  .3333333 
+' expect: PRINT  .3 
+' expect: PRINT  2  -3   3  -1  0  1   4 
+' expect: PRINT  2.5!
+' expect: PRINT  0 
 10 PRINT 5
 20 PRINT .5
 30 PRINT -3

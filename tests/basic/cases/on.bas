@@ -1,12 +1,12 @@
 ' ON e GOTO/GOSUB truncates e; a value without a target goes on with the next statement.
-' expect: PRINT none0
+' expect: PRINT none 0 
 ' expect: PRINT one
 ' expect: PRINT two
 ' expect: PRINT three
-' expect: PRINT none4
+' expect: PRINT none 4 
 ' expect: PRINT y
 ' expect: PRINT back
-' expect: PRINT none-1
+' expect: PRINT none-1 
 10 FOR i = 0 TO 4
 20 ON i GOTO 40, 50, 60
 30 PRINT "none"; i: GOTO 70

@@ -1,22 +1,22 @@
 ' Operators from the tightest: ^, unary -, * and /, MOD, + and -, comparisons, NOT, AND, OR.
-' expect: PRINT 14
-' expect: PRINT -4
-' expect: PRINT 64
-' expect: PRINT 3
-' expect: PRINT 1
-' expect: PRINT 5
-' expect: PRINT -1
-' expect: PRINT -1
-' expect: PRINT -1
-' expect: PRINT 1 7
-' expect: PRINT -1
-' expect: PRINT 0.5
-' expect: PRINT 20
-' expect: PRINT 2
-' expect: PRINT -1
-' expect: PRINT 1
-' expect: PRINT 0
-' expect: PRINT 0 -1
+' expect: PRINT  14 
+' expect: PRINT -4 
+' expect: PRINT  64 
+' expect: PRINT  3 
+' expect: PRINT  1 
+' expect: PRINT  5 
+' expect: PRINT -1 
+' expect: PRINT -1 
+' expect: PRINT -1 
+' expect: PRINT  1   7 
+' expect: PRINT -1 
+' expect: PRINT  .5 
+' expect: PRINT  20 
+' expect: PRINT  2 
+' expect: PRINT -1 
+' expect: PRINT  1 
+' expect: PRINT  0 
+' expect: PRINT  0  -1 
 10 PRINT 2 + 3 * 4
 20 PRINT -2 ^ 2
 30 PRINT 2 ^ 3 ^ 2
