@@ -8,6 +8,7 @@
 #include "ui/about_box.h"
 #include "input/keyboard.h"
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "ui/wiring.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     app::CommandLineOutcome outcome;
     {
-        // Parsed before the window system is touched, so that --help, --version and --check need no display.
+        // Parsed before the window system is touched, so that --help, --version, --check and --console need no
+        // display.
         QCoreApplication core(argc, argv);
         app::declareoptions(parser);
         outcome = app::parsecommandline(parser, core.arguments());
@@ -33,6 +35,11 @@ int main(int argc, char** argv) {
         if (outcome.check) {
             paths::use(paths::layoutfor(paths::fromProcess())); // the settings hold the interface language
             return app::checkprogram(outcome.program);
+        }
+        if (outcome.console) {
+            // No window and no display: the application object of the parse is all the run needs.
+            paths::use(paths::layoutfor(paths::fromProcess()));
+            return app::runconsole(outcome.program, outcome.quiet);
         }
     }
     QApplication application(argc, argv);

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 74> kTable = {{
+constexpr std::array<Row, 75> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -101,6 +101,9 @@ constexpr std::array<Row, 74> kTable = {{
     {"příliš velké pole nebo text", "array or text too large", "príliš veľké pole alebo text"},  // 71
     {"příliš mnoho vnořených GOSUB", "too many nested GOSUBs", "príliš veľa vnorených GOSUB"},   // 72
     {"konec řádku", "end of line", "koniec riadku"},                                             // 73
+    // The console's end when standard input runs out during INPUT.
+    {"Vstup skončil dřív, než program dostal odpověď.", "The input ended before the program got its answer.",
+     "Vstup sa skončil skôr, ako program dostal odpoveď."}, // 74
 }};
 
 constexpr std::size_t kMaxText = 255;

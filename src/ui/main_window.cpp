@@ -10,6 +10,7 @@
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
 #include "ui/about_box.h"
+#include "ui/input_dialog.h"
 #include "sound/bank_file.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -69,7 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildMenu();
 
     host_ = std::make_unique<app::QtHost>(
-        app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
+        app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }, ::inputline});
     vkl::sethost(host_.get());
     vkl::setobserver(&runtimeLog_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
