@@ -105,8 +105,11 @@ std::optional<std::string> takekey(std::string& bytes, bool complete) {
     }
     if (first < 0x20) return take(1, {});
     const std::size_t length = utf8Length(first);
-    if (length == 0) return take(1, code(first)); // not UTF-8: the byte as it is
-    if (bytes.size() < length) return complete ? take(bytes.size(), {}) : std::nullopt;
+    std::size_t have = 1;
+    while (have < length && have < bytes.size() && (static_cast<unsigned char>(bytes[have]) & 0xC0) == 0x80) ++have;
+    // Not UTF-8 (a lone byte of another code page): the byte as it is.
+    if (length == 0 || (have < length && (have < bytes.size() || complete))) return take(1, code(first));
+    if (have < length) return std::nullopt;
     return take(length, loc::toCp1250(std::string_view(bytes).substr(0, length)));
 }
 
