@@ -40,6 +40,7 @@ protected:
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
         env.insert("ALSOFT_DRIVERS", drivers);
         env.insert("VOKALA_SPEECH_LOG", folder->filePath("speech.log"));
+        env.insert("VOKALA_SOUND_LOG", folder->filePath("sound.log"));
         p.setProcessEnvironment(env);
         p.start(folder->filePath("vokala"), QStringList{"--console"} + options + QStringList{"test.bas"});
         p.write(input);
@@ -92,8 +93,6 @@ TEST_F(ConsoleTest, OutputInputAndExitStatus) {
          "line 20: division by zero\n"},
         {"syntax errors: each one on standard error, nothing run", "10 PRINT \"a\n20 GOTO\n", "", 1, "", false,
          "line 10: closing quote missing\nline 20: line number expected\n"},
-        {"SOUND, BEEP and CLICK sound on the device",
-         "10 SOUND 1, 50, 440, 550\n20 BEEP\n30 CLICK 2\n40 PRINT \"ok\"\n", "", 0, "ok\n", false, ""},
         {"a wave the bank lacks is the program's error", "10 CLICK 7\n", "", 1, "", false, "wave click7 missing\n"},
     };
     // The settings file chooses the language of the messages.
@@ -109,10 +108,21 @@ TEST_F(ConsoleTest, OutputInputAndExitStatus) {
     }
 }
 
-TEST_F(ConsoleTest, WithoutASoundDeviceTheSoundsAreSilent) {
-    const Run r = run("10 SOUND 1, 50, 440\n20 BEEP\n30 CLICK 2\n40 PRINT \"ok\"\n", "", {"--quiet"}, "nosuchdriver");
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "ok\n");
+TEST_F(ConsoleTest, SoundsPlayOnTheDeviceOrSilentlyWithoutOne) {
+    const QByteArray program = "10 SOUND 1, 50, 440\n20 BEEP\n30 CLICK 2\n40 PRINT \"ok\"\n";
+    for (const char* drivers : {"null", "nosuchdriver"}) {
+        SCOPED_TRACE(drivers);
+        QFile::remove(folder->filePath("sound.log"));
+        const Run r = run(program, "", {"--quiet"}, drivers);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "ok\n");
+        const QByteArray log = testing_support::readAll(folder->filePath("sound.log"));
+        EXPECT_TRUE(log.contains("\tsound\ttones=440 duration=50 wave=1\n")) << log.toStdString();
+        // Only a device logs the waves it plays.
+        EXPECT_EQ(log.contains("\tplay\tsnd11 ") && log.contains("\tplay\tbeep ") && log.contains("\tplay\tclick2 "),
+                  QByteArray(drivers) == "null")
+            << log.toStdString();
+    }
 }
 
 TEST_F(ConsoleTest, UnreadableFile) {
