@@ -166,6 +166,9 @@ int runconsole(const QString& program, bool quiet) {
             host.endLine();
             warn(loc::GetStringUtf8(kInputEndedMessage));
             status = kInputEnded;
+            try {
+                host.speak(loc::GetString(kInputEndedMessage));
+            } catch (const RunAbort&) {} // Ctrl+C while it is said
         }
     } catch (const std::exception& e) {
         host.endLine();

@@ -9,6 +9,7 @@
 #include "input/keyboard.h"
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/terminal.h"
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "ui/wiring.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    app::keepstandardstreams();
     QCommandLineParser parser;
     app::CommandLineOutcome outcome;
     {

@@ -7,6 +7,11 @@
 
 namespace app {
 
+// Opens /dev/null on each of the three standard streams that the process was started without, before
+// anything else opens a file: otherwise the first file opened would take its number and be read as the
+// standard input, or written to as the output.
+void keepstandardstreams();
+
 // Takes the first key off the front of the bytes that a terminal or a pipe delivered, as the window's keys
 // reach INKEY$: a typed character in Windows-1250 (from UTF-8), Enter 13 (also a line feed, and a carriage
 // return with its line feed as one), Backspace 8, Escape 27, F6 8 (Shift+F6 25), F7 7, F8 13, and the arrows

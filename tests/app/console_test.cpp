@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "support/test_files.h"
 
 namespace {
@@ -132,6 +134,18 @@ TEST_F(ConsoleTest, UnreadableFile) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("no such file.bas"));
+}
+
+TEST_F(ConsoleTest, StartedWithoutStandardInput) {
+    // The first file the process opens must not take the closed input's place and be read as the answer.
+    testing_support::writeAll(folder->filePath("test.bas"), "10 INPUT A$\n20 PRINT \"never\"\n");
+    QProcess p;
+    p.setWorkingDirectory(folder->path());
+    p.setChildProcessModifier([] { close(STDIN_FILENO); });
+    p.start(folder->filePath("vokala"), {"--console", "--quiet", "test.bas"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_FALSE(p.readAllStandardOutput().contains("never"));
 }
 
 TEST_F(ConsoleTest, PrintedLinesAreSpokenUnlessQuiet) {
