@@ -88,13 +88,13 @@ void ConsoleHost::screenChanged() {
     // The runtime has moved the cursor to the next zone, or to the next line: the output follows it.
     const int target = vkl::cursor.getcolumn();
     if (target == 0) {
-        write("\n");
-        column_ = 0;
+        endLine();
         return;
     }
-    const auto at = static_cast<int>(column_ % vkl::kScreenColumns);
-    write(std::string(static_cast<std::size_t>((target - at + vkl::kScreenColumns) % vkl::kScreenColumns), ' '));
-    column_ += static_cast<std::size_t>((target - at + vkl::kScreenColumns) % vkl::kScreenColumns);
+    const int at = static_cast<int>(column_ % vkl::kScreenColumns);
+    const auto gap = static_cast<std::size_t>((target - at + vkl::kScreenColumns) % vkl::kScreenColumns);
+    write(std::string(gap, ' '));
+    column_ += gap;
 }
 
 void ConsoleHost::onPrint(const std::string& text, std::uint8_t mode) {
@@ -147,7 +147,7 @@ bool ConsoleHost::takeKeys(bool all) {
 
 void ConsoleHost::deliver(const std::string& key) {
     // As a key pressed in the window: the speech stops first, then the tone, and the key waits for INKEY$.
-    if (!quiet_) speech::stopspeech();
+    silence();
     if (vkl::tonewait) vkl::endtonewait();
     vkl::keybuffer = key;
 }
@@ -155,8 +155,19 @@ void ConsoleHost::deliver(const std::string& key) {
 void ConsoleHost::interrupted() {
     interrupt_.setEnabled(false);
     // The waits end now; the one that notices throws.
+    silence();
     if (vkl::tonewait) vkl::endtonewait();
-    if (!quiet_) speech::stopspeech();
+}
+
+void ConsoleHost::silence() {
+    if (quiet_) return;
+    // Called from the event loop, which no exception may cross: an engine that fails to stop is told, and
+    // its next text tells again.
+    try {
+        speech::stopspeech();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
 
 void ConsoleHost::abortIfInterrupted() {

@@ -57,6 +57,8 @@ private:
     bool takeKeys(bool all);
     void deliver(const std::string& key);
     void interrupted();
+    // Stops the speech in progress (unless quiet).
+    void silence();
     void abortIfInterrupted();
     void write(const std::string& cp1250);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -154,6 +155,19 @@ void setTerminal(const termios& t) {
     if (handlerState.terminal) tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
 }
 
+// From a handler of a stop or a continuation: only while the process group owns the terminal. A shell that
+// sees its job stopped (the job's first process, when this one runs inside it) takes the terminal back with
+// its own settings, and a write of the settings from the background would stop the process there.
+void setTerminalInForeground(const termios& t) {
+    if (!handlerState.terminal) return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void handle(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -178,7 +192,7 @@ void onEnding(int sig) {
 
 void onStop(int) {
     const int saved = errno;
-    setTerminal(handlerState.user);
+    setTerminalInForeground(handlerState.user);
     handle(SIGTSTP, SIG_DFL);
     // Blocked until this handler returns; the process stops then, and SIGCONT makes it raw again.
     raise(SIGTSTP);
@@ -188,7 +202,7 @@ void onStop(int) {
 void onContinue(int) {
     const int saved = errno;
     handle(SIGTSTP, onStop);
-    setTerminal(handlerState.current);
+    setTerminalInForeground(handlerState.current);
     errno = saved;
 }
 

@@ -58,10 +58,11 @@ type_line() {
   tm send-keys -t t Enter
 }
 # Starts the program in the terminal; its exit status goes to $work/status, the terminal's settings after it
-# to $work/after.
+# to $work/after. A shell of its own runs the three, so that a stop with Ctrl+Z stops them together and fg
+# goes on with all of them; Ctrl+C ends the program, not that shell.
 start() {
   rm -f "$work/status" "$work/after"
-  type_line "clear; ALSOFT_DRIVERS=null ./vokala --console --quiet $1; echo \$? >status; stty -g >after"
+  type_line "clear; bash -c 'trap : INT; ./vokala --console --quiet $1; echo \$? >status; stty -g >after'"
 }
 wait_end() {
   for _ in $(seq 200); do
@@ -73,8 +74,7 @@ wait_end() {
 
 export ALSOFT_DRIVERS=null
 tm new-session -d -x 100 -y 30 -s t -c "$work" "bash --norc --noprofile"
-# Ctrl+C ends the program, not the shell's line that records how it ended.
-type_line "trap : INT; PS1='$ '; stty -g >before"
+type_line "PS1='$ '; stty -g >before"
 for _ in $(seq 100); do [ -s "$work/before" ] && break; sleep 0.1; done
 [ -s "$work/before" ] || fail "the shell did not start"
 
