@@ -132,11 +132,11 @@ int runconsole(const QString& program, bool quiet) {
 
     // The state the window's start-up gives the settings before they are read; the voice engine is listed
     // first, as on a first start the settings file takes whether it has voices.
+    vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
+    vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
     speech::voiceready = false;
     speech::usesapi5 = false;
     speech::voiceallowed = false;
-    vkl::vokalasounds = true;
-    vkl::sndvolume = 0;
     speech::speechinit();
     readsettings([] { settings::loadsettings(nullptr, nullptr); });
 
@@ -147,8 +147,6 @@ int runconsole(const QString& program, bool quiet) {
     vkl::setobserver(&host);
     if (!quiet) preparespeech(sound, host);
 
-    vkl::clearscreen();
-    vkl::ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) warn(error.toStdString());
     int status = kFailed;
     try {
@@ -180,6 +178,7 @@ int runconsole(const QString& program, bool quiet) {
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
+    vkl::setstate(previousRuntime);
     speech::setSystemVoiceLostHook({});
     speech::setHooks({});
     speech::speechshutdown();

@@ -33,7 +33,7 @@ void ConsoleHost::waitForEvents() {
 }
 
 void ConsoleHost::idle() {
-    if (terminal_.isTerminal() || !vkl::keybuffer.empty()) {
+    if (terminal_.isTerminal() || !vkl::state().keybuffer.empty()) {
         QtHost::idle();
         abortIfInterrupted();
         return;
@@ -86,7 +86,7 @@ void ConsoleHost::screenChanged() {
     if (!zonePending_) return;
     zonePending_ = false;
     // The runtime has moved the cursor to the next zone, or to the next line: the output follows it.
-    const int target = vkl::cursor.getcolumn();
+    const int target = vkl::state().cursor.getcolumn();
     if (target == 0) {
         endLine();
         return;
@@ -148,15 +148,15 @@ bool ConsoleHost::takeKeys(bool all) {
 void ConsoleHost::deliver(const std::string& key) {
     // As a key pressed in the window: the speech stops first, then the tone, and the key waits for INKEY$.
     silence();
-    if (vkl::tonewait) vkl::endtonewait();
-    vkl::keybuffer = key;
+    if (vkl::state().tonewait) vkl::endtonewait();
+    vkl::state().keybuffer = key;
 }
 
 void ConsoleHost::interrupted() {
     interrupt_.setEnabled(false);
     // The waits end now; the one that notices throws.
     silence();
-    if (vkl::tonewait) vkl::endtonewait();
+    if (vkl::state().tonewait) vkl::endtonewait();
 }
 
 void ConsoleHost::silence() {

@@ -45,7 +45,7 @@ void loadlanguage() { loc::language = ini().readInteger("environment", "language
 
 void savelanguage() { ini().writeInteger("environment", "language", loc::language); }
 
-void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
+void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
     IniFile f = ini();
     if (!f.exists()) {
         speech::voiceallowed = speech::olderInterfaceAvailable();
@@ -63,11 +63,11 @@ void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
     } v;
     const auto apply = [&](const Values& x) {
         speech::voiceallowed = x.voiceallowed;
-        vkl::vokalasounds = x.vokalasounds;
-        vkl::sndvolume = x.sndvolume;
+        vkl::state().vokalasounds = x.vokalasounds;
+        vkl::state().sndvolume = x.sndvolume;
         input::braillekeys = x.braillekeys;
-        if (usesapi5submenu) usesapi5submenu->setChecked(x.sapi5);
-        if (braillekeyboarditem) braillekeyboarditem->setChecked(x.braillekeys);
+        if (desktopVoiceItem) desktopVoiceItem->setChecked(x.sapi5);
+        if (brailleKeyboardItem) brailleKeyboardItem->setChecked(x.braillekeys);
     };
     try {
         v.voiceallowed = f.readBool("voice", "voiceallowed", v.voiceallowed);
@@ -85,8 +85,8 @@ void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
 void savesettings() {
     IniFile f = ini();
     f.writeBool("voice", "voiceallowed", speech::voiceallowed);
-    f.writeBool("sounds", "vokalasounds", vkl::vokalasounds);
-    f.writeInteger("sounds", "sndvolume", vkl::sndvolume);
+    f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
+    f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
     f.writeBool("keyboard", "braillekeys", input::braillekeys);
 }
 

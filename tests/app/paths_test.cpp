@@ -1,5 +1,6 @@
 // Where the files are: the portable ready folder against an installation with the user's XDG folders, the
 // look-up of data files, and the main window, memory image and settings started from an installation.
+#include "support/runtime_state.h"
 #include "app/paths.h"
 
 #include "ui/main_window.h"
@@ -26,6 +27,7 @@ namespace {
 // root/work (the working folder, made current). The layout in use is restored afterwards.
 class PathsTest : public ::testing::Test {
 protected:
+    testing_support::UseRuntimeState runtime;
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const char* d : {"bin", "share/vokala", "home", "work", "links"}) ASSERT_TRUE(QDir(root.path()).mkpath(d));
@@ -157,9 +159,9 @@ TEST_F(PathsTest, TheMemoryImageStaysInTheWorkingFolderOnlyWhenItIsThereOrTheFol
 
 TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMadeWhenMissing) {
     useInstalled();
-    vkl::ram.fill(0);
+    vkl::state().ram.fill(0);
     EXPECT_EQ(datafiles::loadram(), "");
-    vkl::ram[7] = 42;
+    vkl::state().ram[7] = 42;
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
     EXPECT_FALSE(QFileInfo::exists(at("work/ram.dat")));
@@ -173,7 +175,7 @@ TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMade
     QByteArray image(100, 'x');
     writeAll(at("work/ram.dat"), image);
     EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_EQ(vkl::ram[7], 'x');
+    EXPECT_EQ(vkl::state().ram[7], 'x');
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_EQ(QFileInfo(at("work/ram.dat")).size(), 65536);
     EXPECT_EQ(readAll(at("data/vokala/ram.dat")).at(7), 42);
@@ -213,11 +215,11 @@ protected:
 TEST_F(InstalledWindow, StartsFromTheInstalledDataAndKeepsItsFilesInTheUsersFolders) {
     installData();
     {
-        TForm1 form;
+        MainWindow form;
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         EXPECT_EQ(ended, 0);
         form.show();
-        form.exitsubmenuClick();
+        form.exitItemClick();
     }
     EXPECT_TRUE(QFileInfo::exists(at("config/vokala/vokala.ini")));
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
@@ -225,7 +227,7 @@ TEST_F(InstalledWindow, StartsFromTheInstalledDataAndKeepsItsFilesInTheUsersFold
 }
 
 TEST_F(InstalledWindow, AMissingWaveBankNamesEveryPlaceLookedAt) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 1);
     ASSERT_FALSE(messages.isEmpty());
     // The first message; the tests' ending lets start-up go on to the tables, which are missing too.
@@ -237,7 +239,7 @@ TEST_F(InstalledWindow, AMissingWaveBankNamesEveryPlaceLookedAt) {
 TEST_F(InstalledWindow, AMissingTableNamesEveryPlaceAndStartUpGoesOn) {
     installData();
     ASSERT_TRUE(QFile::remove(at("share/vokala/czech.vbt")));
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(
