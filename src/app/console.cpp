@@ -77,14 +77,14 @@ bool opensound(Sound& sound) {
 // The chosen voice as the Start command prepares it: the saved one with its pitch, speed and volume, else
 // the list's own choice. It speaks through the sound device, so without one there is none.
 void preparevoice(bool haveDevice) {
-    if (!haveDevice || speech::usesapi5 || !speech::voiceallowed) return;
+    if (!haveDevice || speech::state().systemVoiceInUse || !speech::state().voiceAllowed) return;
     try {
         speech::VoiceSettings saved;
         readsettings([&saved] { saved = settings::readvoicesettings(); });
         // A voice that is gone is told, and the run goes on with the list's choice rather than not at all.
         if (!saved.person.empty() && !speech::applyvoice(saved)) warn(loc::GetStringUtf8(43) + " " + saved.person);
-        if (!speech::voiceready) {
-            speech::ttsmode = speech::defaultvoice();
+        if (!speech::state().voiceReady) {
+            speech::state().mode = speech::defaultvoice();
             speech::selectvoice();
         }
     } catch (const std::exception& e) {
@@ -134,9 +134,8 @@ int runconsole(const QString& program, bool quiet) {
     // first, as on a first start the settings file takes whether it has voices.
     vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
     vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
-    speech::voiceready = false;
-    speech::usesapi5 = false;
-    speech::voiceallowed = false;
+    speech::SpeechState voice;
+    speech::SpeechState* const previousVoice = speech::setstate(&voice);
     speech::speechinit();
     readsettings([] { settings::loadsettings(nullptr, nullptr); });
 
@@ -182,6 +181,7 @@ int runconsole(const QString& program, bool quiet) {
     speech::setSystemVoiceLostHook({});
     speech::setHooks({});
     speech::speechshutdown();
+    speech::setstate(previousVoice);
     sound.waves.reset();
     sound.device.reset();
     if (terminal.interruption() != 0) terminal.endByInterruption();

@@ -7,7 +7,6 @@
 #include "localization/string_table.h"
 #include "localization/cp1250.h"
 #include "speech/speech_state.h"
-#include "ui/voice_dialog.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
 
@@ -48,8 +47,8 @@ void savelanguage() { ini().writeInteger("environment", "language", loc::languag
 void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
     IniFile f = ini();
     if (!f.exists()) {
-        speech::voiceallowed = speech::olderInterfaceAvailable();
-        f.writeBool("voice", "voiceallowed", speech::voiceallowed);
+        speech::state().voiceAllowed = speech::olderInterfaceAvailable();
+        f.writeBool("voice", "voiceallowed", speech::state().voiceAllowed);
         return;
     }
     // A file that is there but cannot be read gives every setting its default, as missing keys do, and
@@ -62,7 +61,7 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
         bool sapi5 = false;
     } v;
     const auto apply = [&](const Values& x) {
-        speech::voiceallowed = x.voiceallowed;
+        speech::state().voiceAllowed = x.voiceallowed;
         vkl::state().vokalasounds = x.vokalasounds;
         vkl::state().sndvolume = x.sndvolume;
         input::braillekeys = x.braillekeys;
@@ -84,7 +83,7 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
 
 void savesettings() {
     IniFile f = ini();
-    f.writeBool("voice", "voiceallowed", speech::voiceallowed);
+    f.writeBool("voice", "voiceallowed", speech::state().voiceAllowed);
     f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
     f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
     f.writeBool("keyboard", "braillekeys", input::braillekeys);
@@ -112,11 +111,11 @@ void writevoicesettings(const speech::VoiceSettings& v) {
     f.writeInteger("Voice", "volume", v.volume);
 }
 
-void loadvoicesettings() {
-    if (!speech::voiceallowed) return;
+void loadvoicesettings(VoiceSettingsView& view) {
+    if (!speech::state().voiceAllowed) return;
     const speech::VoiceSettings v = readvoicesettings();
     if (v.person.empty()) return;
-    if (!Form4->applyvoicesettings(v)) {
+    if (!view.applyvoicesettings(v)) {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QString::fromStdString(loc::fromCp1250(loc::GetString(43)) + " " + v.person), QMessageBox::Ok);
         box.exec();
@@ -124,6 +123,6 @@ void loadvoicesettings() {
     }
 }
 
-void savevoicesettings() { writevoicesettings(Form4->voicesettings()); }
+void savevoicesettings(const VoiceSettingsView& view) { writevoicesettings(view.voicesettings()); }
 
 } // namespace settings

@@ -13,10 +13,10 @@ namespace {
 
 // The first mode of the engine's list that the predicate accepts.
 template <typename Accept> std::optional<TtsModeInfo> firstmode(Accept accept) {
-    if (!ttsenum) return std::nullopt;
-    check(ttsenum->Reset(), "Reset");
+    if (!state().enumerator) return std::nullopt;
+    check(state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
-    while (ttsenum->Next(mode))
+    while (state().enumerator->Next(mode))
         if (accept(QString::fromStdString(loc::fromCp1250(mode.modeName)))) return mode;
     return std::nullopt;
 }
@@ -39,21 +39,22 @@ std::optional<TtsModeInfo> defaultvoice() {
 }
 
 void setattribute(Track track, int position) {
-    if (!ttscentral) return;
+    if (!state().engine) return;
     const char* tag = track == Track::pitch ? "Pit" : track == Track::speed ? "Spd" : "Vol";
     const int value = track == Track::volume ? position * 256 : position;
-    check(ttscentral->AudioReset(), "AudioReset");
-    check(ttscentral->Inject("\\" + std::string(tag) + "=" + std::to_string(value) + "\\"), "Inject");
+    check(state().engine->AudioReset(), "AudioReset");
+    check(state().engine->Inject("\\" + std::string(tag) + "=" + std::to_string(value) + "\\"), "Inject");
 }
 
 bool applyvoice(const VoiceSettings& settings) {
     std::optional<TtsModeInfo> mode = findvoice(settings.person);
     if (!mode) return false;
-    ttsmode = mode;
+    state().mode = mode;
     selectvoice();
-    setattribute(Track::pitch, within(settings.pitch, minpitch, maxpitch));
-    setattribute(Track::speed, within(settings.speed, minspeed, maxspeed));
-    setattribute(Track::volume, within(settings.volume, (minvolume >> 8) & 0xFF, (maxvolume >> 8) & 0xFF));
+    setattribute(Track::pitch, within(settings.pitch, state().minPitch, state().maxPitch));
+    setattribute(Track::speed, within(settings.speed, state().minSpeed, state().maxSpeed));
+    setattribute(Track::volume,
+                 within(settings.volume, (state().minVolume >> 8) & 0xFF, (state().maxVolume >> 8) & 0xFF));
     return true;
 }
 

@@ -25,8 +25,6 @@
 #include <cstdint>
 #include <exception>
 
-VoiceDialog* Form4 = nullptr;
-
 namespace {
 
 using namespace speech;
@@ -117,10 +115,7 @@ QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, b
 } // namespace
 
 VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
-    if (!Form4) {
-        Form4 = this;
-        speech::setTrackView(this);
-    }
+    if (!speech::trackView()) speech::setTrackView(this);
     setWindowTitle(caption(11));
     resize(521, 388);
 
@@ -172,22 +167,22 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
          std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
         w->installEventFilter(this);
 
-    // voiceallowed has been read from the ini file by the main window's start-up just before.
-    if (voiceallowed) guarded(this, [this] { fillvoicelist(); });
-    worddelimiters = {'\r', ' ', ','};
+    // voiceAllowed has been read from the ini file by the main window's start-up just before.
+    if (speech::state().voiceAllowed) guarded(this, [this] { fillvoicelist(); });
+    speech::state().wordDelimiters = {'\r', ' ', ','};
 }
 
 VoiceDialog::~VoiceDialog() {
-    if (Form4 == this) Form4 = nullptr;
     if (speech::trackView() == this) speech::setTrackView(nullptr);
 }
 
 void VoiceDialog::fillvoicelist() {
-    if (!ttsenum) return;
+    if (!speech::state().enumerator) return;
     voicelist->clear();
-    check(ttsenum->Reset(), "Reset");
+    check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
-    while (ttsenum->Next(mode)) voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    while (speech::state().enumerator->Next(mode))
+        voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
     if (voicelist->count() == 0) return;
     const auto jakub = voicelist->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     voicelist->setCurrentRow(jakub.isEmpty() ? 0 : voicelist->row(jakub.first()));
@@ -195,18 +190,18 @@ void VoiceDialog::fillvoicelist() {
 }
 
 void VoiceDialog::voicelistClick() {
-    if (!ttsenum) return;
-    if (isActiveWindow() && ttscentral) {
+    if (!speech::state().enumerator) return;
+    if (isActiveWindow() && speech::state().engine) {
         obs::speechLog("stop", "voice list");
-        check(ttscentral->AudioReset(), "AudioReset");
+        check(speech::state().engine->AudioReset(), "AudioReset");
     }
     const int row = voicelist->currentRow();
     if (row < 0) return;
-    check(ttsenum->Reset(), "Reset");
+    check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
     for (int i = 0; i <= row; ++i)
-        if (!ttsenum->Next(mode)) return; // the engine lists fewer modes than the list shows
-    ttsmode = mode;
+        if (!speech::state().enumerator->Next(mode)) return; // the engine lists fewer modes than the list shows
+    speech::state().mode = mode;
     if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voicelist->currentItem()->text()));
 }
 
@@ -217,9 +212,9 @@ void VoiceDialog::enableTrackBars() {
 }
 
 void VoiceDialog::silenceIfActive() {
-    if (isActiveWindow() && ttscentral) {
+    if (isActiveWindow() && speech::state().engine) {
         obs::speechLog("stop", "voice dialog");
-        check(ttscentral->AudioReset(), "AudioReset");
+        check(speech::state().engine->AudioReset(), "AudioReset");
     }
 }
 
@@ -300,22 +295,21 @@ void VoiceDialog::done(int result) {
     QDialog::done(result);
 }
 
-void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
-                          const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
-    if (!Form4) return;
-    if (!voiceallowed) {
-        QMessageBox::information(Form4->parentWidget(), QString::fromStdString(mainWindowCaption),
+void VoiceDialog::openFromMenu(const std::function<void()>& loadvoicesettings,
+                               const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
+    if (!speech::state().voiceAllowed) {
+        QMessageBox::information(parentWidget(), QString::fromStdString(mainWindowCaption),
                                  QString::fromStdString(loc::GetStringUtf8(18)));
         return;
     }
     loadvoicesettings();
-    if (!voiceready) {
+    if (!speech::state().voiceReady) {
         selectvoice();
         savevoicesettings();
         loadvoicesettings();
     }
-    Form4->voicelist->setFocus();
-    if (Form4->exec() == QDialog::Accepted) {
+    voicelist->setFocus();
+    if (exec() == QDialog::Accepted) {
         savevoicesettings();
         loadvoicesettings();
         speak(loc::GetString(19));

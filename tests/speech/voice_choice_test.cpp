@@ -31,15 +31,15 @@ TEST_F(VoiceChoiceTest, FindsVoicesByNameAndByDefault) {
 TEST_F(VoiceChoiceTest, AppliesTheSavedAttributesWithinTheEnginesRanges) {
     useScriptedEngine(speechtest::modes({"Alpha", "Beta"}));
     ASSERT_TRUE(speech::applyvoice({"beta", 150, 200, 150}));
-    EXPECT_EQ(speech::ttsmode->modeId, "id-Beta");
-    EXPECT_TRUE(speech::voiceready);
+    EXPECT_EQ(speech::state().mode->modeId, "id-Beta");
+    EXPECT_TRUE(speech::state().voiceReady);
     // Pitch 0..99 keeps 99; speed 80..450 takes 200; the volume bar's byte goes to the engine times 256.
     EXPECT_EQ(injects(), (std::vector<std::string>{"e1.Inject(\\Pit=99\\)", "e1.Inject(\\Spd=200\\)",
                                                    "e1.Inject(\\Vol=38400\\)"}));
 
     clearCalls();
     EXPECT_FALSE(speech::applyvoice({"Gamma", 1, 100, 1}));
-    EXPECT_EQ(speech::ttsmode->modeId, "id-Beta");
+    EXPECT_EQ(speech::state().mode->modeId, "id-Beta");
     EXPECT_TRUE(injects().empty());
 }
 

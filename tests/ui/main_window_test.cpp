@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
     }
     // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
     static void quiet() {
-        speech::voiceallowed = false;
+        speech::state().voiceAllowed = false;
         vkl::state().vokalasounds = false;
     }
     QTemporaryDir dir;
@@ -298,18 +299,18 @@ TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) 
     speech::setSystemVoiceFactory([](std::string&) { return std::make_unique<speech::RecordingSystemVoice>(); });
     {
         MainWindow form;
-        speech::voiceallowed = true;
+        speech::state().voiceAllowed = true;
         vkl::state().vokalasounds = true;
         form.voiceDialogItem->setEnabled(true);
 
         form.desktopVoiceItem->trigger(); // on
         EXPECT_TRUE(form.desktopVoiceItem->isChecked());
-        EXPECT_TRUE(speech::usesapi5 && speech::voiceready);
+        EXPECT_TRUE(speech::state().systemVoiceInUse && speech::state().voiceReady);
         EXPECT_FALSE(form.voiceDialogItem->isEnabled());
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false));
 
         form.desktopVoiceItem->trigger(); // off
-        EXPECT_FALSE(speech::usesapi5 || speech::voiceready);
+        EXPECT_FALSE(speech::state().systemVoiceInUse || speech::state().voiceReady);
         EXPECT_TRUE(form.voiceDialogItem->isEnabled());
         EXPECT_FALSE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", true));
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
@@ -395,7 +396,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWit
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
         EXPECT_EQ(loc::language, loc::kCzech);
-        EXPECT_TRUE(speech::voiceallowed && vkl::state().vokalasounds);
+        EXPECT_TRUE(speech::state().voiceAllowed && vkl::state().vokalasounds);
         EXPECT_EQ(vkl::state().sndvolume, 0);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
         EXPECT_EQ(ended, 0);
@@ -423,10 +424,10 @@ TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface)
     for (const Case& c : cases) {
         MainWindow form;
         quiet();
-        speech::voiceallowed = c.voiceallowed;
+        speech::state().voiceAllowed = c.voiceallowed;
         form.desktopVoiceItem->setChecked(c.systemvoice);
         EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
-        speech::voiceready = true; // as after an earlier selection: the run selects no voice of its own
+        speech::state().voiceReady = true; // as after an earlier selection: the run selects no voice of its own
         form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
         QObject::connect(&key, &QTimer::timeout, [] {
@@ -458,10 +459,10 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
     });
     {
         MainWindow form;
-        speech::voiceallowed = true;
+        speech::state().voiceAllowed = true;
         app::createDialogs(form);         // the voice dialog holds the voice list that the chosen voice comes from
         form.desktopVoiceItem->trigger(); // the system voice on
-        ASSERT_TRUE(speech::usesapi5);
+        ASSERT_TRUE(speech::state().systemVoiceInUse);
         reachable = false; // the daemon goes away
         messages.clear();
         for (const char* key : {"a", "b"}) {
@@ -472,10 +473,10 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
-        EXPECT_FALSE(speech::usesapi5);
+        EXPECT_FALSE(speech::state().systemVoiceInUse);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked());
         EXPECT_TRUE(form.voiceDialogItem->isEnabled());
-        EXPECT_EQ(speech::voiceready, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
+        EXPECT_EQ(speech::state().voiceReady, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false))
             << "the next start tries the system voice again";
     }
@@ -483,3 +484,62 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
 }
 
 } // namespace
+
+// After every print the caret stands at the end of the text just printed, where a screen reader's Braille
+// line and "current line" find it; a print that does not scroll reaches the reader as one change of the
+// lines it wrote, not of the whole screen. (The platform's accessibility reports the document's changes and
+// the caret's moves, which the offscreen platform does not deliver: they are watched at their source.)
+TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines) {
+    MainWindow form;
+    quiet();
+    QTextDocument* document = form.screenView->document();
+    QStringList changes; // the text that each change put in
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int position, int, int added) { changes << document->toPlainText().mid(position, added); });
+    std::vector<int> carets;
+    QObject::connect(form.screenView, &QPlainTextEdit::cursorPositionChanged,
+                     [&] { carets.push_back(form.screenView->textCursor().position()); });
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(form.screenView)->textInterface();
+    struct Case {
+        std::string text;
+        std::uint8_t mode;
+        int row, column;     // where the text ends
+        const char* changed; // the text that the change put in, without padding
+    } cases[] = {
+        {"one", 0, 0, 3, "one"},                    // the cursor goes on to the next line, the caret stays
+        {"two", 1, 1, 3, "two"},                    // the cursor stays after the text
+        {"three", 2, 1, 8, "three"},                // the next zone: column 8 is one already
+        {"", 0, 1, 8, nullptr},                     // an empty print changes nothing, and ends the line
+        {std::string(100, 'x'), 0, 3, 20, nullptr}, // a long text goes on in the next line
+        {"end", 1, 4, 3, "end"},
+        {std::string(75, 'y'), 2, 4, 78, nullptr}, // no zone after column 73: a new line, the caret stays
+    };
+    vkl::clearscreen();
+    vkl::state().cursor.setrow(0);
+    vkl::state().cursor.setcolumn(0);
+    form.showscreen();
+    for (const Case& c : cases) {
+        changes.clear();
+        carets.clear();
+        vkl::printtext(c.text, c.mode);
+        const int caret = document->findBlockByNumber(c.row).position() + c.column;
+        EXPECT_EQ(form.screenView->textCursor().position(), caret) << c.text;
+        EXPECT_EQ(text->cursorPosition(), caret) << c.text;
+        // At most one caret move (none when the caret stands there already), straight to the end of the text.
+        EXPECT_LE(carets.size(), 1u) << c.text;
+        if (!carets.empty()) {
+            EXPECT_EQ(carets.back(), caret) << c.text;
+        }
+        if (c.changed) {
+            ASSERT_EQ(changes.size(), 1) << c.text;
+            EXPECT_EQ(changes[0].trimmed(), QString::fromUtf8(c.changed)) << c.text;
+            EXPECT_LE(changes[0].size(), 80) << c.text;
+        }
+    }
+    // At the bottom the screen scrolls: the printed line moves up with it.
+    for (int i = 0; i < 30; ++i) vkl::printtext("line " + std::to_string(i), 0);
+    EXPECT_EQ(form.screenView->textCursor().blockNumber(), 22);
+    EXPECT_EQ(form.screenView->textCursor().block().text().trimmed(), "line 29");
+    EXPECT_EQ(form.screenView->textCursor().positionInBlock(), 7);
+    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(vkl::screentext()));
+}
