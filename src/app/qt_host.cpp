@@ -1,5 +1,4 @@
-// The runtime's host on Qt: waits block on the event queue instead of spinning. No widgets: the window
-// hands in its input dialog.
+// The runtime's host on Qt: waits block on the event queue instead of spinning.
 #include "app/qt_host.h"
 
 #include "runtime/commands.h"

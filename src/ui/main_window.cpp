@@ -11,7 +11,6 @@
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
 #include "ui/about_box.h"
-#include "ui/input_dialog.h"
 #include "sound/bank_file.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
