@@ -14,7 +14,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils xvfb xauth locales
   xdotool dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db dpkg-dev
-  orca openbox x11-xserver-utils
+  orca openbox x11-xserver-utils tmux
   yabasic lua5.4
   brltty libbrlapi-dev
 )

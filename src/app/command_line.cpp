@@ -24,6 +24,12 @@ void declareoptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption({"h", "help"}, "Displays this help and exits."));
     parser.addOption(QCommandLineOption({"v", "version"}, "Displays the version and exits."));
     parser.addOption(QCommandLineOption("check", "Loads PROGRAM, lists its errors and exits (1 with errors)."));
+    parser.addOption(QCommandLineOption("console", "Runs PROGRAM without a window: printed lines go to the standard "
+                                                   "output, INPUT and INKEY$ read the standard input. Exits with 0 "
+                                                   "when it ends, 1 after an error or STOP, 2 when the file cannot "
+                                                   "be read, 3 when the input ends during INPUT."));
+    parser.addOption(QCommandLineOption("quiet", "With --console: speaks nothing, leaving the output to your own "
+                                                 "screen reader."));
     parser.addPositionalArgument("PROGRAM", "A Vokala Basic program that Start runs instead of the built-in game.",
                                  "[PROGRAM]");
 }
@@ -36,15 +42,25 @@ CommandLineOutcome parsecommandline(QCommandLineParser& parser, const QStringLis
     } else if (parser.positionalArguments().size() > kArguments) {
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(kArguments));
     } else if (parser.isSet("help")) {
-        return {0, parser.helpText(), {}, {}, false};
+        return {0, parser.helpText(), {}, {}, false, false, false};
     } else if (parser.isSet("version")) {
-        return {0, program + " " + VOKALA_VERSION + "\n", {}, {}, false};
-    } else if (parser.isSet("check") && parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("--check needs a PROGRAM.");
+        return {0, program + " " + VOKALA_VERSION + "\n", {}, {}, false, false, false};
+    } else if (parser.isSet("check") && parser.isSet("console")) {
+        error = QStringLiteral("--check and --console cannot be used together.");
+    } else if ((parser.isSet("check") || parser.isSet("console")) && parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("--%1 needs a PROGRAM.").arg(parser.isSet("check") ? "check" : "console");
+    } else if (parser.isSet("quiet") && !parser.isSet("console")) {
+        error = QStringLiteral("--quiet works only with --console.");
     } else {
-        return {std::nullopt, {}, {}, parser.positionalArguments().value(0), parser.isSet("check")};
+        CommandLineOutcome run;
+        run.program = parser.positionalArguments().value(0);
+        run.check = parser.isSet("check");
+        run.console = parser.isSet("console");
+        run.quiet = parser.isSet("quiet");
+        return run;
     }
-    return {2, {}, program + ": " + error + "\nTry '" + program + " --help' for more information.\n", {}, false};
+    return {2,     {},   program + ": " + error + "\nTry '" + program + " --help' for more information.\n", {}, false,
+            false, false};
 }
 
 } // namespace app

@@ -8,6 +8,8 @@
 #include "ui/about_box.h"
 #include "input/keyboard.h"
 #include "app/command_line.h"
+#include "app/console.h"
+#include "app/terminal.h"
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "ui/wiring.h"
@@ -19,10 +21,12 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    app::keepstandardstreams();
     QCommandLineParser parser;
     app::CommandLineOutcome outcome;
     {
-        // Parsed before the window system is touched, so that --help, --version and --check need no display.
+        // Parsed before the window system is touched, so that --help, --version, --check and --console need no
+        // display.
         QCoreApplication core(argc, argv);
         app::declareoptions(parser);
         outcome = app::parsecommandline(parser, core.arguments());
@@ -34,6 +38,11 @@ int main(int argc, char** argv) {
         if (outcome.check) {
             paths::use(paths::layoutfor(paths::fromProcess())); // the settings hold the interface language
             return app::checkprogram(outcome.program);
+        }
+        if (outcome.console) {
+            // No window and no display: the application object of the parse is all the run needs.
+            paths::use(paths::layoutfor(paths::fromProcess()));
+            return app::runconsole(outcome.program, outcome.quiet);
         }
     }
     // Made before the application object: the engines are released when that goes.

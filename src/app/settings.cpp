@@ -93,6 +93,8 @@ QString loadscreenreader() { return ini().readString("voice", "screenreader", QS
 
 void savesapi5(bool checked) { ini().writeBool("Voice", "SAPI5", checked); }
 
+bool loadsapi5() { return ini().readBool("Voice", "SAPI5", false); }
+
 speech::VoiceSettings readvoicesettings() {
     IniFile f = ini();
     return {f.readString("Voice", "person", QString()).toStdString(), f.readInteger("Voice", "pitch", 0),

@@ -53,19 +53,20 @@ std::vector<std::string> check(std::string_view bytes) {
     return out;
 }
 
-RunEnd runsource(std::string_view bytes) {
+RunEnd runsource(std::string_view bytes, const Report& report) {
+    const Report say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); };
     LoadResult loaded = load(bytes);
     if (!loaded.errors.empty()) {
-        for (const Error& e : loaded.errors) vkl::printtext(message(e), 0);
+        for (const Error& e : loaded.errors) say(message(e));
         return RunEnd::syntaxErrors;
     }
     Executor executor(loaded.program);
     if (std::optional<Error> e = executor.run()) {
-        vkl::printtext(message(*e), 0);
+        say(message(*e));
         return RunEnd::runtimeError;
     }
     if (executor.stopped()) {
-        vkl::printtext(fill(loc::GetString(kBreakMessage), "%1", std::to_string(executor.stopLine())), 0);
+        say(fill(loc::GetString(kBreakMessage), "%1", std::to_string(executor.stopLine())));
         return RunEnd::stopped;
     }
     return RunEnd::ended;

@@ -3,6 +3,7 @@
 
 #include "basic/program.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,12 @@ enum class RunEnd {
     stopped,      // STOP
 };
 
+// Where the messages that end a run go (Windows-1250, one at a time).
+using Report = std::function<void(const std::string& message)>;
+
 // Loads a program file and runs it on the runtime. A program with syntax errors does not start: each error
-// is printed (and so spoken) on a line of its own. A run-time error ends the run with its message printed.
-// Returns when the program has ended either way.
-RunEnd runsource(std::string_view bytes);
+// is reported on a line of its own. A run-time error ends the run with its message reported. Without a
+// report, the messages are printed (and so spoken). Returns when the program has ended either way.
+RunEnd runsource(std::string_view bytes, const Report& report = {});
 
 } // namespace basic

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 82> kTable = {{
+constexpr std::array<Row, 83> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -111,6 +111,9 @@ constexpr std::array<Row, 82> kTable = {{
      "znak %1 nie je možné zapísať vo Windows-1250"},                                // 79
     {"Přerušeno na řádku %1", "Break in line %1", "Prerušené na riadku %1"},         // 80
     {"?Zadejte znovu od začátku", "?Redo from start", "?Zadajte znova od začiatku"}, // 81
+    // The console's end when standard input runs out during INPUT.
+    {"Vstup skončil dřív, než program dostal odpověď.", "The input ended before the program got its answer.",
+     "Vstup sa skončil skôr, ako program dostal odpoveď."}, // 82
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -5,6 +5,7 @@
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
 #include "speech/speech_state.h"
+#include "speech/voice_choice.h"
 #include "localization/cp1250.h"
 #include "common/event_log.h"
 
@@ -159,9 +160,9 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
 
     connect(vyberhlasbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pitchtb, &QSlider::valueChanged, this, [this] { trackChange(pitchtb, "Pit", 1); });
-    connect(speedtb, &QSlider::valueChanged, this, [this] { trackChange(speedtb, "Spd", 1); });
-    connect(volumetb, &QSlider::valueChanged, this, [this] { trackChange(volumetb, "Vol", 256); });
+    connect(pitchtb, &QSlider::valueChanged, this, [this] { trackChange(pitchtb, Track::pitch); });
+    connect(speedtb, &QSlider::valueChanged, this, [this] { trackChange(speedtb, Track::speed); });
+    connect(volumetb, &QSlider::valueChanged, this, [this] { trackChange(volumetb, Track::volume); });
     for (QWidget* w :
          std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
         w->installEventFilter(this);
@@ -217,14 +218,10 @@ void VoiceDialog::silenceIfActive() {
     }
 }
 
-void VoiceDialog::trackChange(QSlider* bar, const char* tag, int factor) {
+void VoiceDialog::trackChange(QSlider* bar, speech::Track track) {
     guarded(this, [&] {
         const int p = bar->value();
-        if (speech::state().engine) {
-            check(speech::state().engine->AudioReset(), "AudioReset");
-            check(speech::state().engine->Inject("\\" + std::string(tag) + "=" + std::to_string(p * factor) + "\\"),
-                  "Inject");
-        }
+        setattribute(track, p);
         if (isActiveWindow() && !leftToReader(Said::SliderValue)) speak(std::to_string(p));
     });
 }

@@ -57,7 +57,7 @@ protected:
 private:
     void FormActivate();
     void FormClose();
-    void trackChange(QSlider* bar, const char* tag, int factor);
+    void trackChange(QSlider* bar, speech::Track track);
     void trackEnter(QLabel* label, QSlider* bar);
     void voicelistEnter();
     void buttonEnter(QPushButton* button);

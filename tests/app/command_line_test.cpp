@@ -22,6 +22,12 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         {{"/usr/bin/vokala", "--help"}, 0, "--check", ""},
         {{"/usr/bin/vokala", "game.bas"}, std::nullopt, "", ""},
         {{"/usr/bin/vokala", "--check", "game.bas"}, std::nullopt, "", ""},
+        {{"/usr/bin/vokala", "--console", "game.bas"}, std::nullopt, "", ""},
+        {{"/usr/bin/vokala", "--console", "--quiet", "game.bas"}, std::nullopt, "", ""},
+        {{"/usr/bin/vokala", "--help"}, 0, "--console", ""},
+        {{"/usr/bin/vokala", "--console"}, 2, "", "vokala: --console needs a PROGRAM."},
+        {{"/usr/bin/vokala", "--quiet", "game.bas"}, 2, "", "vokala: --quiet works only with --console."},
+        {{"/usr/bin/vokala", "--check", "--console", "game.bas"}, 2, "", "cannot be used together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -38,6 +44,8 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
             EXPECT_TRUE(o.out.isEmpty() && o.err.isEmpty());
             EXPECT_EQ(o.program, c.arguments.size() > 1 ? c.arguments.last() : QString());
             EXPECT_EQ(o.check, c.arguments.contains("--check"));
+            EXPECT_EQ(o.console, c.arguments.contains("--console"));
+            EXPECT_EQ(o.quiet, c.arguments.contains("--quiet"));
         }
     }
 }
