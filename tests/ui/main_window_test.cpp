@@ -64,7 +64,7 @@ protected:
         vkl::vokalasounds = false;
     }
     // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
-    testing_support::LocaleEnvironment locale{"cs_CZ.UTF-8"};
+    testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
     QTemporaryDir dir;
     QString saved;
     int ended = 0;
@@ -379,7 +379,7 @@ TEST_F(MainWindow, TheFirstStartTakesTheLanguageOfTheLocale) {
     for (const Case& c : cases) {
         QFile::remove(dir.filePath("vokala.ini"));
         if (c.saved) settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", c.saved);
-        testing_support::LocaleEnvironment locale(c.lang);
+        testing_support::LocaleEnvironment desktop(c.lang);
         TForm1 form;
         EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(c.title)))
             << c.lang << ": " << form.windowTitle().toStdString();
