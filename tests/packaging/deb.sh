@@ -28,7 +28,7 @@ echo "ok   $(basename "$deb") builds, depends on what the program needs and hold
 
 # Every tag of severity warning or error fails (info and pedantic ones are advice); an override would need its
 # reason beside it in the package.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 &&
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 &&
   lintian_ok=1 || lintian_ok=0
 cat "$out/lintian.log"
 errors=$(grep -c '^E: ' "$out/lintian.log" || true)
