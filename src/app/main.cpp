@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // Before the main window reads its settings and data files.
     paths::use(paths::layoutfor(paths::fromProcess()));
     input::installKeyStateTracker(application);
-    TForm1 form1;
+    MainWindow form1;
     form1.programfile = outcome.program;
     app::createDialogs(form1);
     form1.show();

@@ -50,7 +50,7 @@ void loadlanguage() {
 
 void savelanguage() { ini().writeInteger("environment", "language", loc::language); }
 
-void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
+void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
     IniFile f = ini();
     if (!f.exists()) {
         speech::voiceallowed = speech::olderInterfaceAvailable();
@@ -71,8 +71,8 @@ void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem) {
         vkl::vokalasounds = x.vokalasounds;
         vkl::sndvolume = x.sndvolume;
         input::braillekeys = x.braillekeys;
-        if (usesapi5submenu) usesapi5submenu->setChecked(x.sapi5);
-        if (braillekeyboarditem) braillekeyboarditem->setChecked(x.braillekeys);
+        if (desktopVoiceItem) desktopVoiceItem->setChecked(x.sapi5);
+        if (brailleKeyboardItem) brailleKeyboardItem->setChecked(x.braillekeys);
     };
     try {
         v.voiceallowed = f.readBool("voice", "voiceallowed", v.voiceallowed);

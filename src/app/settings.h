@@ -25,7 +25,7 @@ void savelanguage();
 // Reads voiceallowed, vokalasounds, sndvolume, braillekeys and the two check marks. On the first start
 // (no ini file) voiceallowed becomes whether the older speech interface has voices, and writing it
 // creates the file. Either action may be null.
-void loadsettings(QAction* usesapi5submenu, QAction* braillekeyboarditem);
+void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
 // voiceallowed, vokalasounds, sndvolume, braillekeys, in this order.
 void savesettings();
 

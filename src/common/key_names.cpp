@@ -3,6 +3,6 @@
 
 namespace common {
 
-std::array<echokeytype, 256> echokeys{};
+std::array<EchoKey, 256> echokeys{};
 
 } // namespace common

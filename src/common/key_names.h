@@ -7,11 +7,11 @@
 
 namespace common {
 
-struct echokeytype {
+struct EchoKey {
     std::uint8_t code = 0;
     std::string name; // Windows-1250
 };
 // Filled at start-up from the key-name file; the first entry that lists a code names it.
-extern std::array<echokeytype, 256> echokeys;
+extern std::array<EchoKey, 256> echokeys;
 
 } // namespace common

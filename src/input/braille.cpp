@@ -15,8 +15,8 @@ namespace input {
 bool braillekeys = false;
 std::string chord;
 std::string currentprefix;
-std::array<brlpreftype, kMaxPrefixes> brlprefixes;
-std::array<brlchartype, 256> brlchars;
+std::array<BraillePrefix, kMaxPrefixes> brlprefixes;
+std::array<BrailleChar, 256> brlchars;
 std::uint8_t prefixcount = 0;
 std::uint8_t charcount = 0;
 
@@ -104,7 +104,7 @@ std::string translatechord(const std::string& c) {
         }
     }
     for (std::size_t i = 0; i < charcount; ++i) {
-        const brlchartype& e = brlchars[i];
+        const BrailleChar& e = brlchars[i];
         if (e.dots == c && e.prefix == currentprefix) {
             // The capital sign applies to one character; every other prefix stays until ended.
             if (currentprefix == kCapPrefix) currentprefix.clear();

@@ -22,12 +22,12 @@ extern bool braillekeys;          // the Braille keyboard mode is on
 extern std::string chord;         // digits of the held dot keys ("1".."123456"), " " or empty
 extern std::string currentprefix; // name of the prefix in force, empty for none
 
-struct brlpreftype {
+struct BraillePrefix {
     std::string name; // begins with "#"
     std::string dots;
 };
 
-struct brlchartype {
+struct BrailleChar {
     std::string prefix; // empty for a plain character
     std::string character;
     std::string dots;
@@ -36,8 +36,8 @@ struct brlchartype {
 // Entry n (counted from 1) lives at index n - 1; entries 1..prefixcount and 1..charcount are in use.
 constexpr std::size_t kMaxPrefixes = 10;
 constexpr std::size_t kMaxChars = 255;
-extern std::array<brlpreftype, kMaxPrefixes> brlprefixes;
-extern std::array<brlchartype, 256> brlchars;
+extern std::array<BraillePrefix, kMaxPrefixes> brlprefixes;
+extern std::array<BrailleChar, 256> brlchars;
 extern std::uint8_t prefixcount;
 extern std::uint8_t charcount;
 

@@ -375,7 +375,7 @@ void FormKeyUp(std::uint16_t key, Modifiers) {
     lastchar.clear();
 }
 
-void braillekeyboarditemClick(QAction& item) {
+void brailleKeyboardItemClick(QAction& item) {
     if (item.isChecked()) {
         item.setChecked(false);
         vkl::playtones({600}, 50, 3);

@@ -96,7 +96,7 @@ void FormKeyUp(std::uint16_t key, Modifiers shift);
 
 // The menu command Settings / Braille keyboard. `item` shows the state before the click (see the
 // notes of the main window: a checkable QAction toggles itself before `triggered`).
-void braillekeyboarditemClick(QAction& item);
+void brailleKeyboardItemClick(QAction& item);
 
 // Key preview for the main window: install it on the window and on every focusable child (the screen
 // memo) so that it sees each key before the child does. It hands each key event once to the three

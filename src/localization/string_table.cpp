@@ -107,7 +107,7 @@ constexpr std::size_t kMaxText = 255;
 
 } // namespace
 
-std::string TResourceLocalizer::GetString(int base, int n) {
+std::string StringTable::GetString(int base, int n) {
     if (n < 0 || n >= static_cast<int>(kTable.size())) return {};
     const Row& row = kTable[static_cast<std::size_t>(n)];
     std::string_view text;
@@ -129,7 +129,7 @@ std::string TResourceLocalizer::GetString(int base, int n) {
     return out;
 }
 
-void TResourceLocalizer::GetLanguages(std::vector<std::pair<std::string, int>>& list) {
+void StringTable::GetLanguages(std::vector<std::pair<std::string, int>>& list) {
     list.clear();
     for (int base = kCzech;; base += 1000) {
         std::string name = GetString(base, 0);
@@ -138,7 +138,7 @@ void TResourceLocalizer::GetLanguages(std::vector<std::pair<std::string, int>>& 
     }
 }
 
-std::string GetString(int n) { return TResourceLocalizer::GetString(language, n); }
+std::string GetString(int n) { return StringTable::GetString(language, n); }
 
 std::string GetStringUtf8(int n) { return fromCp1250(GetString(n)); }
 

@@ -14,7 +14,7 @@ constexpr int kCzech = 1000;
 constexpr int kEnglish = 2000;
 constexpr int kSlovak = 3000;
 
-class TResourceLocalizer {
+class StringTable {
 public:
     // Clears the list, then adds each language's own name with its base number, in table order.
     static void GetLanguages(std::vector<std::pair<std::string, int>>& list);

@@ -18,7 +18,7 @@ namespace vkl {
 
 namespace {
 
-tlinestack returnstack;
+ReturnStack returnstack;
 std::int32_t returnline = 0;
 
 // Every place the program can continue at: the lines that are jumped to, the lines at which a return id

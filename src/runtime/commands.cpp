@@ -30,7 +30,7 @@ Host& host() {
 void setobserver(RuntimeObserver* o) { theObserver = o; }
 RuntimeObserver* observer() { return theObserver; }
 
-tscrcursor cursor;
+ScreenCursor cursor;
 std::uint8_t printmode = 0;
 std::string keybuffer;
 bool tonewait = false;

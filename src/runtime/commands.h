@@ -20,7 +20,7 @@ public:
 constexpr int kScreenRows = 24;
 constexpr int kScreenColumns = 80;
 
-class tscrcursor {
+class ScreenCursor {
 public:
     void setcolumn(std::uint8_t c) { column = c; }
     void setrow(std::uint8_t r) { row = r; }
@@ -32,7 +32,7 @@ private:
     std::uint8_t row = 0;    // 0..23
 };
 
-extern tscrcursor cursor;
+extern ScreenCursor cursor;
 extern std::uint8_t printmode;
 
 // The 24 lines of the screen; a line is empty (never written) or exactly 80 characters.

@@ -3,20 +3,20 @@
 
 namespace vkl {
 
-tlinestack::~tlinestack() { stackclear(*this); }
+ReturnStack::~ReturnStack() { stackclear(*this); }
 
-void stackclear(tlinestack& stack) {
+void stackclear(ReturnStack& stack) {
     while (stack.head) {
-        tstacknode* node = stack.head;
+        ReturnStackNode* node = stack.head;
         stack.head = node->next;
         delete node;
     }
 }
 
-void stackpush(std::int32_t value, tlinestack& stack) { stack.head = new tstacknode{value, stack.head}; }
+void stackpush(std::int32_t value, ReturnStack& stack) { stack.head = new ReturnStackNode{value, stack.head}; }
 
-void stackpop(std::int32_t& value, tlinestack& stack) {
-    tstacknode* node = stack.head;
+void stackpop(std::int32_t& value, ReturnStack& stack) {
+    ReturnStackNode* node = stack.head;
     if (!node) {
         value = kNoReturnId;
         return;

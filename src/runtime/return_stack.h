@@ -5,25 +5,25 @@
 
 namespace vkl {
 
-struct tstacknode {
+struct ReturnStackNode {
     std::int32_t value;
-    tstacknode* next;
+    ReturnStackNode* next;
 };
 
-struct tlinestack {
-    tstacknode* head = nullptr;
-    tlinestack() = default;
-    tlinestack(const tlinestack&) = delete;
-    tlinestack& operator=(const tlinestack&) = delete;
-    ~tlinestack();
+struct ReturnStack {
+    ReturnStackNode* head = nullptr;
+    ReturnStack() = default;
+    ReturnStack(const ReturnStack&) = delete;
+    ReturnStack& operator=(const ReturnStack&) = delete;
+    ~ReturnStack();
 };
 
 // An id that no GOSUB pushes: popping an empty stack yields it, so the dispatcher ends the run.
 constexpr std::int32_t kNoReturnId = -1;
 
-void stackclear(tlinestack& stack);
-void stackpush(std::int32_t value, tlinestack& stack);
-void stackpop(std::int32_t& value, tlinestack& stack);
+void stackclear(ReturnStack& stack);
+void stackpush(std::int32_t value, ReturnStack& stack);
+void stackpop(std::int32_t& value, ReturnStack& stack);
 
 // The counted loop's test after each pass: adds the step and tells whether the body runs again.
 inline bool fornext(double& v, double step, double limit) {

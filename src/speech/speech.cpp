@@ -104,7 +104,7 @@ void toVoiceEngine(const char* event, const std::string& text) {
 
 // The name of a character: the first entry listing its code. A character no entry lists has no name.
 const std::string* keyName(unsigned char c) {
-    for (const echokeytype& e : echokeys)
+    for (const EchoKey& e : echokeys)
         if (e.code == c) return &e.name;
     return nullptr;
 }

@@ -27,7 +27,7 @@ std::unique_ptr<SystemVoice> voice5;
 
 namespace {
 
-class TTTSNotifySink : public TtsNotifySink {
+class EngineEventSink : public TtsNotifySink {
 public:
     void AudioStart(std::uint64_t) override { sapi4speaking = true; }
     void AudioStop(std::uint64_t) override { sapi4speaking = false; }
@@ -67,7 +67,7 @@ void bindSink(bool withSapi5) {
 } // namespace
 
 TtsNotifySink& notifysink() {
-    static TTTSNotifySink sink;
+    static EngineEventSink sink;
     return sink;
 }
 

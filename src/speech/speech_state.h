@@ -24,8 +24,8 @@ extern bool sapi4speaking; // the voice engine's audio is playing
 extern bool sapi5speaking; // the system voice is speaking
 
 // The key-name table read by speakchar; it lives in the common library, where the loader fills it.
+using common::EchoKey;
 using common::echokeys;
-using common::echokeytype;
 
 // The voice settings as one value: the voice's name as the list shows it (UTF-8, empty for none) and the
 // pitch, speed and volume positions. The settings file keeps them; the voice dialog takes and gives them.

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 
-TAboutbox* Aboutbox = nullptr;
+AboutBox* Aboutbox = nullptr;
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr const char* kVersion = "1.7";
 
 } // namespace
 
-TAboutbox::TAboutbox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent), panel(new QFrame(this)), ProgramIcon(new QLabel(panel)), ProductName(new QLabel(panel)),
       Version(new QLabel(panel)), Comments(new QLabel(panel)), OKButton(new QPushButton(this)) {
     if (!Aboutbox) Aboutbox = this;
@@ -59,6 +59,6 @@ TAboutbox::TAboutbox(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TAboutbox::~TAboutbox() {
+AboutBox::~AboutBox() {
     if (Aboutbox == this) Aboutbox = nullptr;
 }

@@ -7,12 +7,12 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class TAboutbox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
     // The first box created becomes Aboutbox.
-    explicit TAboutbox(QWidget* parent = nullptr);
-    ~TAboutbox() override;
+    explicit AboutBox(QWidget* parent = nullptr);
+    ~AboutBox() override;
 
     QFrame* panel;
     QLabel* ProgramIcon;
@@ -22,4 +22,4 @@ public:
     QPushButton* OKButton;
 };
 
-extern TAboutbox* Aboutbox;
+extern AboutBox* Aboutbox;

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm3* Form3 = nullptr;
+EnvironmentDialog* Form3 = nullptr;
 
 namespace {
 
@@ -20,7 +20,7 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 
 } // namespace
 
-TForm3::TForm3(Hooks hooks, QWidget* parent)
+EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
     : QDialog(parent), languagergroup(new QGroupBox(this)), okbitbtn(new QPushButton(this)),
       cancelbitbtn(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
     if (!Form3) Form3 = this;
@@ -33,7 +33,7 @@ TForm3::TForm3(Hooks hooks, QWidget* parent)
     connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
 
     std::vector<std::pair<std::string, int>> languages;
-    loc::TResourceLocalizer::GetLanguages(languages);
+    loc::StringTable::GetLanguages(languages);
     auto* layout = new QVBoxLayout(languagergroup);
     for (const auto& [name, base] : languages) {
         auto* b = new QRadioButton(QString::fromStdString(loc::fromCp1250(name)), languagergroup);
@@ -52,25 +52,25 @@ TForm3::TForm3(Hooks hooks, QWidget* parent)
 
     // Selecting item 0 sets the language to its base through the handler; the saved language read next
     // takes its place, so the order matters.
-    selectitem(0);
+    selectLanguage(0);
     hooks_.loadlanguage();
     setcaptions();
 }
 
-TForm3::~TForm3() {
+EnvironmentDialog::~EnvironmentDialog() {
     if (Form3 == this) Form3 = nullptr;
 }
 
-void TForm3::setcaptions() {
+void EnvironmentDialog::setcaptions() {
     setWindowTitle(text(10));
     languagergroup->setTitle(text(9));
     okbitbtn->setText(text(7));
     cancelbitbtn->setText(text(8));
 }
 
-int TForm3::itemindex() const { return group_->checkedId(); }
+int EnvironmentDialog::itemindex() const { return group_->checkedId(); }
 
-void TForm3::selectitem(int index) {
+void EnvironmentDialog::selectLanguage(int index) {
     if (languagebuttons.empty()) return;
     if (index >= static_cast<int>(languagebuttons.size())) index = static_cast<int>(languagebuttons.size()) - 1;
     if (index < 0) {
@@ -83,18 +83,18 @@ void TForm3::selectitem(int index) {
     languagebuttons[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
-void TForm3::languagergroupClick() {
+void EnvironmentDialog::languagergroupClick() {
     const int i = itemindex();
     if (i < 0) return;
     loc::language = bases_[static_cast<std::size_t>(i)];
     setcaptions();
 }
 
-void TForm3::environmentsubmenuClick() {
+void EnvironmentDialog::environmentItemClick() {
     // A click changes the language at once (the dialog's own captions follow it); a closing without OK must
     // not leave later cues in a language the user turned down.
     const int opened = loc::language;
-    selectitem(loc::language / 1000 - 1);
+    selectLanguage(loc::language / 1000 - 1);
     const int remembered = itemindex();
     if (QAbstractButton* b = group_->checkedButton()) b->setFocus();
     else if (!languagebuttons.empty()) languagebuttons.front()->setFocus();
@@ -106,7 +106,7 @@ void TForm3::environmentsubmenuClick() {
     setcaptions();
 }
 
-void TForm3::applyok(int rememberedindex) {
+void EnvironmentDialog::applyok(int rememberedindex) {
     hooks_.savelanguage();
     if (itemindex() == rememberedindex) return;
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text(6), QMessageBox::Ok, parentWidget());

@@ -11,7 +11,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-class TForm3 : public QDialog {
+class EnvironmentDialog : public QDialog {
     Q_OBJECT
 public:
     // The language's place in the settings file; the dialogs library cannot see the file itself.
@@ -22,8 +22,8 @@ public:
 
     // Needs the hooks at once: creation reads the saved language.
     // The first dialog created becomes Form3.
-    explicit TForm3(Hooks hooks, QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit EnvironmentDialog(Hooks hooks, QWidget* parent = nullptr);
+    ~EnvironmentDialog() override;
 
     QGroupBox* languagergroup;
     std::vector<QRadioButton*> languagebuttons; // item i stands for the language base (i + 1) * 1000
@@ -32,15 +32,15 @@ public:
 
     // The click of the Environment menu item: shows the dialog on the current language, saves on OK and
     // tells the user when the language has changed.
-    void environmentsubmenuClick();
+    void environmentItemClick();
 
     // Selects a language item as a click would (an index below 0 selects none, one past the end the last);
     // a change of selection runs languagergroupClick.
-    void selectitem(int index);
+    void selectLanguage(int index);
     // The selected item, or -1.
     int itemindex() const;
 
-    // The OK step of environmentsubmenuClick, on its own so it can be run without the modal loop.
+    // The OK step of environmentItemClick, on its own so it can be run without the modal loop.
     void applyok(int rememberedindex);
 
     void languagergroupClick();
@@ -53,4 +53,4 @@ private:
     std::vector<int> bases_;
 };
 
-extern TForm3* Form3;
+extern EnvironmentDialog* Form3;

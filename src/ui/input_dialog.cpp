@@ -22,7 +22,7 @@
 
 #include <cstdlib>
 
-TForm2* Form2 = nullptr;
+InputDialog* Form2 = nullptr;
 
 namespace input {
 
@@ -60,7 +60,7 @@ void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 
 using namespace input;
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     inputedit = new QLineEdit(this);
     Enterbitbtn = new QPushButton(this);
     exitprogrambtn = new QPushButton(this);
@@ -94,7 +94,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TForm2::FormCreate() {
+void InputDialog::FormCreate() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(23)));
     // The field has no label of its own: it is named after the dialog, what it asks for.
     inputedit->setAccessibleName(windowTitle());
@@ -103,29 +103,29 @@ void TForm2::FormCreate() {
     savedprefix.clear();
 }
 
-void TForm2::FormClose() {
+void InputDialog::FormClose() {
     speakonenter = false;
     currentprefix.clear();
 }
 
-void TForm2::done(int result) {
+void InputDialog::done(int result) {
     // Keys still waiting their turn belonged to the line that is now given back.
     deferredKeys_.clear();
     FormClose();
     QDialog::done(result);
 }
 
-std::string TForm2::fieldtext() const { return cp(inputedit->text()); }
+std::string InputDialog::fieldtext() const { return cp(inputedit->text()); }
 
-int TForm2::caret() const { return inputedit->cursorPosition(); }
+int InputDialog::caret() const { return inputedit->cursorPosition(); }
 
-std::string TForm2::charat(int position) const {
+std::string InputDialog::charat(int position) const {
     const QString text = inputedit->text();
     if (position < 0 || position >= text.size()) return {};
     return cp(QString(text.at(position)));
 }
 
-std::string TForm2::wordat(int position) const {
+std::string InputDialog::wordat(int position) const {
     std::string word;
     const QString text = inputedit->text();
     for (int i = position; i >= 0 && i < text.size(); ++i) {
@@ -136,13 +136,13 @@ std::string TForm2::wordat(int position) const {
     return word;
 }
 
-void TForm2::saveandend() {
+void InputDialog::saveandend() {
     if (hooks.saveram) hooks.saveram();
     if (hooks.endprocess) hooks.endprocess();
     else std::exit(0);
 }
 
-void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
+void InputDialog::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
     speech::stopspeech();
     const int length = static_cast<int>(inputedit->text().size());
     if (key == vk::Back) {
@@ -165,7 +165,7 @@ void TForm2::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& ty
     }
 }
 
-char TForm2::inputeditKeyPress(char key) {
+char InputDialog::inputeditKeyPress(char key) {
     if (!braillekeys) return key;
     brlpending.clear();
     chord.clear();
@@ -178,7 +178,7 @@ char TForm2::inputeditKeyPress(char key) {
     return key;
 }
 
-void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
+void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
     if (braillekeys) {
         // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
         currentprefix = savedprefix;
@@ -231,7 +231,7 @@ void TForm2::inputeditKeyUp(std::uint16_t key, bool ctrl) {
     }
 }
 
-void TForm2::inputeditEnter() {
+void InputDialog::inputeditEnter() {
     currentprefix.clear();
     if (speakonenter) {
         speech::stopspeech();
@@ -241,15 +241,15 @@ void TForm2::inputeditEnter() {
     }
 }
 
-void TForm2::buttonEnter(QPushButton* button) {
+void InputDialog::buttonEnter(QPushButton* button) {
     speech::stopspeech();
     speakonenter = true;
     enterSpeech([caption = loc::spokencaption(cp(button->text()))] { speech::speak(caption); });
 }
 
-void TForm2::enterSpeech(std::function<void()> say) {
+void InputDialog::enterSpeech(std::function<void()> say) {
     if (leftToReader(Said::Focus)) return;
-    speech::speakAfterFocus([self = QPointer<TForm2>(this), say = std::move(say)] {
+    speech::speakAfterFocus([self = QPointer<InputDialog>(this), say = std::move(say)] {
         if (!self) return;
         try {
             say();
@@ -260,11 +260,11 @@ void TForm2::enterSpeech(std::function<void()> say) {
     });
 }
 
-void TForm2::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
-void TForm2::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
-void TForm2::exitprogrambtnClick() { saveandend(); }
+void InputDialog::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
+void InputDialog::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
+void InputDialog::exitprogrambtnClick() { saveandend(); }
 
-bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
+bool InputDialog::guardedKey(QObject* watched, QKeyEvent* event) {
     Q_UNUSED(watched);
     // Tab and Enter are the dialog's keys (focus to the next control, the default button): the field's
     // handlers never see them.
@@ -288,7 +288,7 @@ bool TForm2::guardedKey(QObject* watched, QKeyEvent* event) {
     return false;
 }
 
-void TForm2::keyPressEvent(QKeyEvent* event) {
+void InputDialog::keyPressEvent(QKeyEvent* event) {
     // The line is given only by OK, the exit button or Alt+F4: Escape is a key like any other here and
     // must not throw the typed line away.
     if (event->matches(QKeySequence::Cancel)) {
@@ -298,7 +298,7 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
     try {
         if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -312,7 +312,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
                 throw;
             }
             if (--keyDepth_ == 0 && !deferredKeys_.empty())
-                QMetaObject::invokeMethod(this, &TForm2::replayDeferredKey, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &InputDialog::replayDeferredKey, Qt::QueuedConnection);
             return eaten;
         }
         if (event->type() == QEvent::FocusIn) {
@@ -335,7 +335,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 // A key handler's speech waits and lets events through, so the next key can arrive before the field has
 // inserted the current one: handled at once, it would land in front of it ("hello" typed quickly came out
 // as "olleh"). Such a key cuts the speech, as every key does, and waits its turn behind the keys before it.
-bool TForm2::deferKey(QKeyEvent* event) {
+bool InputDialog::deferKey(QKeyEvent* event) {
     if (keyDepth_ == 0 && (deferredKeys_.empty() || replaying_)) return false;
     if (event->type() == QEvent::KeyPress) speech::stopspeech();
     deferredKeys_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())));
@@ -343,7 +343,7 @@ bool TForm2::deferKey(QKeyEvent* event) {
 }
 
 // Runs once the current key is through: the field has inserted it, so the next key finds it there.
-void TForm2::replayDeferredKey() {
+void InputDialog::replayDeferredKey() {
     // A replayed key whose own echo lets a later key in only queues that key behind the rest.
     while (keyDepth_ == 0 && !deferredKeys_.empty()) {
         std::unique_ptr<QKeyEvent> next = std::move(deferredKeys_.front());
@@ -355,7 +355,7 @@ void TForm2::replayDeferredKey() {
 }
 
 std::string inputline() {
-    if (!Form2) Form2 = new TForm2;
+    if (!Form2) Form2 = new InputDialog;
     Form2->inputedit->clear();
     Form2->inputedit->setFocus();
     const int result = Form2->exec();

@@ -35,10 +35,10 @@ extern bool speakonenter;       // the field speaks when the focus comes back to
 
 } // namespace input
 
-class TForm2 : public QDialog {
+class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit InputDialog(QWidget* parent = nullptr);
 
     QLineEdit* inputedit = nullptr;
     QPushButton* Enterbitbtn = nullptr;
@@ -86,7 +86,7 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> deferredKeys_;
 };
 
-extern TForm2* Form2;
+extern InputDialog* Form2;
 
 // Shows the input dialog modally with an empty field; returns the typed line (Windows-1250) when the
 // dialog closes with OK, and the empty text on any other close.

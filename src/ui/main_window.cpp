@@ -36,7 +36,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -52,19 +52,19 @@ QString windowtitle(const QString& executablePath) {
     return name + " - " + qs(loc::GetString(1));
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("Basic interpreter");
 
-    printmemo = new QPlainTextEdit(this);
-    printmemo->setObjectName("printmemo");
-    printmemo->setReadOnly(true);
-    printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    printmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    printmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    printmemo->setPlainText("printmemo");
-    setCentralWidget(printmemo);
+    screenView = new QPlainTextEdit(this);
+    screenView->setObjectName("screenView");
+    screenView->setReadOnly(true);
+    screenView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    screenView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    screenView->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    screenView->setPlainText("screenView");
+    setCentralWidget(screenView);
 
     buildMenu();
 
@@ -87,15 +87,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* keys = new input::MainWindowKeyFilter(this);
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
-    printmemo->installEventFilter(keys);
+    screenView->installEventFilter(keys);
     input::setKeyHooks({[] { showvirtualscreen(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
-    QFontMetrics fm(printmemo->font());
+    QFontMetrics fm(screenView->font());
     resize(fm.horizontalAdvance(QString(82, 'M')) + 40, fm.lineSpacing() * 26 + menuBar()->sizeHint().height() + 20);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     vkl::setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
@@ -103,8 +103,8 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-void TForm1::buildMenu() {
-    auto item = [this](QMenu* menu, const char* name, QKeySequence shortcut, void (TForm1::*handler)()) {
+void MainWindow::buildMenu() {
+    auto item = [this](QMenu* menu, const char* name, QKeySequence shortcut, void (MainWindow::*handler)()) {
         QAction* a = menu->addAction(QString());
         a->setObjectName(name);
         if (!shortcut.isEmpty()) a->setShortcut(shortcut);
@@ -115,59 +115,59 @@ void TForm1::buildMenu() {
     };
     Programmenu = menuBar()->addMenu(QString());
     Programmenu->setObjectName("Programmenu");
-    Startsubmenu = Programmenu->addAction(QString());
-    Startsubmenu->setObjectName("Startsubmenu");
-    Startsubmenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    startItem = Programmenu->addAction(QString());
+    startItem->setObjectName("startItem");
+    startItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // Queued, so that the run does not nest inside the menu's own handling of the click.
     connect(
-        Startsubmenu, &QAction::triggered, this, [this] { app::guarded(this, [this] { StartsubmenuClick(); }); },
+        startItem, &QAction::triggered, this, [this] { app::guarded(this, [this] { startItemClick(); }); },
         Qt::QueuedConnection);
-    exitsubmenu = item(Programmenu, "exitsubmenu", {}, &TForm1::exitsubmenuClick);
+    exitItem = item(Programmenu, "exitItem", {}, &MainWindow::exitItemClick);
 
     settingsmenu = menuBar()->addMenu(QString());
     settingsmenu->setObjectName("settingsmenu");
-    braillekeyboarditem = item(settingsmenu, "braillekeyboarditem", QKeySequence(Qt::CTRL | Qt::Key_B),
-                               &TForm1::braillekeyboarditemClick);
-    braillekeyboarditem->setCheckable(true);
-    soundssubmenu =
-        item(settingsmenu, "soundssubmenu", QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::soundssubmenuClick);
-    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::VoicesubmenuClick);
-    Voicesubmenu->setEnabled(false);
-    usesapi5submenu =
-        item(settingsmenu, "usesapi5submenu", QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::usesapi5submenuClick);
-    usesapi5submenu->setCheckable(true);
-    usesapi5submenu->setVisible(false);
-    environmentsubmenu =
-        item(settingsmenu, "environmentsubmenu", QKeySequence(Qt::CTRL | Qt::Key_E), &TForm1::environmentsubmenuClick);
+    brailleKeyboardItem = item(settingsmenu, "brailleKeyboardItem", QKeySequence(Qt::CTRL | Qt::Key_B),
+                               &MainWindow::brailleKeyboardItemClick);
+    brailleKeyboardItem->setCheckable(true);
+    soundsItem = item(settingsmenu, "soundsItem", QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::soundsItemClick);
+    voiceDialogItem =
+        item(settingsmenu, "voiceDialogItem", QKeySequence(Qt::CTRL | Qt::Key_H), &MainWindow::voiceDialogItemClick);
+    voiceDialogItem->setEnabled(false);
+    desktopVoiceItem =
+        item(settingsmenu, "desktopVoiceItem", QKeySequence(Qt::CTRL | Qt::Key_P), &MainWindow::desktopVoiceItemClick);
+    desktopVoiceItem->setCheckable(true);
+    desktopVoiceItem->setVisible(false);
+    environmentItem =
+        item(settingsmenu, "environmentItem", QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::environmentItemClick);
 
     helpmenu = menuBar()->addMenu(QString());
     helpmenu->setObjectName("helpmenu");
-    aboutsubmenu = item(helpmenu, "aboutsubmenu", {}, &TForm1::aboutsubmenuClick);
+    aboutItem = item(helpmenu, "aboutItem", {}, &MainWindow::aboutItemClick);
 }
 
-void TForm1::setCaptions() {
+void MainWindow::setCaptions() {
     using loc::GetString;
     Programmenu->setTitle(qs(GetString(2)));
-    Startsubmenu->setText(qs(GetString(3)));
-    exitsubmenu->setText(qs(GetString(33)));
+    startItem->setText(qs(GetString(3)));
+    exitItem->setText(qs(GetString(33)));
     settingsmenu->setTitle(qs(GetString(4)));
-    Voicesubmenu->setText(qs(GetString(38) + "..."));
-    usesapi5submenu->setText(qs(GetString(27)));
-    environmentsubmenu->setText(qs(GetString(5) + "..."));
-    soundssubmenu->setText(qs(GetString(20) + "..."));
-    braillekeyboarditem->setText(qs(GetString(46)));
+    voiceDialogItem->setText(qs(GetString(38) + "..."));
+    desktopVoiceItem->setText(qs(GetString(27)));
+    environmentItem->setText(qs(GetString(5) + "..."));
+    soundsItem->setText(qs(GetString(20) + "..."));
+    brailleKeyboardItem->setText(qs(GetString(46)));
     helpmenu->setTitle(qs(GetString(34)));
-    aboutsubmenu->setText(qs(GetString(35)));
+    aboutItem->setText(qs(GetString(35)));
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
     // The language first, as every caption depends on it (an unreadable settings file is reported, and
     // the defaults serve).
     readsettings(settings::loadlanguage);
     // The title and captions in that language.
     setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
-    printmemo->setAccessibleName(qs(loc::GetString(26)));
+    screenView->setAccessibleName(qs(loc::GetString(26)));
     // The empty screen of 24 lines.
     vkl::clearscreen();
     showscreen();
@@ -181,19 +181,19 @@ void TForm1::FormCreate() {
     input::braillekeys = false;
     // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
-    usesapi5submenu->setVisible(true);
+    desktopVoiceItem->setVisible(true);
     // A settings file that cannot be read or written (a read-only folder) is reported; start-up goes on.
-    readsettings([this] { settings::loadsettings(usesapi5submenu, braillekeyboarditem); });
+    readsettings([this] { settings::loadsettings(desktopVoiceItem, brailleKeyboardItem); });
     // What a running screen reader says, the program leaves to it (the ini file may decide instead).
     app::ReaderMode readerMode = app::ReaderMode::Auto;
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
     // usesapi5 and voiceready follow the check mark.
-    std::string problem = speech::setSystemVoiceInUse(usesapi5submenu->isChecked());
+    std::string problem = speech::setSystemVoiceInUse(desktopVoiceItem->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
     // The Voice item serves while the voice is allowed and the system voice is not in use.
-    Voicesubmenu->setEnabled(speech::voiceallowed && !usesapi5submenu->isChecked());
+    voiceDialogItem->setEnabled(speech::voiceallowed && !desktopVoiceItem->isChecked());
     // The memory image.
     vkl::ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
@@ -216,7 +216,7 @@ void TForm1::FormCreate() {
     loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"), input::loadkeynames);
 }
 
-void TForm1::loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&)) {
+void MainWindow::loadtable(const QString& name, std::vector<std::string> (*load)(const std::string&)) {
     const paths::Lookup table = paths::finddata(name);
     // Found nowhere after more than one place: say where it was looked for. Otherwise the loader names the
     // file and what is wrong with it.
@@ -233,9 +233,9 @@ void TForm1::loadtable(const QString& name, std::vector<std::string> (*load)(con
     }
 }
 
-void TForm1::showmessage(const QString& text) { app::errorBox(this, text); }
+void MainWindow::showmessage(const QString& text) { app::errorBox(this, text); }
 
-void TForm1::readsettings(const std::function<void()>& read) {
+void MainWindow::readsettings(const std::function<void()>& read) {
     try {
         read();
     } catch (const settings::IniError& e) {
@@ -246,11 +246,11 @@ void TForm1::readsettings(const std::function<void()>& read) {
     }
 }
 
-void TForm1::saveram() {
+void MainWindow::saveram() {
     if (QString error = datafiles::saveram(); !error.isEmpty()) showmessage(error);
 }
 
-void TForm1::loadsounds() {
+void MainWindow::loadsounds() {
     const paths::Lookup bank = paths::finddata("sounds.dat");
     QString message;
     if (bank.path.isEmpty()) {
@@ -268,26 +268,26 @@ void TForm1::loadsounds() {
     app::endProcess(0);
 }
 
-void TForm1::showscreen() {
+void MainWindow::showscreen() {
     const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
-    if (printmemo->toPlainText() != text) printmemo->setPlainText(text);
+    if (screenView->toPlainText() != text) screenView->setPlainText(text);
 }
 
-void TForm1::setRunItemsEnabled(bool enabled) {
-    Startsubmenu->setEnabled(enabled);
-    soundssubmenu->setEnabled(enabled);
-    environmentsubmenu->setEnabled(enabled);
+void MainWindow::setRunItemsEnabled(bool enabled) {
+    startItem->setEnabled(enabled);
+    soundsItem->setEnabled(enabled);
+    environmentItem->setEnabled(enabled);
     // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
-    Voicesubmenu->setEnabled(enabled && speech::voiceallowed && !usesapi5submenu->isChecked());
-    usesapi5submenu->setEnabled(enabled);
+    voiceDialogItem->setEnabled(enabled && speech::voiceallowed && !desktopVoiceItem->isChecked());
+    desktopVoiceItem->setEnabled(enabled);
     helpmenu->menuAction()->setEnabled(enabled);
 }
 
-void TForm1::StartsubmenuClick() {
-    if (!Startsubmenu->isEnabled()) return; // a queued click that arrived after the item was disabled
+void MainWindow::startItemClick() {
+    if (!startItem->isEnabled()) return; // a queued click that arrived after the item was disabled
     running_ = true;
     setRunItemsEnabled(false);
-    if (!usesapi5submenu->isChecked()) preparevoice();
+    if (!desktopVoiceItem->isChecked()) preparevoice();
     datafiles::opendatafile();
     input::programstarted = true;
     vkl::runreset();
@@ -298,7 +298,7 @@ void TForm1::StartsubmenuClick() {
     running_ = false;
 }
 
-void TForm1::runprogram() {
+void MainWindow::runprogram() {
     if (programfile.isEmpty()) {
         vkl::runprogram();
         return;
@@ -308,7 +308,7 @@ void TForm1::runprogram() {
     else vkl::printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 
-void TForm1::preparevoice() {
+void MainWindow::preparevoice() {
     if (speech::voiceallowed) settings::loadvoicesettings();
     if (!speech::voiceready && speech::voiceallowed) {
         speech::selectvoice();
@@ -317,19 +317,19 @@ void TForm1::preparevoice() {
     }
 }
 
-void TForm1::systemvoicelost(const QString& message) {
+void MainWindow::systemvoicelost(const QString& message) {
     // The check mark follows the interface in use; the settings file keeps the choice, so the next start
     // tries the system voice again.
-    usesapi5submenu->setChecked(false);
-    if (!running_) Voicesubmenu->setEnabled(speech::voiceallowed);
+    desktopVoiceItem->setChecked(false);
+    if (!running_) voiceDialogItem->setEnabled(speech::voiceallowed);
     // The voice is ready before the message box, whose own loop may run handlers that speak.
     preparevoice();
     showmessage(message);
 }
 
-void TForm1::exitsubmenuClick() {
+void MainWindow::exitItemClick() {
     saveram();
-    if (Startsubmenu->isEnabled()) {
+    if (startItem->isEnabled()) {
         close();
         return;
     }
@@ -337,7 +337,7 @@ void TForm1::exitsubmenuClick() {
     app::endProcess(0);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     saveram();
     freesound();
     event->accept();
@@ -345,7 +345,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (running_) app::endProcess(0);
 }
 
-void TForm1::freesound() {
+void MainWindow::freesound() {
     try {
         speech::speechshutdown();
         dxsound.reset();
@@ -353,34 +353,34 @@ void TForm1::freesound() {
     } catch (...) {}
 }
 
-void TForm1::aboutsubmenuClick() { Aboutbox->exec(); }
+void MainWindow::aboutItemClick() { Aboutbox->exec(); }
 
-void TForm1::usesapi5submenuClick() {
+void MainWindow::desktopVoiceItemClick() {
     // The item is checkable, so its check mark has already been inverted when this runs.
-    bool checked = usesapi5submenu->isChecked();
+    bool checked = desktopVoiceItem->isChecked();
     std::string problem = speech::setSystemVoiceInUse(checked);
-    Voicesubmenu->setEnabled(!checked);
+    voiceDialogItem->setEnabled(!checked);
     settings::savesapi5(checked);
     vkl::playtones({checked ? 400.0 : 600.0}, 50, 3);
     vkl::playtones({checked ? 600.0 : 400.0}, 50, 3);
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
 }
 
-void TForm1::braillekeyboarditemClick() {
+void MainWindow::brailleKeyboardItemClick() {
     // The command switches the check mark itself: undo the switch the checkable item has already made.
-    braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());
-    input::braillekeyboarditemClick(*braillekeyboarditem);
+    brailleKeyboardItem->setChecked(!brailleKeyboardItem->isChecked());
+    input::brailleKeyboardItemClick(*brailleKeyboardItem);
 }
 
-void TForm1::VoicesubmenuClick() {
-    ::VoicesubmenuClick(settings::loadvoicesettings, settings::savevoicesettings, windowTitle().toStdString());
+void MainWindow::voiceDialogItemClick() {
+    ::voiceDialogItemClick(settings::loadvoicesettings, settings::savevoicesettings, windowTitle().toStdString());
 }
 
-void TForm1::soundssubmenuClick() { Form5->soundssubmenuClick(); }
+void MainWindow::soundsItemClick() { Form5->soundsItemClick(); }
 
-void TForm1::environmentsubmenuClick() { Form3->environmentsubmenuClick(); }
+void MainWindow::environmentItemClick() { Form3->environmentItemClick(); }
 
-void TForm1::saveAndExit() {
+void MainWindow::saveAndExit() {
     saveram();
     freesound();
     app::endProcess(0);

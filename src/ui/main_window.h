@@ -20,25 +20,25 @@ class SoundDevice;
 class WaveList;
 } // namespace snd
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    QPlainTextEdit* printmemo = nullptr;
+    QPlainTextEdit* screenView = nullptr;
 
     QMenu* Programmenu = nullptr;
-    QAction* Startsubmenu = nullptr;
-    QAction* exitsubmenu = nullptr;
+    QAction* startItem = nullptr;
+    QAction* exitItem = nullptr;
     QMenu* settingsmenu = nullptr;
-    QAction* braillekeyboarditem = nullptr;
-    QAction* soundssubmenu = nullptr;
-    QAction* Voicesubmenu = nullptr;
-    QAction* usesapi5submenu = nullptr;
-    QAction* environmentsubmenu = nullptr;
+    QAction* brailleKeyboardItem = nullptr;
+    QAction* soundsItem = nullptr;
+    QAction* voiceDialogItem = nullptr;
+    QAction* desktopVoiceItem = nullptr;
+    QAction* environmentItem = nullptr;
     QMenu* helpmenu = nullptr;
-    QAction* aboutsubmenu = nullptr;
+    QAction* aboutItem = nullptr;
 
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
     QString programfile;
@@ -49,14 +49,14 @@ public:
     // True from the first step of the Start command until its last.
     bool running() const { return running_; }
 
-    void StartsubmenuClick();
-    void exitsubmenuClick();
-    void aboutsubmenuClick();
-    void usesapi5submenuClick();
-    void braillekeyboarditemClick();
-    void VoicesubmenuClick();
-    void soundssubmenuClick();
-    void environmentsubmenuClick();
+    void startItemClick();
+    void exitItemClick();
+    void aboutItemClick();
+    void desktopVoiceItemClick();
+    void brailleKeyboardItemClick();
+    void voiceDialogItemClick();
+    void soundsItemClick();
+    void environmentItemClick();
     // Alt+F4 and the exit of a run: the memory image saved, the sound freed, the process ended.
     void saveAndExit();
     // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
@@ -68,7 +68,7 @@ public:
     // Speech fell back from the system voice: the menu follows, the chosen voice is prepared, the user told.
     void systemvoicelost(const QString& message);
 
-    // Refreshes printmemo from the runtime's screen.
+    // Refreshes screenView from the runtime's screen.
     void showscreen();
     // Releases the wave list and the sound device; a failure is ignored.
     void freesound();
@@ -97,7 +97,7 @@ private:
     QString settingsError_; // the settings file's error already reported at start-up
 };
 
-extern TForm1* Form1;
+extern MainWindow* Form1;
 
 // The main window's title for an executable: its file name up to the first ".", " - ", string 1.
 QString windowtitle(const QString& executablePath);

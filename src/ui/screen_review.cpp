@@ -17,7 +17,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-TForm6* Form6 = nullptr;
+ScreenReview* Form6 = nullptr;
 bool reviewatedge = false;
 
 namespace {
@@ -31,7 +31,7 @@ constexpr int kReviewFlagAddress = 50730;
 
 } // namespace
 
-TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     resize(511, 381);
     virtualscrmemo = new QPlainTextEdit(this);
     virtualscrmemo->setReadOnly(true);
@@ -63,31 +63,31 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TForm6::FormCreate() {
+void ScreenReview::FormCreate() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(26)));
     virtualscrmemo->setAccessibleName(windowTitle());
     closebitbtn->setText(QString::fromStdString(loc::GetStringUtf8(17)));
 }
 
-void TForm6::settext(const std::string& cp1250) {
+void ScreenReview::settext(const std::string& cp1250) {
     virtualscrmemo->setPlainText(qs(cp1250));
     virtualscrmemo->moveCursor(QTextCursor::Start);
 }
 
-int TForm6::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
+int ScreenReview::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
 
 // The memo separates lines by one character where a CR LF text has two, so the column is taken within
 // the line itself; it equals the position minus the line's start, plus 1.
-int TForm6::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
+int ScreenReview::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
 
-int TForm6::linecount() const {
+int ScreenReview::linecount() const {
     const QTextDocument* doc = virtualscrmemo->document();
     int n = doc->blockCount();
     if (doc->lastBlock().text().isEmpty()) --n;
     return n;
 }
 
-char TForm6::charat(int position) const {
+char ScreenReview::charat(int position) const {
     const QString text = virtualscrmemo->toPlainText();
     if (position < 0 || position >= text.size()) return '\0';
     const QChar c = text.at(position);
@@ -96,7 +96,7 @@ char TForm6::charat(int position) const {
     return b.empty() ? '\0' : b[0];
 }
 
-void TForm6::edgerule(bool atend) {
+void ScreenReview::edgerule(bool atend) {
     if (!atend) {
         reviewatedge = false;
     } else if (!reviewatedge) {
@@ -106,7 +106,7 @@ void TForm6::edgerule(bool atend) {
     }
 }
 
-bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
+bool ScreenReview::virtualscrmemoKeyDown(QKeyEvent* event) {
     if (speech::voiceready) {
         speech::stopspeech();
         if (event->key() == Qt::Key_F2) {
@@ -121,7 +121,7 @@ bool TForm6::virtualscrmemoKeyDown(QKeyEvent* event) {
     return false;
 }
 
-void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
+void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = modifiersAtPress_.released(*event);
     if (!speech::voiceready) return;
     const int key = event->key();
@@ -156,7 +156,7 @@ void TForm6::virtualscrmemoKeyUp(QKeyEvent* event) {
     if (!reviewword.empty()) speech::speak(reviewword);
 }
 
-bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
     try {
         if (event->type() == QEvent::KeyPress) {
@@ -178,7 +178,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
 void showvirtualscreen() {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::keybuffer.clear();
-    if (!Form6) Form6 = new TForm6;
+    if (!Form6) Form6 = new ScreenReview;
     Form6->settext(vkl::screentext() + "\n");
     Form6->virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;

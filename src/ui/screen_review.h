@@ -14,10 +14,10 @@ class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm6 : public QDialog {
+class ScreenReview : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget* parent = nullptr);
+    explicit ScreenReview(QWidget* parent = nullptr);
 
     QPlainTextEdit* virtualscrmemo = nullptr;
     QPushButton* closebitbtn = nullptr;
@@ -51,7 +51,7 @@ private:
     input::ModifiersAtPress modifiersAtPress_;
 };
 
-extern TForm6* Form6;
+extern ScreenReview* Form6;
 // Set when a caret move has reached an end of the review text; lives for the process.
 extern bool reviewatedge;
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-TForm5* Form5 = nullptr;
+SoundsDialog* Form5 = nullptr;
 
 namespace {
 
@@ -18,7 +18,7 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 
 } // namespace
 
-TForm5::TForm5(QWidget* parent)
+SoundsDialog::SoundsDialog(QWidget* parent)
     : QDialog(parent), voicecheckbox(new QCheckBox(this)), vokalasoundschk(new QCheckBox(this)),
       sndvoltrackbar(new QSlider(Qt::Horizontal, this)), sndvolstatic(new QLabel(this)),
       okbitbtn(new QPushButton(this)), cancelbitbtn(new QPushButton(this)) {
@@ -51,18 +51,18 @@ TForm5::TForm5(QWidget* parent)
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this] { sndvoltrackbarChange(); });
 }
 
-TForm5::~TForm5() {
+SoundsDialog::~SoundsDialog() {
     if (Form5 == this) Form5 = nullptr;
 }
 
-void TForm5::vokalasoundschkClick() { sndvoltrackbar->setEnabled(vokalasoundschk->isChecked()); }
+void SoundsDialog::vokalasoundschkClick() { sndvoltrackbar->setEnabled(vokalasoundschk->isChecked()); }
 
-void TForm5::sndvoltrackbarChange() {
+void SoundsDialog::sndvoltrackbarChange() {
     *hooks.sndvolume = volumefromposition(sndvoltrackbar->value());
     if (dialogactive()) hooks.playtones({1000}, 100, 1);
 }
 
-void TForm5::soundssubmenuClick() {
+void SoundsDialog::soundsItemClick() {
     voicecheckbox->setChecked(*hooks.voiceallowed);
     vokalasoundschk->setChecked(*hooks.vokalasounds);
     // Moving the track bar rewrites sndvolume through the change handler (-150 becomes -200), so the value
@@ -79,7 +79,7 @@ void TForm5::soundssubmenuClick() {
     applyok();
 }
 
-void TForm5::applyok() {
+void SoundsDialog::applyok() {
     if (voicecheckbox->isChecked() && !*hooks.voiceallowed) {
         if (hooks.olderInterfaceAvailable()) {
             hooks.fillvoicelist();

@@ -32,12 +32,12 @@ struct SoundDialogHooks {
     std::function<void(bool enabled)> setvoicemenuenabled;
 };
 
-class TForm5 : public QDialog {
+class SoundsDialog : public QDialog {
     Q_OBJECT
 public:
     // The first dialog created becomes Form5.
-    explicit TForm5(QWidget* parent = nullptr);
-    ~TForm5() override;
+    explicit SoundsDialog(QWidget* parent = nullptr);
+    ~SoundsDialog() override;
 
     SoundDialogHooks hooks;
 
@@ -50,13 +50,13 @@ public:
 
     // The click of the Sounds menu item: fills the dialog from the settings, shows it modally and applies
     // it on OK; any other close puts the volume back and changes nothing else.
-    void soundssubmenuClick();
+    void soundsItemClick();
 
     // The track bar's 101 positions stand for -10000, -9900, ..., 0 hundredths of a decibel.
     static int positionfromvolume(std::int32_t sndvolume) { return (sndvolume + 10000) / 100; }
     static std::int32_t volumefromposition(int position) { return position * 100 - 10000; }
 
-    // The OK step of soundssubmenuClick, on its own so it can be run without the modal loop.
+    // The OK step of soundsItemClick, on its own so it can be run without the modal loop.
     void applyok();
 
     void vokalasoundschkClick();
@@ -68,4 +68,4 @@ protected:
     virtual bool dialogactive() const { return isVisible() && isActiveWindow(); }
 };
 
-extern TForm5* Form5;
+extern SoundsDialog* Form5;

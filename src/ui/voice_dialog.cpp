@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <exception>
 
-TForm4* Form4 = nullptr;
+VoiceDialog* Form4 = nullptr;
 
 namespace {
 
@@ -115,7 +115,7 @@ QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, b
 
 } // namespace
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     if (!Form4) {
         Form4 = this;
         speech::setTrackView(this);
@@ -176,12 +176,12 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     worddelimiters = {'\r', ' ', ','};
 }
 
-TForm4::~TForm4() {
+VoiceDialog::~VoiceDialog() {
     if (Form4 == this) Form4 = nullptr;
     if (speech::trackView() == this) speech::setTrackView(nullptr);
 }
 
-void TForm4::fillvoicelist() {
+void VoiceDialog::fillvoicelist() {
     if (!ttsenum) return;
     voicelist->clear();
     check(ttsenum->Reset(), "Reset");
@@ -193,7 +193,7 @@ void TForm4::fillvoicelist() {
     voicelistClick();
 }
 
-void TForm4::voicelistClick() {
+void VoiceDialog::voicelistClick() {
     if (!ttsenum) return;
     if (isActiveWindow() && ttscentral) {
         obs::speechLog("stop", "voice list");
@@ -209,20 +209,20 @@ void TForm4::voicelistClick() {
     if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voicelist->currentItem()->text()));
 }
 
-void TForm4::enableTrackBars() {
+void VoiceDialog::enableTrackBars() {
     for (QWidget* w :
          std::initializer_list<QWidget*>{speedtb, pitchtb, volumetb, speedstatic, pitchstatic, volumestatic})
         w->setEnabled(true);
 }
 
-void TForm4::silenceIfActive() {
+void VoiceDialog::silenceIfActive() {
     if (isActiveWindow() && ttscentral) {
         obs::speechLog("stop", "voice dialog");
         check(ttscentral->AudioReset(), "AudioReset");
     }
 }
 
-void TForm4::trackChange(QSlider* bar, const char* tag, int factor) {
+void VoiceDialog::trackChange(QSlider* bar, const char* tag, int factor) {
     guarded(this, [&] {
         const int p = bar->value();
         if (ttscentral) {
@@ -233,40 +233,40 @@ void TForm4::trackChange(QSlider* bar, const char* tag, int factor) {
     });
 }
 
-std::string TForm4::selectedVoiceText() const {
+std::string VoiceDialog::selectedVoiceText() const {
     std::string text = loc::spokencaption(cp1250(voicestatic->text()));
     if (QListWidgetItem* item = voicelist->currentItem()) text += " " + cp1250(item->text());
     return text;
 }
 
-void TForm4::enterSpeech(const std::string& text) {
+void VoiceDialog::enterSpeech(const std::string& text) {
     silenceIfActive();
     if (leftToReader(Said::Focus)) return;
-    speakAfterFocus([self = QPointer<TForm4>(this), text] {
+    speakAfterFocus([self = QPointer<VoiceDialog>(this), text] {
         if (self) guarded(self, [&text] { speak(text); });
     });
 }
 
-void TForm4::trackEnter(QLabel* label, QSlider* bar) {
+void VoiceDialog::trackEnter(QLabel* label, QSlider* bar) {
     enterSpeech(loc::spokencaption(cp1250(label->text())) + " " + std::to_string(bar->value()));
 }
 
-void TForm4::voicelistEnter() {
+void VoiceDialog::voicelistEnter() {
     if (!voiceformactive_) return;
     enterSpeech(selectedVoiceText());
 }
 
-void TForm4::buttonEnter(QPushButton* button) { enterSpeech(loc::spokencaption(cp1250(button->text()))); }
+void VoiceDialog::buttonEnter(QPushButton* button) { enterSpeech(loc::spokencaption(cp1250(button->text()))); }
 
-void TForm4::FormActivate() {
+void VoiceDialog::FormActivate() {
     if (!leftToReader(Said::WindowName)) speak(loc::GetString(11));
     if (!leftToReader(Said::Focus)) speak(selectedVoiceText());
     voiceformactive_ = true;
 }
 
-void TForm4::FormClose() { voiceformactive_ = false; }
+void VoiceDialog::FormClose() { voiceformactive_ = false; }
 
-bool TForm4::event(QEvent* e) {
+bool VoiceDialog::event(QEvent* e) {
     // Qt gives the list its focus right after the activation; the title is said after that first enter,
     // which stays silent. Once per opening: a later return of the focus from another window of the desktop
     // does not repeat the title.
@@ -283,7 +283,7 @@ bool TForm4::event(QEvent* e) {
     return QDialog::event(e);
 }
 
-bool TForm4::eventFilter(QObject* watched, QEvent* e) {
+bool VoiceDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
             if (watched == voicelist) voicelistEnter();
@@ -297,13 +297,13 @@ bool TForm4::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void TForm4::done(int result) {
+void VoiceDialog::done(int result) {
     FormClose();
     QDialog::done(result);
 }
 
-void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
-                       const std::string& mainWindowCaption) {
+void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
+                          const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
     if (!Form4) return;
     if (!voiceallowed) {
         QMessageBox::information(Form4->parentWidget(), QString::fromStdString(mainWindowCaption),
@@ -329,7 +329,7 @@ void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std
 
 // A track bar ignores a maximum below its minimum and a minimum above its maximum (QSlider would move the
 // other end instead).
-void TForm4::showtrack(QSlider* bar, const speech::TrackSetting& t) {
+void VoiceDialog::showtrack(QSlider* bar, const speech::TrackSetting& t) {
     if (static_cast<long long>(t.max) >= bar->minimum())
         bar->setMaximum(static_cast<int>(std::min<std::uint32_t>(t.max, INT32_MAX)));
     if (static_cast<long long>(t.min) <= bar->maximum())
@@ -338,18 +338,18 @@ void TForm4::showtrack(QSlider* bar, const speech::TrackSetting& t) {
     if (t.tick) bar->setTickInterval(*t.tick);
 }
 
-void TForm4::showTrack(speech::Track track, const speech::TrackSetting& setting) {
+void VoiceDialog::showTrack(speech::Track track, const speech::TrackSetting& setting) {
     showtrack(track == speech::Track::speed ? speedtb : track == speech::Track::pitch ? pitchtb : volumetb, setting);
 }
 
-void TForm4::enableTracks() { enableTrackBars(); }
+void VoiceDialog::enableTracks() { enableTrackBars(); }
 
-speech::VoiceSettings TForm4::voicesettings() const {
+speech::VoiceSettings VoiceDialog::voicesettings() const {
     const QListWidgetItem* item = voicelist->currentItem();
     return {item ? item->text().toStdString() : std::string(), pitchtb->value(), speedtb->value(), volumetb->value()};
 }
 
-bool TForm4::applyvoicesettings(const speech::VoiceSettings& s) {
+bool VoiceDialog::applyvoicesettings(const speech::VoiceSettings& s) {
     const QString person = QString::fromStdString(s.person);
     int row = -1;
     for (int i = 0; i < voicelist->count() && row < 0; ++i)

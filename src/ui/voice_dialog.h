@@ -13,13 +13,13 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
-class TForm4 : public QDialog, public speech::TrackView {
+class VoiceDialog : public QDialog, public speech::TrackView {
     Q_OBJECT
 public:
     // The creation: captions, the word delimiters, and the voice list when the voice is allowed.
     // The first dialog created becomes Form4.
-    explicit TForm4(QWidget* parent = nullptr);
-    ~TForm4() override;
+    explicit VoiceDialog(QWidget* parent = nullptr);
+    ~VoiceDialog() override;
 
     QListWidget* voicelist;
     QSlider* pitchtb;
@@ -70,10 +70,10 @@ private:
     bool activating_ = false;
 };
 
-extern TForm4* Form4;
+extern VoiceDialog* Form4;
 
 // The click of the Voice menu item: message 18 when the voice is not allowed; otherwise prepare the engine
 // as the Start command does, show the dialog modally, and save and apply (OK) or say the main window's
 // caption (UTF-8) (Cancel). The two ini operations belong to the application.
-void VoicesubmenuClick(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
-                       const std::string& mainWindowCaption);
+void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
+                          const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption);

@@ -18,12 +18,12 @@
 
 namespace app {
 
-void createDialogs(TForm1& form1) {
-    new TForm2(&form1);
+void createDialogs(MainWindow& form1) {
+    new InputDialog(&form1);
     input::setInputDialogHooks({[] { showvirtualscreen(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
-    new TForm3({[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
-    new TForm4(&form1);
-    auto* form5 = new TForm5(&form1);
+    new EnvironmentDialog({[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
+    new VoiceDialog(&form1);
+    auto* form5 = new SoundsDialog(&form1);
     SoundDialogHooks& h = form5->hooks;
     h.voiceallowed = &speech::voiceallowed;
     h.vokalasounds = &vkl::vokalasounds;
@@ -35,9 +35,9 @@ void createDialogs(TForm1& form1) {
     h.selectvoice = speech::selectvoice;
     h.savevoicesettings = settings::savevoicesettings;
     h.savesettings = settings::savesettings;
-    h.setvoicemenuenabled = [&form1](bool enabled) { form1.Voicesubmenu->setEnabled(enabled); };
-    new TForm6(&form1);
-    new TAboutbox(&form1);
+    h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };
+    new ScreenReview(&form1);
+    new AboutBox(&form1);
 }
 
 } // namespace app

@@ -1,12 +1,12 @@
 // Creates the dialogs after the main window, in their order, and connects them to the settings.
 #pragma once
 
-class TForm1;
+class MainWindow;
 
 namespace app {
 
 // The input dialog, the environment dialog, the voice dialog, the sound dialog, the virtual screen and the
 // about box, each once, owned by the main window.
-void createDialogs(TForm1& form1);
+void createDialogs(MainWindow& form1);
 
 } // namespace app

@@ -216,11 +216,11 @@ protected:
 TEST_F(InstalledWindow, StartsFromTheInstalledDataAndKeepsItsFilesInTheUsersFolders) {
     installData();
     {
-        TForm1 form;
+        MainWindow form;
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         EXPECT_EQ(ended, 0);
         form.show();
-        form.exitsubmenuClick();
+        form.exitItemClick();
     }
     EXPECT_TRUE(QFileInfo::exists(at("config/vokala/vokala.ini")));
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
@@ -228,7 +228,7 @@ TEST_F(InstalledWindow, StartsFromTheInstalledDataAndKeepsItsFilesInTheUsersFold
 }
 
 TEST_F(InstalledWindow, AMissingWaveBankNamesEveryPlaceLookedAt) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 1);
     ASSERT_FALSE(messages.isEmpty());
     // The first message; the tests' ending lets start-up go on to the tables, which are missing too.
@@ -240,7 +240,7 @@ TEST_F(InstalledWindow, AMissingWaveBankNamesEveryPlaceLookedAt) {
 TEST_F(InstalledWindow, AMissingTableNamesEveryPlaceAndStartUpGoesOn) {
     installData();
     ASSERT_TRUE(QFile::remove(at("share/vokala/czech.vbt")));
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(

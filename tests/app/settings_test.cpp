@@ -54,8 +54,8 @@ protected:
         settings::setinifilepath(path);
         resetStartupState();
         loc::language = loc::kEnglish;
-        sapi5item.setCheckable(true);
-        brailleitem.setCheckable(true);
+        desktopVoiceItem.setCheckable(true);
+        brailleKeyboardItem.setCheckable(true);
     }
     void TearDown() override {
         settings::setinifilepath(QString());
@@ -63,7 +63,7 @@ protected:
     }
     QTemporaryDir dir;
     QString path = dir.filePath("vokala.ini");
-    QAction sapi5item, brailleitem;
+    QAction desktopVoiceItem, brailleKeyboardItem;
 };
 
 } // namespace
@@ -92,15 +92,15 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         resetStartupState();
         speech::voiceallowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
-        sapi5item.setChecked(false);
-        settings::loadsettings(&sapi5item, &brailleitem);
+        desktopVoiceItem.setChecked(false);
+        settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
         EXPECT_EQ(speech::voiceallowed, c.withVoices);
         EXPECT_EQ(readAll(path), c.file);
         // everything else keeps its start-up value
         EXPECT_TRUE(vkl::vokalasounds);
         EXPECT_EQ(vkl::sndvolume, 0);
         EXPECT_FALSE(input::braillekeys);
-        EXPECT_FALSE(sapi5item.isChecked());
+        EXPECT_FALSE(desktopVoiceItem.isChecked());
     }
 }
 
@@ -129,15 +129,15 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         writeAll(path, c.file);
         resetStartupState();
         speech::voiceallowed = !c.voiceallowed;
-        sapi5item.setChecked(!c.sapi5);
-        brailleitem.setChecked(!c.braillekeys);
-        settings::loadsettings(&sapi5item, &brailleitem);
+        desktopVoiceItem.setChecked(!c.sapi5);
+        brailleKeyboardItem.setChecked(!c.braillekeys);
+        settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
         EXPECT_EQ(speech::voiceallowed, c.voiceallowed) << c.name;
         EXPECT_EQ(vkl::vokalasounds, c.vokalasounds) << c.name;
         EXPECT_EQ(vkl::sndvolume, c.sndvolume) << c.name;
         EXPECT_EQ(input::braillekeys, c.braillekeys) << c.name;
-        EXPECT_EQ(sapi5item.isChecked(), c.sapi5) << c.name;
-        EXPECT_EQ(brailleitem.isChecked(), c.braillekeys) << c.name;
+        EXPECT_EQ(desktopVoiceItem.isChecked(), c.sapi5) << c.name;
+        EXPECT_EQ(brailleKeyboardItem.isChecked(), c.braillekeys) << c.name;
         EXPECT_EQ(readAll(path), c.file) << c.name << ": reading writes nothing";
     }
 }
@@ -153,8 +153,8 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     EXPECT_EQ(readAll(path),
               "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
               "[keyboard]\nbraillekeys=1\n");
-    settings::loadsettings(&sapi5item, &brailleitem);
-    EXPECT_FALSE(sapi5item.isChecked());
+    settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
+    EXPECT_FALSE(desktopVoiceItem.isChecked());
     EXPECT_EQ(vkl::sndvolume, -200);
 }
 
@@ -216,7 +216,7 @@ protected:
         SettingsTest::SetUp();
         speech::speechinit([] { return voices({"Eva", "Jakub", "Zuzana"}); });
         speech::voiceallowed = true;
-        form = std::make_unique<TForm4>();
+        form = std::make_unique<VoiceDialog>();
         ASSERT_EQ(Form4, form.get());
         ASSERT_EQ(form->voicelist->count(), 3);
         ASSERT_EQ(form->voicelist->currentRow(), 1); // Jakub by default
@@ -243,7 +243,7 @@ protected:
         });
         timer.start(0);
     }
-    std::unique_ptr<TForm4> form;
+    std::unique_ptr<VoiceDialog> form;
     std::function<void(int)> previousEnd;
     int exits = 0;
     int exitCode = -1;

@@ -512,7 +512,7 @@ TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
     };
     using Played = std::vector<std::pair<std::string, int>>;
 
-    input::braillekeyboarditemClick(item);
+    input::brailleKeyboardItemClick(item);
     EXPECT_EQ(freqs(), (Played{{"snd13", 400 * 64}, {"snd13", 600 * 64}}));
     EXPECT_TRUE(item.isChecked());
     EXPECT_TRUE(input::braillekeys);
@@ -521,7 +521,7 @@ TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
 
     host.recorder().events.clear();
     input::currentprefix = "#num";
-    input::braillekeyboarditemClick(item);
+    input::brailleKeyboardItemClick(item);
     EXPECT_EQ(freqs(), (Played{{"snd13", 600 * 64}, {"snd13", 400 * 64}}));
     EXPECT_FALSE(item.isChecked());
     EXPECT_FALSE(input::braillekeys);

@@ -83,7 +83,7 @@ TEST_F(BrailleTableFile, EveryEntryIsTypableOnItsOwnChord) {
     // A chord listed twice in one section, or equal to a prefix chord, would hide an entry.
     ASSERT_GT(input::charcount, 0);
     for (std::size_t i = 0; i < input::charcount; ++i) {
-        const input::brlchartype& e = input::brlchars[i];
+        const input::BrailleChar& e = input::brlchars[i];
         SCOPED_TRACE(loc::fromCp1250(e.prefix + " " + e.character + "=" + e.dots));
         EXPECT_FALSE(e.character.empty());
         input::currentprefix = e.prefix;
@@ -118,7 +118,7 @@ protected:
     // The entries speakchar would find for a code: the first is what it says.
     static std::vector<std::string> namesOf(unsigned char code) {
         std::vector<std::string> names;
-        for (const speech::echokeytype& k : speech::echokeys)
+        for (const speech::EchoKey& k : speech::echokeys)
             if (k.code == code && !k.name.empty()) names.push_back(k.name);
         return names;
     }

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-using loc::TResourceLocalizer;
+using loc::StringTable;
 
 TEST(StringTable, EveryLanguageHasAllFortySevenTexts) {
     for (int base : {loc::kCzech, loc::kEnglish, loc::kSlovak})
-        for (int n = 0; n <= 46; ++n) EXPECT_FALSE(TResourceLocalizer::GetString(base, n).empty()) << base + n;
+        for (int n = 0; n <= 46; ++n) EXPECT_FALSE(StringTable::GetString(base, n).empty()) << base + n;
 }
 
 TEST(StringTable, SpotChecksAreWindows1250) {
@@ -26,34 +26,34 @@ TEST(StringTable, SpotChecksAreWindows1250) {
         {1000, 25, "hotovo"},
         {3000, 32, "stĺpec"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TResourceLocalizer::GetString(c.base, c.n), loc::toCp1250(c.utf8));
-    EXPECT_EQ(TResourceLocalizer::GetString(3000, 14), "&R\xFD"
-                                                       "chlos\x9D");
+    for (const auto& c : cases) EXPECT_EQ(StringTable::GetString(c.base, c.n), loc::toCp1250(c.utf8));
+    EXPECT_EQ(StringTable::GetString(3000, 14), "&R\xFD"
+                                                "chlos\x9D");
 }
 
 TEST(StringTable, MissingEntriesAreEmpty) {
-    EXPECT_EQ(TResourceLocalizer::GetString(2000, 74), ""); // the first entry past the table
-    EXPECT_EQ(TResourceLocalizer::GetString(4000, 1), "");
-    EXPECT_EQ(TResourceLocalizer::GetString(2000, -1), "");
+    EXPECT_EQ(StringTable::GetString(2000, 74), ""); // the first entry past the table
+    EXPECT_EQ(StringTable::GetString(4000, 1), "");
+    EXPECT_EQ(StringTable::GetString(2000, -1), "");
 }
 
 TEST(StringTable, TheInterpretersMessagesExistInEveryLanguage) {
     for (int base : {1000, 2000, 3000})
-        for (int n = 47; n <= 73; ++n) EXPECT_NE(TResourceLocalizer::GetString(base, n), "") << base + n;
-    EXPECT_EQ(TResourceLocalizer::GetString(2000, 47), "line %1: %2");
+        for (int n = 47; n <= 73; ++n) EXPECT_NE(StringTable::GetString(base, n), "") << base + n;
+    EXPECT_EQ(StringTable::GetString(2000, 47), "line %1: %2");
 }
 
 // The menu item that switches to Speech Dispatcher once named a speech interface this platform lacks.
 TEST(StringTable, NoTextNamesAnotherPlatformsSpeechInterface) {
     for (int base : {loc::kCzech, loc::kEnglish, loc::kSlovak})
         for (int n = 0; n <= 73; ++n)
-            EXPECT_EQ(TResourceLocalizer::GetString(base, n).find("SAPI"), std::string::npos) << base + n;
-    EXPECT_EQ(TResourceLocalizer::GetString(2000, 27), "Use the &desktop voice");
+            EXPECT_EQ(StringTable::GetString(base, n).find("SAPI"), std::string::npos) << base + n;
+    EXPECT_EQ(StringTable::GetString(2000, 27), "Use the &desktop voice");
 }
 
 TEST(StringTable, GetLanguagesClearsAndListsThreeInOrder) {
     std::vector<std::pair<std::string, int>> list{{"stale", 7}};
-    TResourceLocalizer::GetLanguages(list);
+    StringTable::GetLanguages(list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], std::make_pair(loc::toCp1250("Čeština"), 1000));
     EXPECT_EQ(list[1], std::make_pair(std::string("English"), 2000));

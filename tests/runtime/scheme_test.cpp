@@ -10,7 +10,7 @@ using testing_support::FakeHost;
 
 namespace {
 
-vkl::tlinestack returnstack;
+vkl::ReturnStack returnstack;
 std::int32_t returnline = 0;
 std::int32_t extraReturnId = 0; // a test pushes this unknown id to show the dispatcher ending the run
 
@@ -150,7 +150,7 @@ TEST(Scheme, UnknownReturnIdEndsTheRunAndTheNextRunStartsClean) {
 }
 
 TEST(ReturnStack, PushPopOrderAndEmptyPop) {
-    vkl::tlinestack s;
+    vkl::ReturnStack s;
     vkl::stackpush(1, s);
     vkl::stackpush(2, s);
     std::int32_t v = 0;

@@ -19,7 +19,7 @@ TEST(AboutBox, CaptionsAndVersionLineInTheLanguageOfTheStart) {
     };
     for (const auto& c : cases) {
         loc::language = c.language;
-        TAboutbox box;
+        AboutBox box;
         loc::language = loc::kEnglish == c.language ? loc::kCzech : loc::kEnglish; // a later change shows nowhere
         EXPECT_EQ(box.windowTitle().toStdString(), c.title);
         EXPECT_EQ(box.ProductName->text().toStdString(), c.product);
@@ -31,7 +31,7 @@ TEST(AboutBox, CaptionsAndVersionLineInTheLanguageOfTheStart) {
 }
 
 TEST(AboutBox, OkClosesWithResultOk) {
-    TAboutbox box;
+    AboutBox box;
     EXPECT_EQ(Aboutbox, &box); // the main window opens it through this
     box.show();
     box.OKButton->click();

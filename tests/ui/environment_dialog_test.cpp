@@ -26,14 +26,14 @@ namespace {
 // The language as the settings file holds it, and the saves the dialog makes.
 class EnvironmentDialogTest : public ::testing::Test {
 protected:
-    TForm3::Hooks hooks() {
+    EnvironmentDialog::Hooks hooks() {
         return {[this] { loc::language = saved; }, [this] { saves.push_back(loc::language); }};
     }
     struct Captions {
         std::string title, group, ok, cancel;
         bool operator==(const Captions&) const = default;
     };
-    static Captions captions(const TForm3& f) {
+    static Captions captions(const EnvironmentDialog& f) {
         return {f.windowTitle().toStdString(), f.languagergroup->title().toStdString(),
                 f.okbitbtn->text().toStdString(), f.cancelbitbtn->text().toStdString()};
     }
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(EnvironmentDialogTest, CreationListsTheLanguagesAndUsesTheSavedOne) {
     loc::language = loc::kCzech;
-    TForm3 form(hooks());
+    EnvironmentDialog form(hooks());
     ASSERT_EQ(form.languagebuttons.size(), 3u);
     EXPECT_EQ(form.languagebuttons[0]->text().toStdString(), "Čeština");
     EXPECT_EQ(form.languagebuttons[1]->text().toStdString(), "English");
@@ -58,7 +58,7 @@ TEST_F(EnvironmentDialogTest, CreationListsTheLanguagesAndUsesTheSavedOne) {
 
 TEST_F(EnvironmentDialogTest, AClickSwitchesTheDialogsOwnCaptionsAtOnce) {
     loc::language = loc::kEnglish;
-    TForm3 form(hooks());
+    EnvironmentDialog form(hooks());
     form.languagebuttons[2]->click();
     EXPECT_EQ(loc::language, loc::kSlovak);
     EXPECT_EQ(captions(form), (Captions{"Nastavenie prostredia", "&jazyk", "&Ok", "Zrušiť"}));
@@ -98,7 +98,7 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
         saved = c.before;
         saves.clear();
         loc::language = c.before;
-        TForm3 form(hooks());
+        EnvironmentDialog form(hooks());
         ModalDriver driver(&form, [&] {
             if (c.click >= 0) form.languagebuttons[static_cast<std::size_t>(c.click)]->click();
             switch (c.how) {
@@ -116,7 +116,7 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
                 break;
             }
         });
-        form.environmentsubmenuClick();
+        form.environmentItemClick();
         EXPECT_EQ(saves, c.saves) << c.name;
         EXPECT_EQ(loc::language, c.after) << c.name;
         EXPECT_EQ(driver.messages, c.messages) << c.name;
@@ -126,13 +126,13 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
 TEST_F(EnvironmentDialogTest, ALanguageBelowTheFirstBaseSelectsNothing) {
     saved = 500;
     loc::language = 500;
-    TForm3 form(hooks());
+    EnvironmentDialog form(hooks());
     ModalDriver driver(&form, [&] {
         EXPECT_EQ(form.itemindex(), -1);
         form.languagebuttons[1]->click();
         form.okbitbtn->click();
     });
-    form.environmentsubmenuClick();
+    form.environmentItemClick();
     EXPECT_EQ(saves, std::vector<int>{2000});
     EXPECT_EQ(driver.messages, std::vector<std::string>{"Your changes will be applied after you restart the program."});
 }

@@ -40,7 +40,7 @@ public:
     void onStop() override { lines.push_back("stop"); }
 };
 
-class InputDialog : public ::testing::Test {
+class InputDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -62,7 +62,7 @@ protected:
                                     [this] { heard.lines.push_back("saveram"); },
                                     [this] { heard.lines.push_back("end"); }});
         delete Form2;
-        Form2 = new TForm2;
+        Form2 = new InputDialog;
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
@@ -104,7 +104,7 @@ struct KeyCase {
     bool modifierUpFirst = false; // the modifier is let go before the key
 };
 
-TEST_F(InputDialog, SingleKeys) {
+TEST_F(InputDialogTest, SingleKeys) {
     const KeyCase cases[] = {
         {"Backspace at the start",
          "ab",
@@ -206,7 +206,7 @@ TEST_F(InputDialog, SingleKeys) {
     }
 }
 
-TEST_F(InputDialog, LeftReachesTheStartSilentlyThenBeeps) {
+TEST_F(InputDialogTest, LeftReachesTheStartSilentlyThenBeeps) {
     open("ab", 2);
     press(Qt::Key_Left);
     EXPECT_EQ(take(), (Lines{"stop", "char b"}));
@@ -224,7 +224,7 @@ TEST_F(InputDialog, LeftReachesTheStartSilentlyThenBeeps) {
     EXPECT_EQ(take(), (Lines{"stop", "play click2", "play beep"}));
 }
 
-TEST_F(InputDialog, LeftInAnEmptyFieldBeepsEveryTime) {
+TEST_F(InputDialogTest, LeftInAnEmptyFieldBeepsEveryTime) {
     open("", 0);
     for (int i = 0; i < 3; ++i) {
         press(Qt::Key_Left);
@@ -232,10 +232,10 @@ TEST_F(InputDialog, LeftInAnEmptyFieldBeepsEveryTime) {
     }
 }
 
-class BrailleInput : public InputDialog {
+class BrailleInput : public InputDialogTest {
 protected:
     void SetUp() override {
-        InputDialog::SetUp();
+        InputDialogTest::SetUp();
         input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
         input::braillekeys = true;
         input::savedprefix.clear();
@@ -281,7 +281,7 @@ TEST_F(BrailleInput, AtTheEndTheTextIsAppendedAndALetterKeyTypesNothing) {
     EXPECT_EQ(Form2->inputedit->text(), "x") << "control characters still reach the field";
 }
 
-TEST_F(InputDialog, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
+TEST_F(InputDialogTest, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
     Form2->show();
     QApplication::setActiveWindow(Form2);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
@@ -303,13 +303,13 @@ TEST_F(InputDialog, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
     EXPECT_EQ(take(), (Lines{"stop", "speak empty line"}));
 }
 
-TEST_F(InputDialog, ExitButtonSavesTheMemoryImageThenEnds) {
+TEST_F(InputDialogTest, ExitButtonSavesTheMemoryImageThenEnds) {
     open("ab", 0);
     Form2->exitprogrambtn->click();
     EXPECT_EQ(take(), (Lines{"saveram", "end"}));
 }
 
-TEST_F(InputDialog, InputLineReturnsTheTextOnOkOnly) {
+TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
     QTimer::singleShot(0, [] {
         QTest::keyClicks(Form2->inputedit, "ab");
         Form2->Enterbitbtn->click();
@@ -327,7 +327,7 @@ TEST_F(InputDialog, InputLineReturnsTheTextOnOkOnly) {
     EXPECT_EQ(input::currentprefix, "");
 }
 
-TEST_F(InputDialog, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
+TEST_F(InputDialogTest, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
     bool openAfterEscape = false;
     QTimer::singleShot(0, [&] {
         QTest::keyClicks(Form2->inputedit, "ab");
@@ -339,7 +339,7 @@ TEST_F(InputDialog, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
     EXPECT_TRUE(openAfterEscape);
 }
 
-TEST_F(InputDialog, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouched) {
+TEST_F(InputDialogTest, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouched) {
     std::vector<std::string> errors;
     Form2->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
     host.recorder().load({});
@@ -349,7 +349,7 @@ TEST_F(InputDialog, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouche
     EXPECT_EQ(Form2->inputedit->text(), "ab");
 }
 
-TEST_F(InputDialog, CaptionsFollowTheLanguageAtCreation) {
+TEST_F(InputDialogTest, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(Form2->windowTitle(), "Enter data");
     EXPECT_EQ(Form2->Enterbitbtn->text(), "&OK");
     EXPECT_EQ(Form2->exitprogrambtn->text(), "E&xit program");
@@ -359,7 +359,7 @@ TEST_F(InputDialog, CaptionsFollowTheLanguageAtCreation) {
 // Beside a screen reader: typed and deleted characters, the caret's character and word, and the controls'
 // names as the focus reaches them are the reader's; clicks, beeps, Alt+Up's whole line and the Braille
 // preview stay the program's.
-TEST_F(InputDialog, ScreenReaderTakesOverEchoCaretAndFocus) {
+TEST_F(InputDialogTest, ScreenReaderTakesOverEchoCaretAndFocus) {
     using speech::Said;
     struct Step {
         Qt::Key key;
@@ -419,7 +419,7 @@ TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
     EXPECT_EQ(Form2->inputedit->text(), "xa");
 }
 
-TEST_F(InputDialog, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
+TEST_F(InputDialogTest, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
     testing_support::FakeReader reader;
     reader.reportsFocus = true;
     testing_support::ReaderScope scope(reader);
@@ -435,7 +435,7 @@ TEST_F(InputDialog, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
     EXPECT_EQ(take(), Lines{"speak OK"});
 }
 
-TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
+TEST_F(InputDialogTest, TheFieldIsNamedAfterTheDialog) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form2->inputedit);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
@@ -445,7 +445,7 @@ TEST_F(InputDialog, TheFieldIsNamedAfterTheDialog) {
 
 // A typed character's echo waits for its speech and lets events through meanwhile. A key that arrives
 // during that wait cuts the speech and is typed after the character, not in front of it.
-TEST_F(InputDialog, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
+TEST_F(InputDialogTest, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
     struct Nested : Transcript {
         QLineEdit* field = nullptr;
         std::string next = "el";

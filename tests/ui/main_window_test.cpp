@@ -39,7 +39,7 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -79,8 +79,8 @@ TEST(WindowTitle, FileNameUpToTheFirstDot) {
     EXPECT_EQ(windowtitle("/opt/vokala"), QString::fromUtf8("vokala - Překladač Vokala Basicu"));
 }
 
-TEST_F(MainWindow, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
-    TForm1 form;
+TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
+    MainWindow form;
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(" - Překladač Vokala Basicu")));
     struct Case {
@@ -88,25 +88,25 @@ TEST_F(MainWindow, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
         const char* expected;
     } cases[] = {
         {form.Programmenu->title(), "&Program"},
-        {form.Startsubmenu->text(), "&Spustit"},
-        {form.exitsubmenu->text(), "Kon&ec"},
+        {form.startItem->text(), "&Spustit"},
+        {form.exitItem->text(), "Kon&ec"},
         {form.settingsmenu->title(), "Na&stavení"},
-        {form.braillekeyboarditem->text(), "&Braillská klávesnice"},
-        {form.soundssubmenu->text(), "&Zvuky..."},
-        {form.Voicesubmenu->text(), "&Hlas..."},
-        {form.usesapi5submenu->text(), "Používat &systémový hlas"},
-        {form.environmentsubmenu->text(), "Prostř&edí..."},
+        {form.brailleKeyboardItem->text(), "&Braillská klávesnice"},
+        {form.soundsItem->text(), "&Zvuky..."},
+        {form.voiceDialogItem->text(), "&Hlas..."},
+        {form.desktopVoiceItem->text(), "Používat &systémový hlas"},
+        {form.environmentItem->text(), "Prostř&edí..."},
         {form.helpmenu->title(), "Ná&pověda"},
-        {form.aboutsubmenu->text(), "O progr&amu"},
+        {form.aboutItem->text(), "O progr&amu"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
-    EXPECT_EQ(form.Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_EQ(form.braillekeyboarditem->shortcut(), QKeySequence("Ctrl+B"));
-    EXPECT_TRUE(form.usesapi5submenu->isVisible());
-    EXPECT_TRUE(form.printmemo->isReadOnly());
+    EXPECT_EQ(form.startItem->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(form.brailleKeyboardItem->shortcut(), QKeySequence("Ctrl+B"));
+    EXPECT_TRUE(form.desktopVoiceItem->isVisible());
+    EXPECT_TRUE(form.screenView->isReadOnly());
 
     // The screen as a screen reader reads it: the memo's text through the accessibility interface.
-    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(form.printmemo);
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(form.screenView);
     ASSERT_NE(a11y, nullptr);
     ASSERT_NE(a11y->textInterface(), nullptr);
     QString text = a11y->textInterface()->text(0, a11y->textInterface()->characterCount());
@@ -115,8 +115,8 @@ TEST_F(MainWindow, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
     for (const QString& l : lines) EXPECT_TRUE(l.isEmpty());
 }
 
-TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
-    TForm1 form;
+TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
+    MainWindow form;
     quiet();
     struct Seen {
         bool start, sounds, environment, voice, sapi5, help, exit, braille;
@@ -126,15 +126,15 @@ TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
     probe.setInterval(20);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!form.running()) return;
-        during.push_back({form.Startsubmenu->isEnabled(), form.soundssubmenu->isEnabled(),
-                          form.environmentsubmenu->isEnabled(), form.Voicesubmenu->isEnabled(),
-                          form.usesapi5submenu->isEnabled(), form.helpmenu->menuAction()->isEnabled(),
-                          form.exitsubmenu->isEnabled(), form.braillekeyboarditem->isEnabled()});
+        during.push_back({form.startItem->isEnabled(), form.soundsItem->isEnabled(), form.environmentItem->isEnabled(),
+                          form.voiceDialogItem->isEnabled(), form.desktopVoiceItem->isEnabled(),
+                          form.helpmenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
+                          form.brailleKeyboardItem->isEnabled()});
         if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken
     });
     probe.start();
     vkl::keybuffer = " "; // skips the rules at the first question
-    form.StartsubmenuClick();
+    form.startItemClick();
     probe.stop();
 
     ASSERT_FALSE(during.empty());
@@ -142,10 +142,10 @@ TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
         EXPECT_FALSE(s.start || s.sounds || s.environment || s.voice || s.sapi5 || s.help);
         EXPECT_TRUE(s.exit && s.braille);
     }
-    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled() &&
+    EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled() &&
                 form.helpmenu->menuAction()->isEnabled());
     EXPECT_TRUE(input::programstarted);
-    QString screen = form.printmemo->toPlainText();
+    QString screen = form.screenView->toPlainText();
     EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
     EXPECT_TRUE(screen.contains("tak, ahoj!"));
     EXPECT_TRUE(screen.contains("hotovo"));
@@ -154,14 +154,14 @@ TEST_F(MainWindow, TheMenuDuringAndAfterARun) {
     int row = vkl::cursor.getrow();
     vkl::keybuffer = " ";
     probe.start();
-    form.StartsubmenuClick();
+    form.startItemClick();
     probe.stop();
     EXPECT_EQ(QString::fromStdString(vkl::screenlines()[static_cast<std::size_t>(std::min(row, 23))]).left(11),
               ",hra zvuky.");
 }
 
 // A user's program instead of the game: read at every Start; errors printed and spoken, then "hotovo".
-class UserProgram : public MainWindow {
+class UserProgram : public MainWindowTest {
 protected:
     void write(const char* source) {
         QFile f(dir.filePath("program.bas"));
@@ -169,152 +169,152 @@ protected:
         f.write(source);
     }
     // The screen's non-empty lines, without their padding.
-    static QStringList screen(TForm1& form) {
+    static QStringList screen(MainWindow& form) {
         QStringList out;
-        for (QString l : form.printmemo->toPlainText().split('\n'))
+        for (QString l : form.screenView->toPlainText().split('\n'))
             if (!(l = l.trimmed()).isEmpty()) out << l;
         return out;
     }
 };
 
 TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
-    TForm1 form;
+    MainWindow form;
     quiet();
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"one\"\n");
-    form.StartsubmenuClick();
+    form.startItemClick();
     write("10 PRINT \"two\";\n20 PRINT \"!\"\n");
-    form.StartsubmenuClick();
+    form.startItemClick();
     EXPECT_EQ(screen(form), (QStringList{"one", "hotovo", "two!", "hotovo"}));
-    EXPECT_TRUE(form.Startsubmenu->isEnabled());
+    EXPECT_TRUE(form.startItem->isEnabled());
 }
 
 TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
-    TForm1 form;
+    MainWindow form;
     quiet();
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"never\"\n20 IF x PRINT\n30 GOTO\n");
-    form.StartsubmenuClick();
+    form.startItemClick();
     EXPECT_EQ(screen(form), (QStringList{QString::fromUtf8("řádek 20: očekávám THEN"),
                                          QString::fromUtf8("řádek 30: chybí číslo řádku"), "hotovo"}));
 }
 
 TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
-    TForm1 form;
+    MainWindow form;
     quiet();
     vkl::vokalasounds = true;
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
-    form.StartsubmenuClick();
+    form.startItemClick();
     EXPECT_EQ(screen(form), (QStringList{"a", QString::fromUtf8("řádek 20: chybí zvuk click77"), "hotovo"}));
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_TRUE(form.Startsubmenu->isEnabled() && form.soundssubmenu->isEnabled());
+    EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled());
 }
 
 TEST_F(UserProgram, AMissingFileIsNamed) {
-    TForm1 form;
+    MainWindow form;
     quiet();
     form.programfile = dir.filePath("nothere.bas");
-    form.StartsubmenuClick();
+    form.startItemClick();
     EXPECT_EQ(screen(form).value(0), QString::fromUtf8("Nelze nalézt soubor ") + dir.filePath("nothere.bas"));
 }
 
 TEST_F(UserProgram, AProgramThatNeverWaitsLeavesExitWorking) {
-    TForm1 form;
+    MainWindow form;
     quiet();
     form.programfile = dir.filePath("program.bas");
     QFile::remove("ram.dat");
     // The loop ends only when the memory image changes, which only the timer below does.
     write("10 IF PEEK(7) = 0 THEN 10\n20 PRINT \"out\"\n");
     QTimer::singleShot(100, [&] {
-        form.exitsubmenuClick();
+        form.exitItemClick();
         vkl::ram[7] = 1;
     });
-    form.StartsubmenuClick();
+    form.startItemClick();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(QFileInfo("ram.dat").size(), 65536); // Exit saved the memory image during the loop
     EXPECT_EQ(screen(form), (QStringList{"out", "hotovo"}));
     vkl::ram[7] = 0;
 }
 
-TEST_F(MainWindow, AnErrorInsideARunPassesToTheCaller) {
-    TForm1 form;
+TEST_F(MainWindowTest, AnErrorInsideARunPassesToTheCaller) {
+    MainWindow form;
     quiet();
     vkl::vokalasounds = true;
-    form.wavelist->load({});                                   // every wave is missing: the opening chord fails
-    EXPECT_THROW(form.StartsubmenuClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
+    form.wavelist->load({});                                // every wave is missing: the opening chord fails
+    EXPECT_THROW(form.startItemClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
 }
 
-TEST_F(MainWindow, AnErrorThatEscapesARunThroughTheMenu) {
-    TForm1 form;
+TEST_F(MainWindowTest, AnErrorThatEscapesARunThroughTheMenu) {
+    MainWindow form;
     quiet();
     vkl::vokalasounds = true;
     form.wavelist->load({});
-    form.Startsubmenu->trigger();
+    form.startItem->trigger();
     QCoreApplication::processEvents(); // the Start command is queued
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Wave 'snd11' not found");
-    EXPECT_FALSE(form.Startsubmenu->isEnabled());
-    EXPECT_FALSE(form.soundssubmenu->isEnabled());
-    EXPECT_TRUE(form.exitsubmenu->isEnabled());
-    form.exitsubmenuClick();
+    EXPECT_FALSE(form.startItem->isEnabled());
+    EXPECT_FALSE(form.soundsItem->isEnabled());
+    EXPECT_TRUE(form.exitItem->isEnabled());
+    form.exitItemClick();
     EXPECT_EQ(ended, 1); // at once, without the close handling
     EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
 }
 
-TEST_F(MainWindow, ExitWhenIdleSavesTheMemoryImageAndCloses) {
+TEST_F(MainWindowTest, ExitWhenIdleSavesTheMemoryImageAndCloses) {
     QFile ram("ram.dat");
     ASSERT_TRUE(ram.open(QIODevice::WriteOnly));
     ram.write(QByteArray(100, 7));
     ram.close();
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(vkl::ram[99], 7);
     EXPECT_EQ(vkl::ram[100], 0);
     form.show();
-    form.exitsubmenuClick();
+    form.exitItemClick();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
 }
 
-TEST_F(MainWindow, MissingWaveBankEndsStartUpWithTheMessage) {
+TEST_F(MainWindowTest, MissingWaveBankEndsStartUpWithTheMessage) {
     QFile::remove("sounds.dat");
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 1);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), QString::fromUtf8("Nelze nalézt soubor sounds.dat"));
 }
 
-TEST_F(MainWindow, BrokenWaveBankNamesTheFile) {
+TEST_F(MainWindowTest, BrokenWaveBankNamesTheFile) {
     QFile f("sounds.dat");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a bank at all");
     f.close();
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(ended, 1);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith("sounds.dat")) << messages.last().toStdString();
 }
 
-TEST_F(MainWindow, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
+TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
     const QString soundlog = dir.filePath("sound.log");
     qputenv("VOKALA_SOUND_LOG", soundlog.toLocal8Bit());
     speech::setSystemVoiceFactory([](std::string&) { return std::make_unique<speech::RecordingSystemVoice>(); });
     {
-        TForm1 form;
+        MainWindow form;
         speech::voiceallowed = true;
         vkl::vokalasounds = true;
-        form.Voicesubmenu->setEnabled(true);
+        form.voiceDialogItem->setEnabled(true);
 
-        form.usesapi5submenu->trigger(); // on
-        EXPECT_TRUE(form.usesapi5submenu->isChecked());
+        form.desktopVoiceItem->trigger(); // on
+        EXPECT_TRUE(form.desktopVoiceItem->isChecked());
         EXPECT_TRUE(speech::usesapi5 && speech::voiceready);
-        EXPECT_FALSE(form.Voicesubmenu->isEnabled());
+        EXPECT_FALSE(form.voiceDialogItem->isEnabled());
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false));
 
-        form.usesapi5submenu->trigger(); // off
+        form.desktopVoiceItem->trigger(); // off
         EXPECT_FALSE(speech::usesapi5 || speech::voiceready);
-        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_TRUE(form.voiceDialogItem->isEnabled());
         EXPECT_FALSE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", true));
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     }
@@ -334,10 +334,10 @@ TEST_F(MainWindow, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) {
 
 // Every control that takes the focus, in the main window and in each dialog, is named in the language of
 // the interface when a screen reader asks through the accessibility interface.
-TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
+TEST_F(MainWindowTest, EveryControlThatTakesTheFocusHasAName) {
     loc::language = loc::kEnglish;
     settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", loc::kEnglish);
-    TForm1 form;
+    MainWindow form;
     app::createDialogs(form);
     std::vector<QWidget*> windows{&form};
     for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) windows.push_back(d);
@@ -354,7 +354,7 @@ TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
                 << window->windowTitle().toStdString() << ": " << w->metaObject()->className();
         }
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.printmemo)->text(QAccessible::Name), "Screen");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.screenView)->text(QAccessible::Name), "Screen");
     for (QDialog* d : form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
         if (d->windowTitle() == "About") {
             EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Description),
@@ -364,7 +364,7 @@ TEST_F(MainWindow, EveryControlThatTakesTheFocusHasAName) {
 }
 
 // A first start speaks the desktop's language; once the settings file names a language, that one.
-TEST_F(MainWindow, TheFirstStartTakesTheLanguageOfTheLocale) {
+TEST_F(MainWindowTest, TheFirstStartTakesTheLanguageOfTheLocale) {
     struct Case {
         const char* lang;
         int saved; // the language in the settings file; 0: no file
@@ -380,7 +380,7 @@ TEST_F(MainWindow, TheFirstStartTakesTheLanguageOfTheLocale) {
         QFile::remove(dir.filePath("vokala.ini"));
         if (c.saved) settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", c.saved);
         testing_support::LocaleEnvironment desktop(c.lang);
-        TForm1 form;
+        MainWindow form;
         EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(c.title)))
             << c.lang << ": " << form.windowTitle().toStdString();
     }
@@ -388,10 +388,10 @@ TEST_F(MainWindow, TheFirstStartTakesTheLanguageOfTheLocale) {
 
 // Alt and a letter reach each item of the Settings menu in every language: no two share their letter, and
 // none names another platform's speech interface.
-TEST_F(MainWindow, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
+TEST_F(MainWindowTest, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
     for (int language : {loc::kCzech, loc::kEnglish, loc::kSlovak}) {
         settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", language);
-        TForm1 form;
+        MainWindow form;
         QStringList letters;
         for (QAction* a : form.settingsmenu->actions()) {
             const QString text = a->text();
@@ -406,11 +406,11 @@ TEST_F(MainWindow, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
     }
 }
 
-TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {
-    TForm1 form;
+TEST_F(MainWindowTest, CheckableMenuItemsExposeTheirCheckedState) {
+    MainWindow form;
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsmenu);
     ASSERT_NE(menu, nullptr);
-    for (QAction* item : {form.braillekeyboarditem, form.usesapi5submenu}) {
+    for (QAction* item : {form.brailleKeyboardItem, form.desktopVoiceItem}) {
         for (bool checked : {true, false}) {
             item->setChecked(checked);
             QAccessibleInterface* a = nullptr;
@@ -423,7 +423,7 @@ TEST_F(MainWindow, CheckableMenuItemsExposeTheirCheckedState) {
     }
 }
 
-TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithTheDefaults) {
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithTheDefaults) {
     // A socket under the file's name: it exists, but nobody can open it, root included.
     const QString ini = dir.filePath("vokala.ini");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -436,7 +436,7 @@ TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithThe
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     testing_support::LocaleEnvironment slovak("sk_SK.UTF-8"); // what the file cannot say, the locale says
     {
-        TForm1 form;
+        MainWindow form;
         app::createDialogs(form); // the environment dialog reads the language again
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
@@ -444,14 +444,14 @@ TEST_F(MainWindow, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWithThe
         EXPECT_EQ(loc::language, loc::kSlovak);
         EXPECT_TRUE(speech::voiceallowed && vkl::vokalasounds);
         EXPECT_EQ(vkl::sndvolume, 0);
-        EXPECT_FALSE(form.usesapi5submenu->isChecked() || form.braillekeyboarditem->isChecked());
+        EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
         EXPECT_EQ(ended, 0);
-        EXPECT_TRUE(form.Startsubmenu->isEnabled());
+        EXPECT_TRUE(form.startItem->isEnabled());
     }
     ::close(fd);
 }
 
-TEST_F(MainWindow, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface) {
+TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface) {
     speech::setSystemVoiceFactory([](std::string&) {
         auto v = std::make_unique<speech::RecordingSystemVoice>();
         v->onSpeak = [raw = v.get()](const speech::RecordingSystemVoice::Call&) { raw->fireEnd(); };
@@ -468,28 +468,28 @@ TEST_F(MainWindow, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface) {
         {"the system voice in use", true, true, false},
     };
     for (const Case& c : cases) {
-        TForm1 form;
+        MainWindow form;
         quiet();
         speech::voiceallowed = c.voiceallowed;
-        form.usesapi5submenu->setChecked(c.systemvoice);
+        form.desktopVoiceItem->setChecked(c.systemvoice);
         EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
         speech::voiceready = true; // as after an earlier selection: the run selects no voice of its own
-        form.Voicesubmenu->setEnabled(c.voiceitem);
+        form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
         QObject::connect(&key, &QTimer::timeout, [] {
             if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken: the game ends
         });
         key.start(20);
         vkl::keybuffer = " "; // skips the rules
-        form.StartsubmenuClick();
-        EXPECT_EQ(form.Voicesubmenu->isEnabled(), c.voiceitem) << c.name;
-        EXPECT_TRUE(form.Startsubmenu->isEnabled()) << c.name;
+        form.startItemClick();
+        EXPECT_EQ(form.voiceDialogItem->isEnabled(), c.voiceitem) << c.name;
+        EXPECT_TRUE(form.startItem->isEnabled()) << c.name;
     }
     speech::setSystemVoiceInUse(false);
     speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
 }
 
-TEST_F(MainWindow, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
+TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
     bool reachable = true;
     speech::setSystemVoiceFactory([&reachable](std::string& error) -> std::unique_ptr<speech::SystemVoice> {
         if (!reachable) {
@@ -503,10 +503,10 @@ TEST_F(MainWindow, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
         return v;
     });
     {
-        TForm1 form;
+        MainWindow form;
         speech::voiceallowed = true;
-        app::createDialogs(form);        // the voice dialog holds the voice list that the chosen voice comes from
-        form.usesapi5submenu->trigger(); // the system voice on
+        app::createDialogs(form);         // the voice dialog holds the voice list that the chosen voice comes from
+        form.desktopVoiceItem->trigger(); // the system voice on
         ASSERT_TRUE(speech::usesapi5);
         reachable = false; // the daemon goes away
         messages.clear();
@@ -519,8 +519,8 @@ TEST_F(MainWindow, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) {
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
         EXPECT_FALSE(speech::usesapi5);
-        EXPECT_FALSE(form.usesapi5submenu->isChecked());
-        EXPECT_TRUE(form.Voicesubmenu->isEnabled());
+        EXPECT_FALSE(form.desktopVoiceItem->isChecked());
+        EXPECT_TRUE(form.voiceDialogItem->isEnabled());
         EXPECT_EQ(speech::voiceready, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false))
             << "the next start tries the system voice again";

@@ -53,7 +53,7 @@ protected:
         vkl::clearscreen();
         reviewatedge = false;
         delete Form6;
-        Form6 = new TForm6;
+        Form6 = new ScreenReview;
     }
     void TearDown() override {
         speech::setRecorder(nullptr);

@@ -51,7 +51,7 @@ protected:
         std::int32_t volumeAtTheTime;
     };
 
-    TForm5 form;
+    SoundsDialog form;
     bool voiceallowed = false, vokalasounds = true, older = true, listhasvoice = true;
     std::int32_t sndvolume = 0;
     std::vector<Tone> tones;
@@ -61,7 +61,7 @@ protected:
 } // namespace
 
 TEST_F(SoundDialogTest, CaptionsComeFromTheStringTable) {
-    TForm5 english;
+    SoundsDialog english;
     EXPECT_EQ(english.windowTitle().toStdString(), "Sounds settings");
     EXPECT_EQ(english.voicecheckbox->text().toStdString(), "Use the &voice");
     EXPECT_EQ(english.vokalasoundschk->text().toStdString(), "&Vokala sounds");
@@ -87,7 +87,7 @@ TEST_F(SoundDialogTest, OpeningShowsTheVolumeAsAPositionAndCancelKeepsIt) {
             shown = form.sndvoltrackbar->value();
             form.cancelbitbtn->click();
         });
-        form.soundssubmenuClick();
+        form.soundsItemClick();
         EXPECT_EQ(shown, c.position) << c.saved;
         EXPECT_EQ(sndvolume, c.afterCancel) << c.saved;
         EXPECT_TRUE(tones.empty()) << "opening the dialog plays no sample";
@@ -104,7 +104,7 @@ TEST_F(SoundDialogTest, MovingTheTrackBarPlaysTheSampleAtTheNewVolumeAndCancelPu
         during = sndvolume;
         form.cancelbitbtn->click();
     });
-    form.soundssubmenuClick();
+    form.soundsItemClick();
     EXPECT_EQ(during, -7000);
     ASSERT_EQ(tones.size(), 2u);
     for (const auto& t : tones) {
@@ -126,7 +126,7 @@ TEST_F(SoundDialogTest, TheSoundsBoxEnablesTheTrackBarAtOnceButCancelKeepsTheFla
         enabledAfterUncheck = form.sndvoltrackbar->isEnabled();
         form.cancelbitbtn->click();
     });
-    form.soundssubmenuClick();
+    form.soundsItemClick();
     EXPECT_FALSE(enabledAfterUncheck);
     EXPECT_TRUE(vokalasounds);
 
@@ -136,7 +136,7 @@ TEST_F(SoundDialogTest, TheSoundsBoxEnablesTheTrackBarAtOnceButCancelKeepsTheFla
         EXPECT_FALSE(form.sndvoltrackbar->isEnabled());
         form.cancelbitbtn->click();
     });
-    form.soundssubmenuClick();
+    form.soundsItemClick();
 }
 
 TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
@@ -205,7 +205,7 @@ TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
             form.vokalasoundschk->setChecked(c.checkSounds);
             form.okbitbtn->click();
         });
-        form.soundssubmenuClick();
+        form.soundsItemClick();
         EXPECT_EQ(calls, c.calls) << c.name;
         EXPECT_EQ(voiceallowed, c.allowedAfter) << c.name;
         EXPECT_EQ(form.voicecheckbox->isChecked(), c.allowedAfter) << c.name;
@@ -221,7 +221,7 @@ TEST_F(SoundDialogTest, NoVoicesMessageFollowsTheCurrentLanguage) {
         form.voicecheckbox->setChecked(true);
         form.okbitbtn->click();
     });
-    form.soundssubmenuClick();
+    form.soundsItemClick();
     ASSERT_EQ(driver.messages.size(), 1u);
     EXPECT_EQ(driver.messages[0], "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii.");
 }

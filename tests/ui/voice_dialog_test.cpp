@@ -23,7 +23,7 @@ using speechtest::Transcript;
 
 namespace {
 
-class VoiceDialog : public SpeechFixture {
+class VoiceDialogTest : public SpeechFixture {
 protected:
     void SetUp() override {
         SpeechFixture::SetUp();
@@ -34,8 +34,8 @@ protected:
         Form4 = nullptr;
         SpeechFixture::TearDown();
     }
-    TForm4& makeForm() {
-        form = new TForm4;
+    VoiceDialog& makeForm() {
+        form = new VoiceDialog;
         return *form;
     }
     // Shows the dialog without a nested loop and waits until it is the active window.
@@ -51,16 +51,16 @@ protected:
             if (c.find(".Inject(") != std::string::npos) out.push_back(c);
         return out;
     }
-    TForm4* form = nullptr;
+    VoiceDialog* form = nullptr;
     Transcript said;
 };
 
-TEST_F(VoiceDialog, SelectVoiceProbesRangesIntoTheTrackBars) {
+TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
     useScriptedEngine().configure = [](ScriptedEngine& e) {
         e.speed = {50, 500, 200};
         e.volume = {0, 0xFFFFFFFFu, 0xC000C000u};
     };
-    TForm4& f = makeForm();
+    VoiceDialog& f = makeForm();
     EXPECT_FALSE(f.speedtb->isEnabled());
     clearCalls();
     selectvoice();
@@ -85,9 +85,9 @@ TEST_F(VoiceDialog, SelectVoiceProbesRangesIntoTheTrackBars) {
     EXPECT_TRUE(voiceready);
 }
 
-TEST_F(VoiceDialog, NotImplementedPitchKeepsItsBarButEnablesIt) {
+TEST_F(VoiceDialogTest, NotImplementedPitchKeepsItsBarButEnablesIt) {
     useScriptedEngine().configure = [](ScriptedEngine& e) { e.pitch.notImpl = true; };
-    TForm4& f = makeForm();
+    VoiceDialog& f = makeForm();
     f.pitchtb->setRange(3, 30);
     f.pitchtb->setValue(7);
     selectvoice();
@@ -98,7 +98,7 @@ TEST_F(VoiceDialog, NotImplementedPitchKeepsItsBarButEnablesIt) {
     for (auto& c : *calls) EXPECT_EQ(c.find("PitchSet"), std::string::npos) << "no probing after E_NOTIMPL";
 }
 
-TEST_F(VoiceDialog, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
+TEST_F(VoiceDialogTest, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
     ScriptedEnum& en = useScriptedEngine();
     makeForm();
     selectvoice();
@@ -119,7 +119,7 @@ TEST_F(VoiceDialog, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
     EXPECT_FALSE(sapi4speaking);
 }
 
-TEST_F(VoiceDialog, SelectVoiceWithoutAModeDoesNothing) {
+TEST_F(VoiceDialogTest, SelectVoiceWithoutAModeDoesNothing) {
     useScriptedEngine(modes({}));
     makeForm();
     selectvoice();
@@ -133,7 +133,7 @@ struct JakubCase {
     int selected;
 };
 
-TEST_F(VoiceDialog, JakubIsChosenWhereverItStandsElseTheFirst) {
+TEST_F(VoiceDialogTest, JakubIsChosenWhereverItStandsElseTheFirst) {
     const JakubCase cases[] = {
         {{"Alpha", "Beta", "Jakub"}, 2},
         {{"Jakub", "Beta"}, 0},
@@ -155,7 +155,7 @@ TEST_F(VoiceDialog, JakubIsChosenWhereverItStandsElseTheFirst) {
     }
 }
 
-TEST_F(VoiceDialog, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff) {
+TEST_F(VoiceDialogTest, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff) {
     useScriptedEngine();
     voiceallowed = false;
     makeForm();
@@ -164,10 +164,10 @@ TEST_F(VoiceDialog, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff) {
     EXPECT_EQ(form->windowTitle(), "Voice settings");
 }
 
-class OpenVoiceDialog : public VoiceDialog {
+class OpenVoiceDialog : public VoiceDialogTest {
 protected:
     void SetUp() override {
-        VoiceDialog::SetUp();
+        VoiceDialogTest::SetUp();
         useScriptedEngine(modes({"Alpha", "Jakub"}));
         makeForm();
         selectvoice();
@@ -255,7 +255,7 @@ protected:
 
 TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
     closeWith(form->vyberhlasbitbtn);
-    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
     std::vector<std::string> tail(said.log->end() - 3, said.log->end());
     EXPECT_EQ(tail, (std::vector<std::string>{"save", "load", "speak:Voice selected."}));
     EXPECT_EQ(said.log->front(), "load");
@@ -264,7 +264,7 @@ TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
 
 TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
     closeWith(form->closebitbtn);
-    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "save"), 0);
 }
@@ -273,7 +273,7 @@ TEST_F(VoiceCommand, FirstOpeningSelectsAndSavesWhenNoVoiceIsReady) {
     voiceready = false;
     std::function<void()> loadNothing = [this] { said.log->push_back("load"); };
     closeWith(form->closebitbtn);
-    VoicesubmenuClick(loadNothing, save, "c");
+    voiceDialogItemClick(loadNothing, save, "c");
     std::vector<std::string> head(said.log->begin(), said.log->begin() + 3);
     EXPECT_EQ(head, (std::vector<std::string>{"load", "save", "load"}));
     EXPECT_TRUE(voiceready);
@@ -288,7 +288,7 @@ TEST_F(VoiceCommand, VoiceNotAllowedShowsMessage18Only) {
             box->accept();
         }
     });
-    VoicesubmenuClick(load, save, "c");
+    voiceDialogItemClick(load, save, "c");
     EXPECT_EQ(text.toStdString(), "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings");
     EXPECT_TRUE(said.log->empty());
 }
@@ -343,11 +343,11 @@ TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedSt
     reader.says = {speech::Said::WindowName, speech::Said::Focus};
     testing_support::ReaderScope scope(reader);
     closeWith(form->closebitbtn);
-    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "speak:game - Vokala Basic Interpreter"), 0);
     said.log->clear();
     closeWith(form->vyberhlasbitbtn);
-    VoicesubmenuClick(load, save, "game - Vokala Basic Interpreter");
+    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:Voice selected.");
 }
 
