@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1000;
     BenchHost host;
     vkl::sethost(&host);
+    vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
+    vkl::setstate(&runtime);
 
     const std::string program = ours(scale);
     auto start = std::chrono::steady_clock::now();
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("yabasic: %.3f s\nratio ours/yabasic: %.2f\n", theirs, oursSeconds / theirs);
+    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
     return 0;
 }

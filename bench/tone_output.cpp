@@ -302,6 +302,8 @@ int main(int argc, char** argv) {
 
         app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr});
         vkl::sethost(&host);
+        vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
+        vkl::setstate(&runtime);
 
         pumpFor(300);
         tPulses = Clock::now();
@@ -348,6 +350,7 @@ int main(int argc, char** argv) {
             std::printf("espeak-ng: %s\n", error.c_str());
         }
         engine.reset();
+        vkl::setstate(nullptr);
         vkl::sethost(nullptr);
         const int underruns = snd::toneUnderruns(*waves);
         const int devicePeriod = snd::mixerPeriod(*device);

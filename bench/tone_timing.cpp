@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
 
     app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr});
     vkl::sethost(&host);
+    vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
+    vkl::setstate(&runtime);
 
     auto start = Clock::now();
     for (int i = 0; i < kTones; ++i) vkl::playtones({440.0 + i}, kMs, 3);
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
                 total / (kTones * kMs));
     std::printf("tone length error play->stop: median %.3f ms, p99 %.3f ms, max %.3f ms (goal p99 <= 3 ms)\n",
                 errors[errors.size() / 2], p99, errors.back());
+    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
     return 0;
 }

@@ -42,7 +42,7 @@ QString imagefile;
 } // namespace
 
 QString loadram() {
-    vkl::ram.fill(0);
+    vkl::state().ram.fill(0);
     imageunreadable = false;
     imagefile = paths::userfile(kRamFile);
     if (!fileexists(imagefile)) return {};
@@ -51,12 +51,12 @@ QString loadram() {
         imageunreadable = true;
         return failure("Cannot read the memory image", imagefile, f.errorString());
     }
-    const QByteArray bytes = f.read(static_cast<qint64>(vkl::ram.size()));
+    const QByteArray bytes = f.read(static_cast<qint64>(vkl::state().ram.size()));
     if (f.error() != QFileDevice::NoError) {
         imageunreadable = true;
         return failure("Cannot read the memory image", imagefile, f.errorString());
     }
-    std::copy(bytes.begin(), bytes.end(), vkl::ram.begin());
+    std::copy(bytes.begin(), bytes.end(), vkl::state().ram.begin());
     return {};
 }
 
@@ -70,8 +70,8 @@ QString saveram() {
     // and the short file would be renamed into place.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure("Cannot write the memory image", file, f.errorString());
-    const auto size = static_cast<qint64>(vkl::ram.size());
-    if (f.write(reinterpret_cast<const char*>(vkl::ram.data()), size) != size) {
+    const auto size = static_cast<qint64>(vkl::state().ram.size());
+    if (f.write(reinterpret_cast<const char*>(vkl::state().ram.data()), size) != size) {
         const QString reason = f.errorString();
         f.cancelWriting();
         return failure("Cannot write the memory image", file, reason);

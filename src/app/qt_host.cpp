@@ -48,7 +48,7 @@ void QtHost::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::millisec
 void QtHost::waitForTone(snd::ToneJob& job, int) {
     // The job knows its end from the output's own clock; the wake-up only makes the blocked wait look again
     // then, so no event is needed to end it.
-    while (vkl::tonewait && !job.done()) {
+    while (vkl::state().tonewait && !job.done()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining()).count();
         toneWake_.start(static_cast<int>(std::clamp<long long>(left, 1, 1000)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -68,8 +68,8 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
     } v;
     const auto apply = [&](const Values& x) {
         speech::voiceallowed = x.voiceallowed;
-        vkl::vokalasounds = x.vokalasounds;
-        vkl::sndvolume = x.sndvolume;
+        vkl::state().vokalasounds = x.vokalasounds;
+        vkl::state().sndvolume = x.sndvolume;
         input::braillekeys = x.braillekeys;
         if (desktopVoiceItem) desktopVoiceItem->setChecked(x.sapi5);
         if (brailleKeyboardItem) brailleKeyboardItem->setChecked(x.braillekeys);
@@ -90,8 +90,8 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
 void savesettings() {
     IniFile f = ini();
     f.writeBool("voice", "voiceallowed", speech::voiceallowed);
-    f.writeBool("sounds", "vokalasounds", vkl::vokalasounds);
-    f.writeInteger("sounds", "sndvolume", vkl::sndvolume);
+    f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
+    f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
     f.writeBool("keyboard", "braillekeys", input::braillekeys);
 }
 

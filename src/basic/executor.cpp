@@ -173,7 +173,7 @@ std::string Executor::input(std::int32_t prompt) {
     if (prompt >= 0) vkl::printtext(p_.texts[static_cast<std::size_t>(prompt)], 1);
     std::string answer = vkl::inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
-    vkl::printmode = 0;
+    vkl::state().printmode = 0;
     vkl::scrwrite(answer);
     return answer;
 }
@@ -394,7 +394,7 @@ void Executor::execute() {
             break;
         case Op::PrintZone: {
             // Zones of 8 columns, counted from where the line will begin on the screen.
-            std::size_t column = (vkl::cursor.getcolumn() + line_.size()) % vkl::kScreenColumns;
+            std::size_t column = (vkl::state().cursor.getcolumn() + line_.size()) % vkl::kScreenColumns;
             line_.append(8 - column % 8, ' ');
             break;
         }

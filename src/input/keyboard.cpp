@@ -306,7 +306,7 @@ void FormKeyDown(std::uint16_t key, Modifiers shift) {
     } catch (...) {
         stopError = std::current_exception();
     }
-    if (vkl::tonewait) vkl::endtonewait();
+    if (vkl::state().tonewait) vkl::endtonewait();
     storekey(key, shift);
     if (stopError) std::rethrow_exception(stopError);
 }
@@ -317,22 +317,22 @@ void storekey(std::uint16_t key, Modifiers shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
-        vkl::keybuffer = byte(shift.shift ? 0x19 : 0x08);
+        vkl::state().keybuffer = byte(shift.shift ? 0x19 : 0x08);
         break;
     case vk::Return:
     case vk::F8:
-        vkl::keybuffer = byte(0x0D);
+        vkl::state().keybuffer = byte(0x0D);
         break;
     case vk::F7:
-        vkl::keybuffer = byte(0x07);
+        vkl::state().keybuffer = byte(0x07);
         break;
     case vk::Escape:
-        vkl::keybuffer = byte(0x1B);
+        vkl::state().keybuffer = byte(0x1B);
         break;
     case vk::Shift:
     case vk::Control:
     case vk::Menu:
-        vkl::keybuffer.clear();
+        vkl::state().keybuffer.clear();
         break;
     case vk::Left:
     case vk::Up:
@@ -343,7 +343,7 @@ void storekey(std::uint16_t key, Modifiers shift) {
         int code = 0x80 + arrows;
         if (shift.shift) code += 16;
         if (space) code += 32;
-        vkl::keybuffer = byte(code);
+        vkl::state().keybuffer = byte(code);
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
         if ((arrows == 1 || arrows == 2) && !shift.shift && !space && programstarted && hooks.showvirtualscreen)
@@ -371,7 +371,7 @@ void FormKeyUp(std::uint16_t key, Modifiers) {
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
     if (braillekeys) releasestep();
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
-    if (key >= 0x20) vkl::keybuffer = lastchar;
+    if (key >= 0x20) vkl::state().keybuffer = lastchar;
     lastchar.clear();
 }
 

@@ -1,6 +1,8 @@
 // The runtime: screen, PRINT and the commands of a translated program.
 #include "runtime/commands.h"
 
+#include <utility>
+
 #include "localization/cp1250.h"
 #include "runtime/host.h"
 #include "runtime/observer.h"
@@ -18,7 +20,7 @@ namespace vkl {
 namespace {
 Host* theHost = nullptr;
 RuntimeObserver* theObserver = nullptr;
-std::array<std::string, kScreenRows> screen;
+RuntimeState* theState = nullptr;
 } // namespace
 
 void sethost(Host* h) { theHost = h; }
@@ -30,17 +32,11 @@ Host& host() {
 void setobserver(RuntimeObserver* o) { theObserver = o; }
 RuntimeObserver* observer() { return theObserver; }
 
-ScreenCursor cursor;
-std::uint8_t printmode = 0;
-std::string keybuffer;
-bool tonewait = false;
-std::uint8_t lastwave = 1;
-std::int32_t lastduration = 1;
-double lastrnd = 0;
-std::uint32_t rndseed = 0;
-std::array<std::uint8_t, 65536> ram{};
-bool vokalasounds = true;
-std::int32_t sndvolume = 0;
+RuntimeState* setstate(RuntimeState* s) { return std::exchange(theState, s); }
+RuntimeState& state() {
+    if (!theState) throw std::logic_error("runtime state not set");
+    return *theState;
+}
 
 std::int32_t trunc32(double x) {
     if (std::isnan(x)) return 0;
@@ -54,17 +50,17 @@ std::int32_t trunc32(double x) {
 
 // ---------------------------------------------------------------- screen
 
-const std::array<std::string, kScreenRows>& screenlines() { return screen; }
+const std::array<std::string, kScreenRows>& screenlines() { return state().screen; }
 
 void clearscreen() {
-    for (auto& line : screen) line.clear();
+    for (auto& line : state().screen) line.clear();
 }
 
 std::string screentext() {
     std::string out;
     for (int i = 0; i < kScreenRows; ++i) {
         if (i) out += '\n';
-        out += screen[static_cast<std::size_t>(i)];
+        out += state().screen[static_cast<std::size_t>(i)];
     }
     return out;
 }
@@ -72,7 +68,7 @@ std::string screentext() {
 namespace {
 
 void writeAt(int row, int x, const std::string& piece) {
-    std::string& line = screen[static_cast<std::size_t>(row)];
+    std::string& line = state().screen[static_cast<std::size_t>(row)];
     if (line.size() < kScreenColumns) line.resize(kScreenColumns, ' ');
     line.replace(static_cast<std::size_t>(x), piece.size(), piece);
     line.resize(kScreenColumns);
@@ -83,16 +79,16 @@ void newline(int& x, int& y) {
     x = 0;
     if (y > kScreenRows - 1) {
         y = kScreenRows - 1;
-        std::move(screen.begin() + 1, screen.end(), screen.begin());
-        screen.back().clear();
+        std::move(state().screen.begin() + 1, state().screen.end(), state().screen.begin());
+        state().screen.back().clear();
     }
 }
 
 } // namespace
 
 void scrwrite(const std::string& input) {
-    int x = cursor.getcolumn();
-    int y = cursor.getrow();
+    int x = state().cursor.getcolumn();
+    int y = state().cursor.getrow();
     std::string text = input;
     if (x + static_cast<int>(text.size()) > kScreenColumns) {
         do {
@@ -104,7 +100,7 @@ void scrwrite(const std::string& input) {
     }
     writeAt(y, x, text);
     x += static_cast<int>(text.size());
-    switch (printmode) {
+    switch (state().printmode) {
     case 0:
         newline(x, y);
         break;
@@ -116,8 +112,8 @@ void scrwrite(const std::string& input) {
     default:
         break;
     }
-    cursor.setcolumn(static_cast<std::uint8_t>(x));
-    cursor.setrow(static_cast<std::uint8_t>(y));
+    state().cursor.setcolumn(static_cast<std::uint8_t>(x));
+    state().cursor.setrow(static_cast<std::uint8_t>(y));
     host().screenChanged();
 }
 
@@ -128,7 +124,7 @@ constexpr int kPauseMs = 300;
 
 void printtext(const std::string& text, std::uint8_t mode) {
     if (theObserver) theObserver->onPrint(text, mode);
-    printmode = mode;
+    state().printmode = mode;
     scrwrite(text);
     if (text.empty()) return;
     std::size_t i = 0;
@@ -149,17 +145,17 @@ void printtext(const std::string& text, std::uint8_t mode) {
 // ---------------------------------------------------------------- commands
 
 void runreset() {
-    lastwave = 1;
-    lastduration = 1;
-    cursor.setcolumn(0);
+    state().lastwave = 1;
+    state().lastduration = 1;
+    state().cursor.setcolumn(0);
 }
 
 std::string inkey() {
     Host& h = host();
     h.processEvents();
-    if (keybuffer.empty()) h.idle();
+    if (state().keybuffer.empty()) h.idle();
     std::string key;
-    key.swap(keybuffer);
+    key.swap(state().keybuffer);
     if (theObserver && !key.empty()) theObserver->onKey(key);
     return key;
 }
@@ -171,27 +167,24 @@ std::string inputline() {
 }
 
 namespace {
-// The tones whose calls are waiting, outermost first: a call made inside another's wait nests.
-std::vector<snd::ToneJob*> waitedTones;
-
 std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
 } // namespace
 
 void endtonewait() {
-    tonewait = false;
+    state().tonewait = false;
     // Silence now, not when the waits unwind: the key's handler may go on into a modal dialog.
-    for (snd::ToneJob* job : waitedTones) job->stop();
+    for (snd::ToneJob* job : state().waitedTones) job->stop();
 }
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
     if (theObserver) theObserver->onSound(tones, duration, wave);
-    if (!vokalasounds) return;
+    if (!state().vokalasounds) return;
     Host& h = host();
-    int w = wave > 9 ? lastwave : trunc32(wave);
-    int d = duration < 0 ? lastduration : trunc32(duration);
-    lastwave = static_cast<std::uint8_t>(w);
-    lastduration = d;
-    tonewait = true;
+    int w = wave > 9 ? state().lastwave : trunc32(wave);
+    int d = duration < 0 ? state().lastduration : trunc32(duration);
+    state().lastwave = static_cast<std::uint8_t>(w);
+    state().lastduration = d;
+    state().tonewait = true;
     snd::WaveList& bank = h.waves();
     std::vector<snd::Wave*> sounding;
     for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
@@ -201,35 +194,35 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
         snd::Wave& sw = *sounding[i];
         sw.setLooped(true);
         sw.setFrequency(t * 64);
-        sw.setVolume(sndvolume);
+        sw.setVolume(state().sndvolume);
     }
     // The places start together; the duration counts from their first sample.
     std::unique_ptr<snd::ToneJob> job;
     try {
         job = bank.startTones(sounding, std::max(d, 0));
     } catch (...) {
-        tonewait = false;
+        state().tonewait = false;
         throw;
     }
-    waitedTones.push_back(job.get());
+    state().waitedTones.push_back(job.get());
     try {
         h.waitForTone(*job, std::max(d, 0));
     } catch (...) {
-        waitedTones.pop_back();
+        state().waitedTones.pop_back();
         job->stop();
         throw;
     }
-    waitedTones.pop_back();
+    state().waitedTones.pop_back();
     // The end of this call's duration also ends the wait of a call it is nested in.
-    tonewait = false;
+    state().tonewait = false;
     job->stop();
 }
 
 namespace {
 void playOnce(const std::string& name) {
-    if (!vokalasounds) return;
+    if (!state().vokalasounds) return;
     snd::Wave& w = host().waves().find(name);
-    w.setVolume(sndvolume);
+    w.setVolume(state().sndvolume);
     w.play(true);
 }
 } // namespace
@@ -244,24 +237,24 @@ void click(double n) {
     playOnce("click" + std::to_string(trunc32(n)));
 }
 
-std::uint8_t peek(double address) { return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
+std::uint8_t peek(double address) { return state().ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
 
 namespace {
 double draw() {
-    rndseed = rndseed * 134775813u + 1u;
-    return rndseed / 4294967296.0;
+    state().rndseed = state().rndseed * 134775813u + 1u;
+    return state().rndseed / 4294967296.0;
 }
 } // namespace
 
-void randomize() { rndseed = host().clockSeed(); }
+void randomize() { state().rndseed = host().clockSeed(); }
 
 double rnd(double x) {
     if (x > 0) {
         double first = draw();
-        lastrnd = draw();
+        state().lastrnd = draw();
         return first;
     }
-    if (x == 0) return lastrnd;
+    if (x == 0) return state().lastrnd;
     randomize();
     return 0;
 }

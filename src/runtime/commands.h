@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace snd {
+class ToneJob;
+}
+
 namespace vkl {
 
 // An error raised inside a run (a conversion error of val); it ends the run like a missing wave. Its text is
@@ -32,9 +36,6 @@ private:
     std::uint8_t row = 0;    // 0..23
 };
 
-extern ScreenCursor cursor;
-extern std::uint8_t printmode;
-
 // The 24 lines of the screen; a line is empty (never written) or exactly 80 characters.
 const std::array<std::string, kScreenRows>& screenlines();
 // Empties all 24 lines (start-up).
@@ -45,16 +46,29 @@ std::string screentext();
 void scrwrite(const std::string& text);
 void printtext(const std::string& text, std::uint8_t mode);
 
-// --- shared state ---
-extern std::string keybuffer;
-extern bool tonewait;
-extern std::uint8_t lastwave;
-extern std::int32_t lastduration;
-extern double lastrnd;
-extern std::uint32_t rndseed;
-extern std::array<std::uint8_t, 65536> ram;
-extern bool vokalasounds;
-extern std::int32_t sndvolume;
+// Everything the commands read and change besides a program's own variables: the screen, the print cursor,
+// the keys typed ahead, the tone wait, the random generator, the memory image and the sound settings. Whoever
+// runs programs owns one (the main window, a test) and puts it in use with setstate; a new one is the state
+// of a fresh start.
+struct RuntimeState {
+    std::array<std::string, kScreenRows> screen; // a line is empty (never written) or exactly 80 characters
+    ScreenCursor cursor;
+    std::uint8_t printmode = 0;             // the mode of the latest print (0: new line, 1: stay, 2: next zone)
+    std::string keybuffer;                  // key codes typed and not yet taken by inkey
+    bool tonewait = false;                  // a waited tone is sounding; a key or its end clears it
+    std::vector<snd::ToneJob*> waitedTones; // the waits in progress, outermost first (calls nest)
+    std::uint8_t lastwave = 1;
+    std::int32_t lastduration = 1;
+    double lastrnd = 0;
+    std::uint32_t rndseed = 0;
+    std::array<std::uint8_t, 65536> ram{}; // the memory image that PEEK reads; ram.dat keeps it
+    bool vokalasounds = true;              // the program's sounds are on
+    std::int32_t sndvolume = 0;            // hundredths of a decibel, -10000..0
+};
+
+// Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
+RuntimeState* setstate(RuntimeState* s);
+RuntimeState& state();
 
 // --- commands ---
 void runreset();

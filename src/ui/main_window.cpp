@@ -56,6 +56,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("Basic interpreter");
+    previousRuntime_ = vkl::setstate(&runtime_);
 
     screenView = new QPlainTextEdit(this);
     screenView->setObjectName("screenView");
@@ -99,6 +100,7 @@ MainWindow::~MainWindow() {
     vkl::setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
+    vkl::setstate(previousRuntime_);
     speech::setScreenReader(nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
@@ -176,8 +178,8 @@ void MainWindow::FormCreate() {
     speech::usesapi5 = false;
     input::programstarted = false;
     speech::voiceallowed = false;
-    vkl::vokalasounds = true;
-    vkl::sndvolume = 0;
+    vkl::state().vokalasounds = true;
+    vkl::state().sndvolume = 0;
     input::braillekeys = false;
     // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
@@ -195,7 +197,7 @@ void MainWindow::FormCreate() {
     // The Voice item serves while the voice is allowed and the system voice is not in use.
     voiceDialogItem->setEnabled(speech::voiceallowed && !desktopVoiceItem->isChecked());
     // The memory image.
-    vkl::ram.fill(0);
+    vkl::state().ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
     // The sound device and its wave list; the speech audio plays on the same device.
     try {

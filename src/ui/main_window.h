@@ -4,6 +4,7 @@
 #include "app/atspi_screen_reader.h"
 #include "app/qt_host.h"
 #include "app/runtime_log.h"
+#include "runtime/commands.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -90,6 +91,8 @@ private:
     // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
     void preparevoice();
 
+    vkl::RuntimeState runtime_; // the screen, keys, memory image and sound settings of this session
+    vkl::RuntimeState* previousRuntime_ = nullptr;
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
     std::unique_ptr<app::AtspiScreenReader> screenReader_;

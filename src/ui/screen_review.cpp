@@ -177,7 +177,7 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
 
 void showvirtualscreen() {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
-    vkl::keybuffer.clear();
+    vkl::state().keybuffer.clear();
     if (!Form6) Form6 = new ScreenReview;
     Form6->settext(vkl::screentext() + "\n");
     Form6->virtualscrmemo->setFocus();

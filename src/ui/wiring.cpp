@@ -26,8 +26,8 @@ void createDialogs(MainWindow& form1) {
     auto* form5 = new SoundsDialog(&form1);
     SoundDialogHooks& h = form5->hooks;
     h.voiceallowed = &speech::voiceallowed;
-    h.vokalasounds = &vkl::vokalasounds;
-    h.sndvolume = &vkl::sndvolume;
+    h.vokalasounds = &vkl::state().vokalasounds;
+    h.sndvolume = &vkl::state().sndvolume;
     h.playtones = vkl::playtones;
     h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
     h.fillvoicelist = [] { Form4->fillvoicelist(); };

@@ -1,4 +1,5 @@
 // The memory image's size rules, its failed writes, and the data file of a run.
+#include "support/runtime_state.h"
 #include "app/data_files.h"
 #include "runtime/commands.h"
 
@@ -31,10 +32,11 @@ QByteArray pattern(int size) {
 // Runs each test in a fresh working folder, since the data files are named without one.
 class DataFilesTest : public ::testing::Test {
 protected:
+    testing_support::UseRuntimeState runtime;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        vkl::ram.fill(0xEE);
+        vkl::state().ram.fill(0xEE);
     }
     void TearDown() override {
         datafiles::closedatafile();
@@ -53,7 +55,7 @@ TEST_F(DataFilesTest, LoadFillsUpToTheImageSizeAndSaveWritesExactlyIt) {
         ASSERT_EQ(datafiles::loadram(), "") << size;
         const int used = std::min(size, 65536);
         for (int i = 0; i < 65536; ++i)
-            ASSERT_EQ(vkl::ram[i], i < used ? static_cast<std::uint8_t>(image[i]) : 0) << size << " at " << i;
+            ASSERT_EQ(vkl::state().ram[i], i < used ? static_cast<std::uint8_t>(image[i]) : 0) << size << " at " << i;
 
         ASSERT_EQ(datafiles::saveram(), "") << size;
         const QByteArray saved = readAll("ram.dat");
@@ -65,7 +67,7 @@ TEST_F(DataFilesTest, LoadFillsUpToTheImageSizeAndSaveWritesExactlyIt) {
 
 TEST_F(DataFilesTest, NoImageMeansZerosAndIsNoError) {
     EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_TRUE(std::all_of(vkl::ram.begin(), vkl::ram.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(vkl::state().ram.begin(), vkl::state().ram.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(DataFilesTest, AFailedSaveLeavesTheOldImageAndSaysWhy) {
@@ -100,7 +102,7 @@ TEST_F(DataFilesTest, AnImageThatCannotBeReadIsReportedAndNotOverwritten) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     EXPECT_TRUE(datafiles::loadram().contains("ram.dat"));
-    EXPECT_TRUE(std::all_of(vkl::ram.begin(), vkl::ram.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(vkl::state().ram.begin(), vkl::state().ram.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_FALSE(QFileInfo("ram.dat").isFile()); // still the socket, not an image of zeros
     ::close(fd);

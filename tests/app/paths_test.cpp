@@ -1,5 +1,6 @@
 // Where the files are: the portable ready folder against an installation with the user's XDG folders, the
 // look-up of data files, and the main window, memory image and settings started from an installation.
+#include "support/runtime_state.h"
 #include "app/paths.h"
 
 #include "ui/main_window.h"
@@ -27,6 +28,7 @@ namespace {
 // root/work (the working folder, made current). The layout in use is restored afterwards.
 class PathsTest : public ::testing::Test {
 protected:
+    testing_support::UseRuntimeState runtime;
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const char* d : {"bin", "share/vokala", "home", "work", "links"}) ASSERT_TRUE(QDir(root.path()).mkpath(d));
@@ -158,9 +160,9 @@ TEST_F(PathsTest, TheMemoryImageStaysInTheWorkingFolderOnlyWhenItIsThereOrTheFol
 
 TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMadeWhenMissing) {
     useInstalled();
-    vkl::ram.fill(0);
+    vkl::state().ram.fill(0);
     EXPECT_EQ(datafiles::loadram(), "");
-    vkl::ram[7] = 42;
+    vkl::state().ram[7] = 42;
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
     EXPECT_FALSE(QFileInfo::exists(at("work/ram.dat")));
@@ -174,7 +176,7 @@ TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMade
     QByteArray image(100, 'x');
     writeAll(at("work/ram.dat"), image);
     EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_EQ(vkl::ram[7], 'x');
+    EXPECT_EQ(vkl::state().ram[7], 'x');
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_EQ(QFileInfo(at("work/ram.dat")).size(), 65536);
     EXPECT_EQ(readAll(at("data/vokala/ram.dat")).at(7), 42);

@@ -9,6 +9,7 @@
 #include "ui/voice_dialog.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
+#include "support/runtime_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,9 +36,8 @@ using testing_support::writeAll;
 namespace {
 
 void resetStartupState() {
+    vkl::state() = vkl::RuntimeState{};
     speech::voiceallowed = false;
-    vkl::vokalasounds = true;
-    vkl::sndvolume = 0;
     input::braillekeys = false;
 }
 
@@ -64,6 +64,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath("vokala.ini");
     QAction desktopVoiceItem, brailleKeyboardItem;
+    testing_support::UseRuntimeState runtime;
 };
 
 } // namespace
@@ -97,8 +98,8 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         EXPECT_EQ(speech::voiceallowed, c.withVoices);
         EXPECT_EQ(readAll(path), c.file);
         // everything else keeps its start-up value
-        EXPECT_TRUE(vkl::vokalasounds);
-        EXPECT_EQ(vkl::sndvolume, 0);
+        EXPECT_TRUE(vkl::state().vokalasounds);
+        EXPECT_EQ(vkl::state().sndvolume, 0);
         EXPECT_FALSE(input::braillekeys);
         EXPECT_FALSE(desktopVoiceItem.isChecked());
     }
@@ -133,8 +134,8 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         brailleKeyboardItem.setChecked(!c.braillekeys);
         settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
         EXPECT_EQ(speech::voiceallowed, c.voiceallowed) << c.name;
-        EXPECT_EQ(vkl::vokalasounds, c.vokalasounds) << c.name;
-        EXPECT_EQ(vkl::sndvolume, c.sndvolume) << c.name;
+        EXPECT_EQ(vkl::state().vokalasounds, c.vokalasounds) << c.name;
+        EXPECT_EQ(vkl::state().sndvolume, c.sndvolume) << c.name;
         EXPECT_EQ(input::braillekeys, c.braillekeys) << c.name;
         EXPECT_EQ(desktopVoiceItem.isChecked(), c.sapi5) << c.name;
         EXPECT_EQ(brailleKeyboardItem.isChecked(), c.braillekeys) << c.name;
@@ -145,8 +146,8 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
 TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     writeAll(path, "[Voice]\nvoiceallowed=1\nsapi5=1\nperson=Jakub\n");
     speech::voiceallowed = false;
-    vkl::vokalasounds = false;
-    vkl::sndvolume = -200;
+    vkl::state().vokalasounds = false;
+    vkl::state().sndvolume = -200;
     input::braillekeys = true;
     settings::savesettings();
     settings::savesapi5(false);
@@ -155,7 +156,7 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
               "[keyboard]\nbraillekeys=1\n");
     settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
     EXPECT_FALSE(desktopVoiceItem.isChecked());
-    EXPECT_EQ(vkl::sndvolume, -200);
+    EXPECT_EQ(vkl::state().sndvolume, -200);
 }
 
 TEST_F(SettingsTest, LanguageRoundTrips) {

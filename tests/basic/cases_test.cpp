@@ -72,10 +72,8 @@ TEST_P(CaseFile, RunsAsExpected) {
     Case c = readcase(fs::path(VOKALA_SOURCE_DIR "/tests/basic/cases") / (GetParam() + ".bas"));
     ASSERT_FALSE(c.expected.empty()) << "a case without expectations tests nothing";
     loc::language = loc::kEnglish;
-    vkl::runreset();
-    vkl::cursor.setrow(0);
-    vkl::clearscreen();
     TranscriptHost host;
+    vkl::runreset();
     host.time_.tm_hour = c.hour;
     host.keys.assign(c.keys.begin(), c.keys.end());
     host.inputs.assign(c.inputs.begin(), c.inputs.end());

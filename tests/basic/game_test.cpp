@@ -49,11 +49,8 @@ struct Outcome {
 };
 
 Outcome record(const Script& script, const std::function<void()>& program) {
-    vkl::keybuffer.clear();
-    vkl::clearscreen();
-    vkl::cursor.setrow(0);
-    vkl::runreset();
     TranscriptHost host;
+    vkl::runreset();
     host.keys.assign(script.keys.begin(), script.keys.end());
     host.time_.tm_hour = script.hour;
     if (script.melody) host.seed = seedfor(script.melody);

@@ -1,4 +1,5 @@
 // Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
+#include "support/runtime_state.h"
 #include "speech/speech.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -33,11 +34,10 @@ std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 // A main window with its read-only screen memo, the filter installed on both.
 class KeyboardTest : public ::testing::Test {
 protected:
+    testing_support::UseRuntimeState runtime;
     void SetUp() override {
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
-        vkl::keybuffer.clear();
-        vkl::tonewait = false;
         input::lastchar.clear();
         input::braillekeys = false;
         input::chord.clear();
@@ -121,11 +121,11 @@ TEST_F(KeyboardTest, ControlKeysAndTypedCharacters) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        vkl::keybuffer = "z";
+        vkl::state().keybuffer = "z";
         press(c.key, QString::fromUtf8(c.text), c.mods);
-        EXPECT_EQ(vkl::keybuffer, c.afterPress);
+        EXPECT_EQ(vkl::state().keybuffer, c.afterPress);
         release(c.key, QString::fromUtf8(c.text), c.mods);
-        EXPECT_EQ(vkl::keybuffer, c.afterRelease);
+        EXPECT_EQ(vkl::state().keybuffer, c.afterRelease);
         EXPECT_FALSE(input::isKeyDown(input::virtualKey(c.key)));
     }
     EXPECT_EQ(exits, 0);
@@ -141,11 +141,11 @@ TEST_F(KeyboardTest, AltF4SavesAndExits) {
 TEST_F(KeyboardTest, OverlappingLettersDeliverAtTheirReleases) {
     press(Qt::Key_A, "a");
     press(Qt::Key_B, "b");
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::keybuffer, "b");
+    EXPECT_EQ(vkl::state().keybuffer, "b");
     release(Qt::Key_B, "b");
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
 }
 
 TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
@@ -168,14 +168,14 @@ TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vkl::keybuffer = "z";
+        vkl::state().keybuffer = "z";
         press(c.modifier, {}, c.mods);
-        EXPECT_EQ(vkl::keybuffer, "") << "a modifier's press still empties the buffer";
+        EXPECT_EQ(vkl::state().keybuffer, "") << "a modifier's press still empties the buffer";
         press(c.pressed, QString::fromUtf8(c.typed), c.mods);
         release(c.modifier, {}, c.mods);
-        EXPECT_EQ(vkl::keybuffer, "");
+        EXPECT_EQ(vkl::state().keybuffer, "");
         release(c.released, QString::fromUtf8(c.releasedText));
-        EXPECT_EQ(vkl::keybuffer, c.delivered);
+        EXPECT_EQ(vkl::state().keybuffer, c.delivered);
         input::releaseAllKeys();
     }
 }
@@ -190,24 +190,24 @@ TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
     // A key sent to the window itself (nothing focused inside it) is handled too.
     QTest::sendKeyEvent(QTest::Press, &window, Qt::Key_Return, QString("\r"), Qt::NoModifier);
     EXPECT_EQ(speechRec.stops, 3);
-    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
 }
 
 TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     press(Qt::Key_A, "a");
     for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
     EXPECT_TRUE(input::isKeyDown(0x41));
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
     EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::keybuffer, "a");
+    EXPECT_EQ(vkl::state().keybuffer, "a");
     EXPECT_FALSE(input::isKeyDown(0x41));
 
     // A held arrow repeats its code, as any held key repeats.
     press(Qt::Key_Left);
-    vkl::keybuffer.clear();
+    vkl::state().keybuffer.clear();
     autoRepeat(Qt::Key_Left, {});
-    EXPECT_EQ(vkl::keybuffer, b(0x84));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x84));
 }
 
 // ---------------------------------------------------------------- arrow chords
@@ -241,40 +241,40 @@ TEST_F(KeyboardTest, ArrowChordCodes) {
         for (int k : c.held) input::setKeyDown(k, true);
         input::setKeyDown(Space, c.space);
         input::FormKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
-        EXPECT_EQ(vkl::keybuffer, b(c.code));
+        EXPECT_EQ(vkl::state().keybuffer, b(c.code));
     }
 }
 
 TEST_F(KeyboardTest, ArrowChordThroughEvents) {
     press(Qt::Key_Left);
-    EXPECT_EQ(vkl::keybuffer, b(0x84));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x84));
     press(Qt::Key_Up);
-    EXPECT_EQ(vkl::keybuffer, b(0x85));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x85));
     release(Qt::Key_Up);
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
     release(Qt::Key_Left);
 
     press(Qt::Key_Space, " ");
     press(Qt::Key_Up, {}, Qt::ShiftModifier);
-    EXPECT_EQ(vkl::keybuffer, b(0xB1));
+    EXPECT_EQ(vkl::state().keybuffer, b(0xB1));
 }
 
 TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
     input::FormKeyDown(input::vk::Up, {});
-    EXPECT_EQ(vkl::keybuffer, b(0x81));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x81));
     EXPECT_EQ(screens, 0);
 
     input::programstarted = true;
     // The virtual screen empties keybuffer when it opens.
     input::setKeyHooks({[this] {
                             ++screens;
-                            vkl::keybuffer.clear();
+                            vkl::state().keybuffer.clear();
                         },
                         {},
                         {}});
     input::FormKeyDown(input::vk::Down, {});
     EXPECT_EQ(screens, 1);
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
 
     input::FormKeyDown(input::vk::Up, Modifiers{.shift = true});
     input::setKeyDown(input::vk::Space, true);
@@ -283,14 +283,14 @@ TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
     input::setKeyDown(input::vk::Left, true);
     input::FormKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 1);
-    EXPECT_EQ(vkl::keybuffer, b(0x85));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x85));
 
     // Declining leaves the code for the program.
     input::setKeyHooks({[this] { ++screens; }, {}, {}});
     input::releaseAllKeys();
     input::FormKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 2);
-    EXPECT_EQ(vkl::keybuffer, b(0x81));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x81));
 }
 
 TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
@@ -298,7 +298,7 @@ TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
     host.scheduled.push_back({100, [] { input::FormKeyDown(0x41, {}); }});
     vkl::playtones({440}, 3000, 1);
     EXPECT_EQ(host.now, 100);
-    EXPECT_FALSE(vkl::tonewait);
+    EXPECT_FALSE(vkl::state().tonewait);
     EXPECT_FALSE(host.timerRunning());
     ASSERT_EQ(host.recorder().events.size(), 2u);
     EXPECT_EQ(host.recorder().events[1].kind, snd::WaveEvent::Stop);
@@ -333,9 +333,9 @@ TEST_F(KeyboardTest, AKeyReachesTheBufferEvenWhenTheSpeechCannotStop) {
     speech::setRecorder(&failing);
     press(Qt::Key_A, "a");
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::keybuffer, "a");
+    EXPECT_EQ(vkl::state().keybuffer, "a");
     press(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
     // Told after the key has been stored, once per key.
     EXPECT_EQ(errors, (std::vector<std::string>{"could not stop the speech", "could not stop the speech"}));
     speech::setRecorder(&speechRec);
@@ -434,14 +434,14 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
         SCOPED_TRACE(c.chord);
         for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
         EXPECT_EQ(input::chord, c.chord);
-        vkl::keybuffer = "z";
+        vkl::state().keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
         Qt::Key first = *c.keys.begin();
         first == Qt::Key_Space ? release(first, " ") : releaseDot(first);
-        EXPECT_EQ(vkl::keybuffer, c.delivered);
+        EXPECT_EQ(vkl::state().keybuffer, c.delivered);
         for (auto it = c.keys.begin() + 1; it != c.keys.end(); ++it) {
             *it == Qt::Key_Space ? release(*it, " ") : releaseDot(*it);
-            EXPECT_EQ(vkl::keybuffer, "");
+            EXPECT_EQ(vkl::state().keybuffer, "");
         }
     }
 }
@@ -452,7 +452,7 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
     autoRepeat(Qt::Key_D, "d");
     EXPECT_EQ(input::chord, "12");
     releaseDot(Qt::Key_D);
-    EXPECT_EQ(vkl::keybuffer, "b");
+    EXPECT_EQ(vkl::state().keybuffer, "b");
 }
 
 TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
@@ -463,7 +463,7 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
         for (Qt::Key k : keys) pressDot(k);
         releaseDot(*keys.begin());
-        std::string got = vkl::keybuffer;
+        std::string got = vkl::state().keybuffer;
         for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
         return got;
     };
@@ -482,20 +482,20 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_D}), "2");
     // Enter delivers its code and ends the prefix.
     press(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
     EXPECT_EQ(input::currentprefix, "");
     release(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::keybuffer, b(0x0D));
+    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
     // A letter that is no dot key ends the prefix and delivers nothing; so does Space, typing a space.
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Q, "q");
     release(Qt::Key_Q, "q");
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
     EXPECT_EQ(input::currentprefix, "");
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Space, " ");
     release(Qt::Key_Space, " ");
-    EXPECT_EQ(vkl::keybuffer, " ");
+    EXPECT_EQ(vkl::state().keybuffer, " ");
     EXPECT_EQ(input::currentprefix, "");
 }
 

@@ -109,18 +109,18 @@ inline std::uint32_t findSeed(int calls, const std::function<bool(const std::vec
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::keybuffer.clear();
-        vkl::vokalasounds = true;
-        vkl::sndvolume = 0;
-        vkl::tonewait = false;
+        vkl::state().keybuffer.clear();
+        vkl::state().vokalasounds = true;
+        vkl::state().sndvolume = 0;
+        vkl::state().tonewait = false;
         vkl::clearscreen();
-        vkl::cursor.setrow(0);
-        vkl::cursor.setcolumn(0);
+        vkl::state().cursor.setrow(0);
+        vkl::state().cursor.setcolumn(0);
         vkl::runreset();
     }
     void TearDown() override {
-        vkl::vokalasounds = true;
-        vkl::keybuffer.clear();
+        vkl::state().vokalasounds = true;
+        vkl::state().keybuffer.clear();
     }
 
     Transcript run(const Lines& keys) {

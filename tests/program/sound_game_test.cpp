@@ -190,7 +190,7 @@ const Lines kTour = {"", "a", " ", "/", "", "e", "'", "/", " ", "l", "k", ";", "
 
 TEST_F(ProgramTest, SoundsOffKeepTextsKeysAndOrderOfStates) {
     Transcript on = run(kTour);
-    vkl::vokalasounds = false;
+    vkl::state().vokalasounds = false;
     vkl::runreset();
     Transcript off = run(kTour);
 

@@ -15,18 +15,18 @@ namespace {
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::vokalasounds = true;
-        vkl::sndvolume = 0;
-        vkl::keybuffer.clear();
+        vkl::state().vokalasounds = true;
+        vkl::state().sndvolume = 0;
+        vkl::state().keybuffer.clear();
         vkl::runreset();
     }
-    void TearDown() override { vkl::vokalasounds = true; }
+    void TearDown() override { vkl::state().vokalasounds = true; }
     std::vector<WaveEvent>& events() { return host.recorder().events; }
     FakeHost host;
 };
 
 TEST_F(Commands, ChordPlaysOneLoopedWavePerPlaceAndStopsThemAfterTheDuration) {
-    vkl::sndvolume = -300;
+    vkl::state().sndvolume = -300;
     vkl::playtones({300, 355.9, 0}, 150, 8);
     ASSERT_EQ(events().size(), 6u);
     const char* names[] = {"snd18", "snd28", "snd38"};
@@ -41,7 +41,7 @@ TEST_F(Commands, ChordPlaysOneLoopedWavePerPlaceAndStopsThemAfterTheDuration) {
         EXPECT_EQ(events()[static_cast<std::size_t>(i + 3)].name, names[i]);
     }
     EXPECT_EQ(host.now, 150);
-    EXPECT_FALSE(vkl::tonewait);
+    EXPECT_FALSE(vkl::state().tonewait);
     EXPECT_FALSE(host.timerRunning());
 }
 
@@ -66,7 +66,7 @@ TEST_F(Commands, WaveAboveNineAndNegativeDurationTakeTheLastOnes) {
 
 TEST_F(Commands, SoundsOffSilencesTonesBeepsAndClicksAndKeepsTheLastValues) {
     vkl::playtones({440}, 150, 3);
-    vkl::vokalasounds = false;
+    vkl::state().vokalasounds = false;
     events().clear();
     long long before = host.now;
     vkl::playtones({440}, 3000, 5);
@@ -74,19 +74,19 @@ TEST_F(Commands, SoundsOffSilencesTonesBeepsAndClicksAndKeepsTheLastValues) {
     vkl::click(6);
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(host.now, before);
-    EXPECT_EQ(vkl::lastwave, 3);
-    EXPECT_EQ(vkl::lastduration, 150);
+    EXPECT_EQ(vkl::state().lastwave, 3);
+    EXPECT_EQ(vkl::state().lastduration, 150);
 }
 
 TEST_F(Commands, AKeyDuringALongChordEndsItAtOnce) {
     host.scheduled.push_back({200, [] {
-                                  vkl::keybuffer = "a";
+                                  vkl::state().keybuffer = "a";
                                   vkl::endtonewait(); // what every key press does
                               }});
     vkl::playtones({300, 400, 500}, 3000, 8);
     EXPECT_EQ(host.now, 200);
     EXPECT_EQ(events().back().kind, WaveEvent::Stop);
-    EXPECT_EQ(vkl::keybuffer, "a");
+    EXPECT_EQ(vkl::state().keybuffer, "a");
 }
 
 TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
@@ -107,12 +107,12 @@ TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
             ASSERT_NE(last, nullptr) << name;
             EXPECT_EQ(last->kind, WaveEvent::Stop) << name << " keeps sounding after place " << failing << " failed";
         }
-        EXPECT_FALSE(vkl::tonewait);
+        EXPECT_FALSE(vkl::state().tonewait);
     }
 }
 
 TEST_F(Commands, BeepAndClickPlayOnceAndWaitAtTheSoundVolume) {
-    vkl::sndvolume = -2000;
+    vkl::state().sndvolume = -2000;
     vkl::beep();
     vkl::click(16.8);
     ASSERT_EQ(events().size(), 2u);
@@ -135,41 +135,41 @@ TEST_F(Commands, MissingWaveRaisesItsName) {
 }
 
 TEST_F(Commands, InkeyTakesTheKeyAndReturnsEmptyWhenNoneIsPending) {
-    vkl::keybuffer = "x";
+    vkl::state().keybuffer = "x";
     EXPECT_EQ(vkl::inkey(), "x");
-    EXPECT_EQ(vkl::keybuffer, "");
+    EXPECT_EQ(vkl::state().keybuffer, "");
     host.keys = {"", "q"};
-    vkl::lastwave = 4;
+    vkl::state().lastwave = 4;
     EXPECT_EQ(vkl::inkey(), "");
-    EXPECT_EQ(vkl::lastwave, 4);
+    EXPECT_EQ(vkl::state().lastwave, 4);
     EXPECT_EQ(vkl::inkey(), "q");
 }
 
 TEST_F(Commands, RunResetKeepsTheRowAndTheKey) {
-    vkl::cursor.setrow(7);
-    vkl::cursor.setcolumn(33);
-    vkl::keybuffer = "k";
-    vkl::lastwave = 5;
+    vkl::state().cursor.setrow(7);
+    vkl::state().cursor.setcolumn(33);
+    vkl::state().keybuffer = "k";
+    vkl::state().lastwave = 5;
     vkl::runreset();
-    EXPECT_EQ(vkl::cursor.getrow(), 7);
-    EXPECT_EQ(vkl::cursor.getcolumn(), 0);
-    EXPECT_EQ(vkl::keybuffer, "k");
-    EXPECT_EQ(vkl::lastwave, 1);
-    EXPECT_EQ(vkl::lastduration, 1);
+    EXPECT_EQ(vkl::state().cursor.getrow(), 7);
+    EXPECT_EQ(vkl::state().cursor.getcolumn(), 0);
+    EXPECT_EQ(vkl::state().keybuffer, "k");
+    EXPECT_EQ(vkl::state().lastwave, 1);
+    EXPECT_EQ(vkl::state().lastduration, 1);
 }
 
 TEST_F(Commands, PeekReadsTheMemoryImage) {
-    vkl::ram[50730] = 1;
-    vkl::ram[65535] = 9;
+    vkl::state().ram[50730] = 1;
+    vkl::state().ram[65535] = 9;
     EXPECT_EQ(vkl::peek(50730.7), 1);
     EXPECT_EQ(vkl::peek(65535), 9);
-    vkl::ram[50730] = 0;
-    vkl::ram[65535] = 0;
+    vkl::state().ram[50730] = 0;
+    vkl::state().ram[65535] = 0;
 }
 
 TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
-    vkl::rndseed = 0;
-    vkl::lastrnd = 0;
+    vkl::state().rndseed = 0;
+    vkl::state().lastrnd = 0;
     EXPECT_EQ(vkl::rnd(0), 0.0);
     double first = vkl::rnd(1);
     EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0);               // seed 0 → 1
@@ -177,7 +177,7 @@ TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
     EXPECT_DOUBLE_EQ(vkl::rnd(0), 134775814.0 / 4294967296.0);
     host.seed = 77;
     vkl::rnd(-1);
-    EXPECT_EQ(vkl::rndseed, 77u);
+    EXPECT_EQ(vkl::state().rndseed, 77u);
 }
 
 TEST_F(Commands, TimeString) {

@@ -55,13 +55,13 @@ private:
 class Observer : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::vokalasounds = true;
-        vkl::keybuffer.clear();
+        vkl::state().vokalasounds = true;
+        vkl::state().keybuffer.clear();
         vkl::clearscreen();
-        vkl::cursor.setrow(0);
+        vkl::state().cursor.setrow(0);
         vkl::runreset();
     }
-    void TearDown() override { vkl::vokalasounds = true; }
+    void TearDown() override { vkl::state().vokalasounds = true; }
     FakeHost host;
 };
 
@@ -71,7 +71,7 @@ TEST_F(Observer, EveryCommandReportsWithItsValuesAsPassedBeforeItActs) {
     vkl::playtones({202.5, 0}, -1, 12);
     vkl::beep();
     vkl::click(16.8);
-    vkl::keybuffer = "x";
+    vkl::state().keybuffer = "x";
     EXPECT_EQ(vkl::inkey(), "x");
     host.keys = {""};
     EXPECT_EQ(vkl::inkey(), ""); // a poll that finds no key reports nothing
@@ -94,7 +94,7 @@ TEST_F(Observer, EveryCommandReportsWithItsValuesAsPassedBeforeItActs) {
 
 TEST_F(Observer, SoundsOffStillReportEveryCommand) {
     Recorder seen(host);
-    vkl::vokalasounds = false;
+    vkl::state().vokalasounds = false;
     vkl::playtones({440}, 3000, 5);
     vkl::beep();
     vkl::click(6);

@@ -12,12 +12,12 @@ class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
         vkl::clearscreen();
-        vkl::cursor.setcolumn(0);
-        vkl::cursor.setrow(0);
+        vkl::state().cursor.setcolumn(0);
+        vkl::state().cursor.setrow(0);
     }
     void at(int col, int row) {
-        vkl::cursor.setcolumn(static_cast<std::uint8_t>(col));
-        vkl::cursor.setrow(static_cast<std::uint8_t>(row));
+        vkl::state().cursor.setcolumn(static_cast<std::uint8_t>(col));
+        vkl::state().cursor.setrow(static_cast<std::uint8_t>(row));
     }
     static std::string line(int r) { return vkl::screenlines()[static_cast<std::size_t>(r)]; }
     FakeHost host;
@@ -35,7 +35,7 @@ TEST_F(Screen, WrappingTable) {
     for (const auto& c : cases) {
         SetUp();
         at(c.col, c.row);
-        vkl::printmode = static_cast<std::uint8_t>(c.mode);
+        vkl::state().printmode = static_cast<std::uint8_t>(c.mode);
         vkl::scrwrite(std::string(static_cast<std::size_t>(c.length), 'x'));
         int r = c.row;
         for (std::size_t i = 0; i < c.pieces.size(); ++i, ++r) {
@@ -45,14 +45,14 @@ TEST_F(Screen, WrappingTable) {
             EXPECT_EQ(l.substr(static_cast<std::size_t>(start), c.pieces[i]), std::string(c.pieces[i], 'x'));
             EXPECT_EQ(l.find_first_not_of(' ', static_cast<std::size_t>(start) + c.pieces[i]), std::string::npos);
         }
-        EXPECT_EQ(vkl::cursor.getcolumn(), c.endCol) << c.length;
-        EXPECT_EQ(vkl::cursor.getrow(), c.endRow) << c.length;
+        EXPECT_EQ(vkl::state().cursor.getcolumn(), c.endCol) << c.length;
+        EXPECT_EQ(vkl::state().cursor.getrow(), c.endRow) << c.length;
     }
 }
 
 TEST_F(Screen, OverwriteKeepsTheRestOfTheRow) {
     at(0, 0);
-    vkl::printmode = 1;
+    vkl::state().printmode = 1;
     vkl::scrwrite("abcdef");
     at(2, 0);
     vkl::scrwrite("XY");
@@ -63,8 +63,8 @@ TEST_F(Screen, OverwriteKeepsTheRestOfTheRow) {
 TEST_F(Screen, ScrollingOnTheLastRow) {
     at(0, 23);
     vkl::printtext("top", 0);
-    EXPECT_EQ(vkl::cursor.getrow(), 23);
-    EXPECT_EQ(vkl::cursor.getcolumn(), 0);
+    EXPECT_EQ(vkl::state().cursor.getrow(), 23);
+    EXPECT_EQ(vkl::state().cursor.getcolumn(), 0);
     EXPECT_EQ(line(22).substr(0, 3), "top");
     EXPECT_EQ(line(23), "");
     ASSERT_EQ(vkl::screenlines().size(), 24u);
@@ -74,7 +74,7 @@ TEST_F(Screen, ScrollingOnTheLastRow) {
     at(0, 0);
     vkl::printtext("first", 0);
     at(0, 23);
-    vkl::printmode = 1;
+    vkl::state().printmode = 1;
     vkl::scrwrite(std::string(170, 'y'));                                       // 80 + 80 + 10: two scrolls
     for (int r = 0; r < 24; ++r) EXPECT_NE(line(r).substr(0, 5), "first") << r; // scrolled off the top
     EXPECT_EQ(line(21), std::string(80, 'y'));
@@ -85,18 +85,18 @@ TEST_F(Screen, ScrollingOnTheLastRow) {
 TEST_F(Screen, FullRowInModeOneThenNextTextStartsOnTheNextRow) {
     at(0, 0);
     vkl::printtext(std::string(80, 'a'), 1);
-    EXPECT_EQ(vkl::cursor.getcolumn(), 80);
+    EXPECT_EQ(vkl::state().cursor.getcolumn(), 80);
     vkl::printtext("b", 1);
     EXPECT_EQ(line(1).substr(0, 1), "b");
-    EXPECT_EQ(vkl::cursor.getrow(), 1);
-    EXPECT_EQ(vkl::cursor.getcolumn(), 1);
+    EXPECT_EQ(vkl::state().cursor.getrow(), 1);
+    EXPECT_EQ(vkl::state().cursor.getcolumn(), 1);
 }
 
 TEST_F(Screen, EmptyTextPadsTheRowAndSaysNothing) {
     at(0, 4);
     vkl::printtext("", 0);
     EXPECT_EQ(line(4), std::string(80, ' '));
-    EXPECT_EQ(vkl::cursor.getrow(), 5);
+    EXPECT_EQ(vkl::state().cursor.getrow(), 5);
     EXPECT_TRUE(host.spoken.empty());
 }
 
@@ -112,8 +112,8 @@ TEST_F(Screen, ModeTwoZones) {
         SetUp();
         at(c.start, 0);
         vkl::printtext("", 2);
-        EXPECT_EQ(vkl::cursor.getcolumn(), c.expected) << c.start;
-        EXPECT_EQ(vkl::cursor.getrow(), c.row) << c.start;
+        EXPECT_EQ(vkl::state().cursor.getcolumn(), c.expected) << c.start;
+        EXPECT_EQ(vkl::state().cursor.getrow(), c.row) << c.start;
     }
 }
 

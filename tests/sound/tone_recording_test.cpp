@@ -22,7 +22,7 @@ public:
     }
     snd::WaveList& waves() override { return *list; }
     void waitForTone(snd::ToneJob& job, int) override {
-        while (vkl::tonewait && !job.done()) {
+        while (vkl::state().tonewait && !job.done()) {
             if (duringWait) duringWait();
             mixOnePeriod();
         }
@@ -49,14 +49,7 @@ private:
     std::vector<float> out_;
 };
 
-class ToneRecording : public ::testing::Test {
-protected:
-    void SetUp() override {
-        vkl::vokalasounds = true;
-        vkl::sndvolume = 0;
-        vkl::runreset();
-    }
-};
+class ToneRecording : public ::testing::Test {};
 
 TEST_F(ToneRecording, PulsesLastTheirDurationInTheOutputAndAKeyEndsAChordWithinOnePeriod) {
     LoopbackHost host;

@@ -4,6 +4,7 @@
 #include "runtime/host.h"
 #include "sound/recording_wave_bank.h"
 #include "runtime/commands.h"
+#include "support/runtime_state.h"
 
 #include <deque>
 #include <functional>
@@ -29,6 +30,10 @@ public:
         vkl::sethost(this);
     }
     ~FakeHost() override { vkl::sethost(nullptr); }
+
+    // The runtime state of the test's session, fresh for each host.
+    UseRuntimeState runtime;
+    vkl::RuntimeState& state = runtime.state;
 
     // --- script and clock
     // Delivered one per idle(): the player presses a key while polled; "" stands for a poll that finds none.
@@ -63,7 +68,7 @@ public:
         const std::optional<long long> outer = timerDeadline_;
         timerDeadline_ = deadline;
         runDue();
-        while (vkl::tonewait && now < deadline) {
+        while (vkl::state().tonewait && now < deadline) {
             long long next = deadline;
             for (auto& s : scheduled)
                 if (s.first < next) next = s.first;
@@ -75,9 +80,9 @@ public:
     void idle() override {
         ++idles;
         runDue();
-        if (!vkl::keybuffer.empty()) return;
+        if (!vkl::state().keybuffer.empty()) return;
         if (keys.empty()) throw ScriptEnded();
-        vkl::keybuffer = keys.front();
+        vkl::state().keybuffer = keys.front();
         keys.pop_front();
     }
     void sleepMs(int ms) override {

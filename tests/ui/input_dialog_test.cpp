@@ -52,7 +52,7 @@ protected:
         speech::voiceready = true;
         speech::worddelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
-        vkl::vokalasounds = true;
+        vkl::state().vokalasounds = true;
         input::braillekeys = false;
         input::chord.clear();
         input::currentprefix.clear();

@@ -61,7 +61,7 @@ protected:
     // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
     static void quiet() {
         speech::voiceallowed = false;
-        vkl::vokalasounds = false;
+        vkl::state().vokalasounds = false;
     }
     // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
     testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
@@ -130,10 +130,10 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
                           form.voiceDialogItem->isEnabled(), form.desktopVoiceItem->isEnabled(),
                           form.helpmenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
                           form.brailleKeyboardItem->isEnabled()});
-        if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken
+        if (vkl::state().keybuffer.empty()) vkl::state().keybuffer = "+"; // after the space has been taken
     });
     probe.start();
-    vkl::keybuffer = " "; // skips the rules at the first question
+    vkl::state().keybuffer = " "; // skips the rules at the first question
     form.startItemClick();
     probe.stop();
 
@@ -151,8 +151,8 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     EXPECT_TRUE(screen.contains("hotovo"));
 
     // A second run continues below "hotovo" from column 0.
-    int row = vkl::cursor.getrow();
-    vkl::keybuffer = " ";
+    int row = vkl::state().cursor.getrow();
+    vkl::state().keybuffer = " ";
     probe.start();
     form.startItemClick();
     probe.stop();
@@ -202,7 +202,7 @@ TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
 TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
     MainWindow form;
     quiet();
-    vkl::vokalasounds = true;
+    vkl::state().vokalasounds = true;
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
     form.startItemClick();
@@ -228,19 +228,19 @@ TEST_F(UserProgram, AProgramThatNeverWaitsLeavesExitWorking) {
     write("10 IF PEEK(7) = 0 THEN 10\n20 PRINT \"out\"\n");
     QTimer::singleShot(100, [&] {
         form.exitItemClick();
-        vkl::ram[7] = 1;
+        vkl::state().ram[7] = 1;
     });
     form.startItemClick();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(QFileInfo("ram.dat").size(), 65536); // Exit saved the memory image during the loop
     EXPECT_EQ(screen(form), (QStringList{"out", "hotovo"}));
-    vkl::ram[7] = 0;
+    vkl::state().ram[7] = 0;
 }
 
 TEST_F(MainWindowTest, AnErrorInsideARunPassesToTheCaller) {
     MainWindow form;
     quiet();
-    vkl::vokalasounds = true;
+    vkl::state().vokalasounds = true;
     form.wavelist->load({});                                // every wave is missing: the opening chord fails
     EXPECT_THROW(form.startItemClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
 }
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, AnErrorInsideARunPassesToTheCaller) {
 TEST_F(MainWindowTest, AnErrorThatEscapesARunThroughTheMenu) {
     MainWindow form;
     quiet();
-    vkl::vokalasounds = true;
+    vkl::state().vokalasounds = true;
     form.wavelist->load({});
     form.startItem->trigger();
     QCoreApplication::processEvents(); // the Start command is queued
@@ -268,8 +268,8 @@ TEST_F(MainWindowTest, ExitWhenIdleSavesTheMemoryImageAndCloses) {
     ram.write(QByteArray(100, 7));
     ram.close();
     MainWindow form;
-    EXPECT_EQ(vkl::ram[99], 7);
-    EXPECT_EQ(vkl::ram[100], 0);
+    EXPECT_EQ(vkl::state().ram[99], 7);
+    EXPECT_EQ(vkl::state().ram[100], 0);
     form.show();
     form.exitItemClick();
     EXPECT_FALSE(form.isVisible());
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) 
     {
         MainWindow form;
         speech::voiceallowed = true;
-        vkl::vokalasounds = true;
+        vkl::state().vokalasounds = true;
         form.voiceDialogItem->setEnabled(true);
 
         form.desktopVoiceItem->trigger(); // on
@@ -442,8 +442,8 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWit
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
         EXPECT_EQ(loc::language, loc::kSlovak);
-        EXPECT_TRUE(speech::voiceallowed && vkl::vokalasounds);
-        EXPECT_EQ(vkl::sndvolume, 0);
+        EXPECT_TRUE(speech::voiceallowed && vkl::state().vokalasounds);
+        EXPECT_EQ(vkl::state().sndvolume, 0);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
         EXPECT_EQ(ended, 0);
         EXPECT_TRUE(form.startItem->isEnabled());
@@ -477,10 +477,11 @@ TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface)
         form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
         QObject::connect(&key, &QTimer::timeout, [] {
-            if (vkl::keybuffer.empty()) vkl::keybuffer = "+"; // after the space has been taken: the game ends
+            if (vkl::state().keybuffer.empty())
+                vkl::state().keybuffer = "+"; // after the space has been taken: the game ends
         });
         key.start(20);
-        vkl::keybuffer = " "; // skips the rules
+        vkl::state().keybuffer = " "; // skips the rules
         form.startItemClick();
         EXPECT_EQ(form.voiceDialogItem->isEnabled(), c.voiceitem) << c.name;
         EXPECT_TRUE(form.startItem->isEnabled()) << c.name;
@@ -514,7 +515,7 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
             input::FormKeyDown(0x41, {});
             input::FormKeyPress(key[0]);
             input::FormKeyUp(0x41, {});
-            EXPECT_EQ(vkl::keybuffer, key) << "every key reaches the key buffer";
+            EXPECT_EQ(vkl::state().keybuffer, key) << "every key reaches the key buffer";
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();

@@ -47,9 +47,9 @@ protected:
         speech::voiceready = true;
         speech::worddelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
-        vkl::vokalasounds = true;
-        vkl::ram[50730] = 0;
-        vkl::keybuffer.clear();
+        vkl::state().vokalasounds = true;
+        vkl::state().ram[50730] = 0;
+        vkl::state().keybuffer.clear();
         vkl::clearscreen();
         reviewatedge = false;
         delete Form6;
@@ -64,9 +64,9 @@ protected:
     }
 
     static void writeLine(int row, const std::string& text) {
-        vkl::printmode = 1;
-        vkl::cursor.setrow(static_cast<std::uint8_t>(row));
-        vkl::cursor.setcolumn(0);
+        vkl::state().printmode = 1;
+        vkl::state().cursor.setrow(static_cast<std::uint8_t>(row));
+        vkl::state().cursor.setcolumn(0);
         vkl::scrwrite(text);
     }
     // The dialog shown without its modal loop, holding the screen as showvirtualscreen gives it.
@@ -94,7 +94,7 @@ std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
 }
 
 TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfScreen) {
-    vkl::keybuffer = "\x81";
+    vkl::state().keybuffer = "\x81";
     bool visibleInside = false;
     QTimer::singleShot(0, [&] {
         visibleInside = Form6->isVisible();
@@ -104,7 +104,7 @@ TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfSc
     showvirtualscreen();
     EXPECT_TRUE(visibleInside);
     EXPECT_FALSE(Form6->isVisible());
-    EXPECT_EQ(vkl::keybuffer, "") << "the arrow that opened the review must not reach the program";
+    EXPECT_EQ(vkl::state().keybuffer, "") << "the arrow that opened the review must not reach the program";
     EXPECT_EQ(take(), concat({kSignal, {"async Screen", "stop"}, kSignal, {"speak end of screen"}}));
     ASSERT_EQ(host.recorder().events.size(), 8u);
     EXPECT_EQ(host.recorder().events[0].frequency, 300 * 64);
@@ -127,10 +127,10 @@ TEST_F(VirtualScreen, HoldsTheTwentyFourLinesEachEndedByALineBreak) {
 }
 
 TEST_F(VirtualScreen, MemoryFlagKeepsTheReviewClosedAndTheKeyForTheProgram) {
-    vkl::ram[50730] = 1;
-    vkl::keybuffer = "\x81";
+    vkl::state().ram[50730] = 1;
+    vkl::state().keybuffer = "\x81";
     showvirtualscreen();
-    EXPECT_EQ(vkl::keybuffer, "\x81");
+    EXPECT_EQ(vkl::state().keybuffer, "\x81");
     EXPECT_TRUE(take().empty());
     EXPECT_TRUE(host.recorder().events.empty());
 }
