@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "ui/wiring.h"
+#include "speech/speech_state.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
             return app::checkprogram(outcome.program);
         }
     }
+    // Made before the application object: the engines are released when that goes.
+    speech::SpeechState speech;
+    speech::setstate(&speech);
     QApplication application(argc, argv);
     // Before the main window reads its settings and data files.
     paths::use(paths::layoutfor(paths::fromProcess()));

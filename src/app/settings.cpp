@@ -53,8 +53,8 @@ void savelanguage() { ini().writeInteger("environment", "language", loc::languag
 void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
     IniFile f = ini();
     if (!f.exists()) {
-        speech::voiceallowed = speech::olderInterfaceAvailable();
-        f.writeBool("voice", "voiceallowed", speech::voiceallowed);
+        speech::state().voiceAllowed = speech::olderInterfaceAvailable();
+        f.writeBool("voice", "voiceallowed", speech::state().voiceAllowed);
         return;
     }
     // A file that is there but cannot be read gives every setting its default, as missing keys do, and
@@ -67,7 +67,7 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
         bool sapi5 = false;
     } v;
     const auto apply = [&](const Values& x) {
-        speech::voiceallowed = x.voiceallowed;
+        speech::state().voiceAllowed = x.voiceallowed;
         vkl::state().vokalasounds = x.vokalasounds;
         vkl::state().sndvolume = x.sndvolume;
         input::braillekeys = x.braillekeys;
@@ -89,7 +89,7 @@ void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
 
 void savesettings() {
     IniFile f = ini();
-    f.writeBool("voice", "voiceallowed", speech::voiceallowed);
+    f.writeBool("voice", "voiceallowed", speech::state().voiceAllowed);
     f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
     f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
     f.writeBool("keyboard", "braillekeys", input::braillekeys);
@@ -116,7 +116,7 @@ void writevoicesettings(const speech::VoiceSettings& v) {
 }
 
 void loadvoicesettings() {
-    if (!speech::voiceallowed) return;
+    if (!speech::state().voiceAllowed) return;
     const speech::VoiceSettings v = readvoicesettings();
     if (v.person.empty()) return;
     if (!Form4->applyvoicesettings(v)) {

@@ -39,7 +39,7 @@ std::int64_t nowMs() {
 // synthesis, which the wait must cover as well or it would end before the speech has begun.
 void waitForVoiceEngine() {
     pump();
-    while (sapi4speaking || (ttscentral && ttscentral->AudioPending())) waitEvents();
+    while (state().engineSpeaking || (state().engine && state().engine->AudioPending())) waitEvents();
 }
 
 // Speech Dispatcher may lose an end event (a module that crashes, a daemon restarted): the wait is bounded
@@ -54,10 +54,10 @@ void waitForSystemVoice(const std::string& text) {
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     pump();
-    while (sapi5speaking) {
+    while (state().systemVoiceSpeaking) {
         const std::int64_t left = deadline - nowMs();
         if (left <= 0) {
-            sapi5speaking = false;
+            state().systemVoiceSpeaking = false;
             obs::speechLog("timeout", loc::fromCp1250(text));
             std::fprintf(stderr, "vokala: the system voice did not report the end of a text within %lld ms\n",
                          static_cast<long long>(limit));
@@ -74,14 +74,14 @@ void waitForSystemVoice(const std::string& text) {
 bool onSystemVoice(const std::function<void(SystemVoice&)>& call) {
     std::string reason;
     try {
-        call(*voice5);
+        call(*state().systemVoice);
         return true;
     } catch (const std::exception& e) {
         reason = e.what();
     }
     if (reconnectSystemVoice(reason)) {
         try {
-            call(*voice5);
+            call(*state().systemVoice);
             return true;
         } catch (const std::exception& e) {
             reason = e.what();
@@ -99,7 +99,7 @@ bool toSystemVoice(const char* event, const std::string& text, bool ssml) {
 
 void toVoiceEngine(const char* event, const std::string& text) {
     obs::speechLog(event, loc::fromCp1250(text));
-    check(ttscentral->TextData(text), "TextData");
+    check(state().engine->TextData(text), "TextData");
 }
 
 // The name of a character: the first entry listing its code. A character no entry lists has no name.
@@ -127,15 +127,15 @@ void speak(const std::string& text) {
         recorder->onSpeak(text, true);
         return;
     }
-    if (usesapi5) {
-        if (text.empty() || !voice5) return;
-        sapi5speaking = true;
+    if (state().systemVoiceInUse) {
+        if (text.empty() || !state().systemVoice) return;
+        state().systemVoiceSpeaking = true;
         if (toSystemVoice("speak", text, false)) {
             waitForSystemVoice(text);
             return;
         }
     }
-    if (!voiceallowed || text.empty() || !ttscentral) return;
+    if (!state().voiceAllowed || text.empty() || !state().engine) return;
     toVoiceEngine("speak", text);
     waitForVoiceEngine();
 }
@@ -147,10 +147,10 @@ void speakasync(const std::string& text) {
         return;
     }
     if (text.empty()) return;
-    if (usesapi5) {
-        if (!voice5 || toSystemVoice("speakasync", text, false)) return;
+    if (state().systemVoiceInUse) {
+        if (!state().systemVoice || toSystemVoice("speakasync", text, false)) return;
     }
-    if (voiceallowed && ttscentral) toVoiceEngine("speakasync", text);
+    if (state().voiceAllowed && state().engine) toVoiceEngine("speakasync", text);
 }
 
 void speakchar(const std::string& text) {
@@ -159,16 +159,16 @@ void speakchar(const std::string& text) {
         recorder->onSpeakChar(text);
         return;
     }
-    if (!voiceready) return;
+    if (!state().voiceReady) return;
     if (text.empty() || (text.size() == 1 && text[0] == '\0')) return;
     const auto first = static_cast<unsigned char>(text[0]);
     if (text.size() == 1 && iscapital(first, 2) && hooks.capitalTone) hooks.capitalTone();
     const std::string* name = keyName(first);
     if (!name || name->empty()) return;
-    if (usesapi5) {
-        if (!voice5 || toSystemVoice("speakchar", *name, true)) return;
+    if (state().systemVoiceInUse) {
+        if (!state().systemVoice || toSystemVoice("speakchar", *name, true)) return;
     }
-    if (!ttscentral) return;
+    if (!state().engine) return;
     toVoiceEngine("speakchar", *name);
     waitForVoiceEngine();
 }
@@ -179,15 +179,15 @@ void stopspeech() {
         recorder->onStop();
         return;
     }
-    if (usesapi5) {
-        if (!voice5) return;
+    if (state().systemVoiceInUse) {
+        if (!state().systemVoice) return;
         obs::speechLog("stop", "");
         if (onSystemVoice([](SystemVoice& v) { v.purge(); })) return;
     }
     // A text still in synthesis counts as speaking: the stop must reach it before its audio starts.
-    if (voiceready && ttscentral && (sapi4speaking || ttscentral->AudioPending())) {
+    if (state().voiceReady && state().engine && (state().engineSpeaking || state().engine->AudioPending())) {
         obs::speechLog("stop", "");
-        check(ttscentral->AudioReset(), "AudioReset");
+        check(state().engine->AudioReset(), "AudioReset");
     }
 }
 

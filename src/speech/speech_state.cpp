@@ -6,31 +6,28 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <stdexcept>
+#include <utility>
 
 namespace speech {
 
-bool usesapi5 = false;
-bool voiceallowed = false;
-bool voiceready = false;
-bool sapi4speaking = false;
-bool sapi5speaking = false;
-std::set<char> worddelimiters;
+namespace {
+SpeechState* theState = nullptr;
+} // namespace
 
-std::unique_ptr<TtsEnum> ttsenum;
-std::unique_ptr<TtsEngine> ttscentral;
-std::optional<TtsModeInfo> ttsmode;
-std::uint32_t sinkkey = 0;
-std::uint32_t curspeed = 0, minspeed = 0, maxspeed = 0;
-std::uint16_t curpitch = 0, minpitch = 0, maxpitch = 0;
-std::uint32_t curvolume = 0, minvolume = 0, maxvolume = 0;
-std::unique_ptr<SystemVoice> voice5;
+SpeechState* setstate(SpeechState* s) { return std::exchange(theState, s); }
+SpeechState& state() {
+    if (!theState) throw std::logic_error("speech state not set");
+    return *theState;
+}
+bool hasstate() { return theState != nullptr; }
 
 namespace {
 
 class EngineEventSink : public TtsNotifySink {
 public:
-    void AudioStart(std::uint64_t) override { sapi4speaking = true; }
-    void AudioStop(std::uint64_t) override { sapi4speaking = false; }
+    void AudioStart(std::uint64_t) override { state().engineSpeaking = true; }
+    void AudioStop(std::uint64_t) override { state().engineSpeaking = false; }
 };
 
 PcmStreamFactory speechAudio;
@@ -39,9 +36,9 @@ TrackView* view = nullptr; // the voice dialog while it exists
 std::function<void(const std::string&)> systemVoiceLost;
 
 void releaseOlder() {
-    ttscentral.reset();
-    ttsenum.reset();
-    ttsmode.reset();
+    state().engine.reset();
+    state().enumerator.reset();
+    state().mode.reset();
 }
 
 // Get and one set test that the attribute can be set at all; only then are the extremes probed. The
@@ -58,9 +55,9 @@ template <typename T, typename Get, typename Set> bool probe(Get get, Set set, T
 }
 
 void bindSink(bool withSapi5) {
-    if (withSapi5 && voice5) {
-        voice5->onStreamStart = [] { sapi5speaking = true; };
-        voice5->onStreamEnd = [] { sapi5speaking = false; };
+    if (withSapi5 && state().systemVoice) {
+        state().systemVoice->onStreamStart = [] { state().systemVoiceSpeaking = true; };
+        state().systemVoice->onStreamEnd = [] { state().systemVoiceSpeaking = false; };
     }
 }
 
@@ -80,9 +77,9 @@ void speechinit(const std::function<std::unique_ptr<TtsEnum>()>& createEnumerato
     }
     releaseOlder();
     try {
-        ttsenum = createEnumerator();
+        state().enumerator = createEnumerator();
     } catch (...) {
-        ttsenum.reset();
+        state().enumerator.reset();
     }
 }
 
@@ -98,77 +95,78 @@ void speechinit() {
 void setTrackView(TrackView* v) { view = v; }
 TrackView* trackView() { return view; }
 
-bool olderInterfaceAvailable() { return ttsenum != nullptr; }
+bool olderInterfaceAvailable() { return state().enumerator != nullptr; }
 
 void setSpeechAudio(PcmStreamFactory makeStream) { speechAudio = std::move(makeStream); }
 
 void selectvoice() {
-    if (!ttsenum || !ttsmode) return;
-    if (voiceready && ttscentral) check(ttscentral->UnRegister(sinkkey), "UnRegister");
-    ttscentral.reset();
+    SpeechState& st = state();
+    if (!st.enumerator || !st.mode) return;
+    if (st.voiceReady && st.engine) check(st.engine->UnRegister(st.sinkKey), "UnRegister");
+    st.engine.reset();
     // The old engine's audio went with it, and its AudioStop can no longer reach the sink.
-    sapi4speaking = false;
+    st.engineSpeaking = false;
     std::unique_ptr<TtsEngine> engine;
-    check(ttsenum->Select(ttsmode->modeId, engine), "Select");
+    check(st.enumerator->Select(st.mode->modeId, engine), "Select");
     if (!engine) throw SpeechError(E_FAIL, "Select: no engine");
-    ttscentral = std::move(engine);
-    voiceready = true;
-    TtsEngine& e = *ttscentral;
+    st.engine = std::move(engine);
+    st.voiceReady = true;
+    TtsEngine& e = *st.engine;
     TrackView* form = view;
 
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.SpeedGet(v); },
-                             [&](std::uint32_t v) { return e.SpeedSet(v); }, curspeed, minspeed, maxspeed, 0u,
+                             [&](std::uint32_t v) { return e.SpeedSet(v); }, st.speed, st.minSpeed, st.maxSpeed, 0u,
                              0xFFFFFFFFu) &&
         form)
-        form->showTrack(Track::speed, {minspeed, maxspeed, static_cast<int>(curspeed),
-                                       static_cast<int>(static_cast<std::uint32_t>(maxspeed - minspeed) / 10)});
+        form->showTrack(Track::speed, {st.minSpeed, st.maxSpeed, static_cast<int>(st.speed),
+                                       static_cast<int>(static_cast<std::uint32_t>(st.maxSpeed - st.minSpeed) / 10)});
     if (probe<std::uint16_t>([&](std::uint16_t& v) { return e.PitchGet(v); },
-                             [&](std::uint16_t v) { return e.PitchSet(v); }, curpitch, minpitch, maxpitch,
+                             [&](std::uint16_t v) { return e.PitchSet(v); }, st.pitch, st.minPitch, st.maxPitch,
                              std::uint16_t{0}, std::uint16_t{0xFFFF}) &&
         form)
-        form->showTrack(Track::pitch, {minpitch, maxpitch, curpitch,
-                                       static_cast<int>(static_cast<std::uint16_t>(maxpitch - minpitch) / 10)});
+        form->showTrack(Track::pitch, {st.minPitch, st.maxPitch, st.pitch,
+                                       static_cast<int>(static_cast<std::uint16_t>(st.maxPitch - st.minPitch) / 10)});
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.VolumeGet(v); },
-                             [&](std::uint32_t v) { return e.VolumeSet(v); }, curvolume, minvolume, maxvolume, 0u,
+                             [&](std::uint32_t v) { return e.VolumeSet(v); }, st.volume, st.minVolume, st.maxVolume, 0u,
                              0xFFFFFFFFu) &&
         form) {
         // The bar shows the high byte of the left channel.
-        form->showTrack(Track::volume, {(minvolume >> 8) & 0xFF, (maxvolume >> 8) & 0xFF,
-                                        static_cast<int>((curvolume >> 8) & 0xFF), std::nullopt});
+        form->showTrack(Track::volume, {(st.minVolume >> 8) & 0xFF, (st.maxVolume >> 8) & 0xFF,
+                                        static_cast<int>((st.volume >> 8) & 0xFF), std::nullopt});
     }
     if (form) form->enableTracks();
-    check(ttscentral->Register(&notifysink(), sinkkey), "Register");
+    check(st.engine->Register(&notifysink(), st.sinkKey), "Register");
 }
 
 std::string setSystemVoiceInUse(bool checked) {
-    usesapi5 = checked;
-    voiceready = checked;
-    if (!checked || voice5) return {};
+    state().systemVoiceInUse = checked;
+    state().voiceReady = checked;
+    if (!checked || state().systemVoice) return {};
     std::string error;
-    voice5 = systemVoiceFactory(error);
-    if (!voice5) return "The system voice (Speech Dispatcher) cannot be reached: " + error;
+    state().systemVoice = systemVoiceFactory(error);
+    if (!state().systemVoice) return "The system voice (Speech Dispatcher) cannot be reached: " + error;
     bindSink(true);
     return {};
 }
 
 void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::string& error)> factory) {
     systemVoiceFactory = std::move(factory);
-    voice5.reset();
+    state().systemVoice.reset();
 }
 
 bool reconnectSystemVoice(std::string& error) {
-    voice5.reset();
-    voice5 = systemVoiceFactory(error);
-    if (!voice5) return false;
+    state().systemVoice.reset();
+    state().systemVoice = systemVoiceFactory(error);
+    if (!state().systemVoice) return false;
     bindSink(true);
     return true;
 }
 
 void fallBackFromSystemVoice(const std::string& reason) {
-    voice5.reset();
-    usesapi5 = false;
-    voiceready = ttscentral != nullptr;
-    sapi5speaking = false;
+    state().systemVoice.reset();
+    state().systemVoiceInUse = false;
+    state().voiceReady = state().engine != nullptr;
+    state().systemVoiceSpeaking = false;
     const std::string message =
         "The system voice (Speech Dispatcher) stopped working: " + reason + ". Speech goes on with the chosen voice.";
     if (systemVoiceLost) systemVoiceLost(message);
@@ -178,8 +176,9 @@ void fallBackFromSystemVoice(const std::string& reason) {
 void setSystemVoiceLostHook(std::function<void(const std::string&)> hook) { systemVoiceLost = std::move(hook); }
 
 void speechshutdown() {
+    if (!hasstate()) return;
     releaseOlder();
-    voice5.reset();
+    state().systemVoice.reset();
 }
 
 } // namespace speech

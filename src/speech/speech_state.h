@@ -17,12 +17,6 @@
 
 namespace speech {
 
-extern bool usesapi5;      // the system voice (Speech Dispatcher) is in use
-extern bool voiceallowed;  // the user allows the voice; gates the older interface in speak/speakasync
-extern bool voiceready;    // an engine is ready
-extern bool sapi4speaking; // the voice engine's audio is playing
-extern bool sapi5speaking; // the system voice is speaking
-
 // The key-name table read by speakchar; it lives in the common library, where the loader fills it.
 using common::EchoKey;
 using common::echokeys;
@@ -45,25 +39,42 @@ struct TrackSetting {
     std::optional<int> tick;
 };
 
-// Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
-extern std::set<char> worddelimiters;
+// Which voice speaks and in what state it is: the voice engine with its chosen voice, the system voice, and
+// what the user allows. The program owns one for its whole run (tests one per test) and puts it in use with
+// setstate; the speech operations and the dialogs work on the one in use.
+struct SpeechState {
+    bool systemVoiceInUse = false;    // the system voice (Speech Dispatcher) speaks rather than the voice engine
+    bool voiceAllowed = false;        // the user allows the voice; gates the voice engine in speak/speakasync
+    bool voiceReady = false;          // an engine is ready
+    bool engineSpeaking = false;      // the voice engine's audio is playing
+    bool systemVoiceSpeaking = false; // the system voice is speaking
+    // Characters at which a spoken word ends: carriage return, space and comma (set up with the voice dialog).
+    std::set<char> wordDelimiters;
 
-// --- the voice engine (espeak-ng, or a scripted engine in tests)
-extern std::unique_ptr<TtsEnum> ttsenum;      // null: the voice engine is not available
-extern std::unique_ptr<TtsEngine> ttscentral; // the selected engine (its attributes are its own)
-extern std::optional<TtsModeInfo> ttsmode;    // the mode last chosen in the voice list
-extern std::uint32_t sinkkey;
-extern std::uint32_t curspeed, minspeed, maxspeed;
-extern std::uint16_t curpitch, minpitch, maxpitch;
-extern std::uint32_t curvolume, minvolume, maxvolume;
+    // The voice engine (espeak-ng, or a scripted engine in tests). The engine goes before its enumerator.
+    std::unique_ptr<TtsEnum> enumerator; // null: the voice engine is not available
+    std::unique_ptr<TtsEngine> engine;   // the selected engine (its attributes are its own)
+    std::optional<TtsModeInfo> mode;     // the mode last chosen in the voice list
+    std::uint32_t sinkKey = 0;
+    // The engine's attributes as selectvoice found them: the value and its range.
+    std::uint32_t speed = 0, minSpeed = 0, maxSpeed = 0;
+    std::uint16_t pitch = 0, minPitch = 0, maxPitch = 0;
+    std::uint32_t volume = 0, minVolume = 0, maxVolume = 0;
 
-// --- the system voice (Speech Dispatcher, or a recording double in tests); null until connected
-extern std::unique_ptr<SystemVoice> voice5;
+    // The system voice (Speech Dispatcher, or a recording double in tests); null until connected.
+    std::unique_ptr<SystemVoice> systemVoice;
+};
 
-// The one notification sink: AudioStart sets sapi4speaking, AudioStop clears it.
+// Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
+SpeechState* setstate(SpeechState* s);
+SpeechState& state();
+// Whether a state is in use (the shutdown at the application's end may come after its owner has gone).
+bool hasstate();
+
+// The one notification sink: AudioStart sets engineSpeaking, AudioStop clears it.
 TtsNotifySink& notifysink();
 
-// Forgets every engine object, then creates the espeak-ng enumerator; a failure leaves ttsenum null and
+// Forgets every engine object, then creates the espeak-ng enumerator; a failure leaves enumerator null and
 // is not reported. Call once at start-up, before the settings are read.
 void speechinit();
 // As speechinit, with the enumerator made by the given function (tests pass a ScriptedEnum).
@@ -86,11 +97,11 @@ public:
 void setTrackView(TrackView* view);
 TrackView* trackView();
 
-// Selects ttsmode as the engine, probes its speed, pitch and volume into the voice dialog's track bars and
-// registers the sink. Does nothing without ttsenum or ttsmode; a failed engine call raises SpeechError.
+// Selects mode as the engine, probes its speed, pitch and volume into the voice dialog's track bars and
+// registers the sink. Does nothing without enumerator or mode; a failed engine call raises SpeechError.
 void selectvoice();
 
-// The check mark of the system-voice menu item: usesapi5 and voiceready take it. Switching on connects to
+// The check mark of the system-voice menu item: systemVoiceInUse and voiceReady take it. Switching on connects to
 // Speech Dispatcher once; when it cannot be reached the answer is the message to show (empty: fine), and
 // the speech operations then stay silent with the system voice instead of waiting.
 std::string setSystemVoiceInUse(bool checked);
@@ -100,7 +111,7 @@ void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::strin
 // The system voice failed (its daemon went away): connects it afresh. False, with the reason, when it
 // cannot be reached.
 bool reconnectSystemVoice(std::string& error);
-// The system voice is gone for good: speech goes on with the chosen voice (usesapi5 cleared, voiceready
+// The system voice is gone for good: speech goes on with the chosen voice (systemVoiceInUse cleared, voiceReady
 // as the voice engine allows), and the hook below hears of it once, with the message to show.
 void fallBackFromSystemVoice(const std::string& reason);
 // Told when speech has fallen back from the system voice (default: a line on standard error). The

@@ -130,7 +130,7 @@ std::string InputDialog::wordat(int position) const {
     const QString text = inputedit->text();
     for (int i = position; i >= 0 && i < text.size(); ++i) {
         const std::string c = cp(QString(text.at(i)));
-        if (c.empty() || speech::worddelimiters.count(c[0])) break;
+        if (c.empty() || speech::state().wordDelimiters.count(c[0])) break;
         word += c;
     }
     return word;

@@ -174,10 +174,10 @@ void MainWindow::FormCreate() {
     vkl::clearscreen();
     showscreen();
     // Unit-level state before the settings are read, so that a missing entry leaves its default.
-    speech::voiceready = false;
-    speech::usesapi5 = false;
+    speech::state().voiceReady = false;
+    speech::state().systemVoiceInUse = false;
     input::programstarted = false;
-    speech::voiceallowed = false;
+    speech::state().voiceAllowed = false;
     vkl::state().vokalasounds = true;
     vkl::state().sndvolume = 0;
     input::braillekeys = false;
@@ -195,7 +195,7 @@ void MainWindow::FormCreate() {
     std::string problem = speech::setSystemVoiceInUse(desktopVoiceItem->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
     // The Voice item serves while the voice is allowed and the system voice is not in use.
-    voiceDialogItem->setEnabled(speech::voiceallowed && !desktopVoiceItem->isChecked());
+    voiceDialogItem->setEnabled(speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
     // The memory image.
     vkl::state().ram.fill(0);
     if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
@@ -280,7 +280,7 @@ void MainWindow::setRunItemsEnabled(bool enabled) {
     soundsItem->setEnabled(enabled);
     environmentItem->setEnabled(enabled);
     // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
-    voiceDialogItem->setEnabled(enabled && speech::voiceallowed && !desktopVoiceItem->isChecked());
+    voiceDialogItem->setEnabled(enabled && speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
     desktopVoiceItem->setEnabled(enabled);
     helpmenu->menuAction()->setEnabled(enabled);
 }
@@ -311,8 +311,8 @@ void MainWindow::runprogram() {
 }
 
 void MainWindow::preparevoice() {
-    if (speech::voiceallowed) settings::loadvoicesettings();
-    if (!speech::voiceready && speech::voiceallowed) {
+    if (speech::state().voiceAllowed) settings::loadvoicesettings();
+    if (!speech::state().voiceReady && speech::state().voiceAllowed) {
         speech::selectvoice();
         settings::savevoicesettings();
         settings::loadvoicesettings();
@@ -323,7 +323,7 @@ void MainWindow::systemvoicelost(const QString& message) {
     // The check mark follows the interface in use; the settings file keeps the choice, so the next start
     // tries the system voice again.
     desktopVoiceItem->setChecked(false);
-    if (!running_) voiceDialogItem->setEnabled(speech::voiceallowed);
+    if (!running_) voiceDialogItem->setEnabled(speech::state().voiceAllowed);
     // The voice is ready before the message box, whose own loop may run handlers that speak.
     preparevoice();
     showmessage(message);

@@ -107,7 +107,7 @@ void ScreenReview::edgerule(bool atend) {
 }
 
 bool ScreenReview::virtualscrmemoKeyDown(QKeyEvent* event) {
-    if (speech::voiceready) {
+    if (speech::state().voiceReady) {
         speech::stopspeech();
         if (event->key() == Qt::Key_F2) {
             speech::speak(loc::GetString(31) + " " + std::to_string(caretline() + 1) + ", " + loc::GetString(32) + " " +
@@ -123,7 +123,7 @@ bool ScreenReview::virtualscrmemoKeyDown(QKeyEvent* event) {
 
 void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = modifiersAtPress_.released(*event);
-    if (!speech::voiceready) return;
+    if (!speech::state().voiceReady) return;
     const int key = event->key();
     const int line = caretline();
     // A screen reader reads the caret's line, character or word itself; the edge clicks stay ours.
@@ -150,7 +150,7 @@ void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
     std::string reviewword;
     for (int i = p; i < length; ++i) {
         const char c = charat(i);
-        if (speech::worddelimiters.count(c)) break;
+        if (speech::state().wordDelimiters.count(c)) break;
         reviewword += c;
     }
     if (!reviewword.empty()) speech::speak(reviewword);

@@ -171,9 +171,9 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
          std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
         w->installEventFilter(this);
 
-    // voiceallowed has been read from the ini file by the main window's start-up just before.
-    if (voiceallowed) guarded(this, [this] { fillvoicelist(); });
-    worddelimiters = {'\r', ' ', ','};
+    // voiceAllowed has been read from the ini file by the main window's start-up just before.
+    if (speech::state().voiceAllowed) guarded(this, [this] { fillvoicelist(); });
+    speech::state().wordDelimiters = {'\r', ' ', ','};
 }
 
 VoiceDialog::~VoiceDialog() {
@@ -182,11 +182,12 @@ VoiceDialog::~VoiceDialog() {
 }
 
 void VoiceDialog::fillvoicelist() {
-    if (!ttsenum) return;
+    if (!speech::state().enumerator) return;
     voicelist->clear();
-    check(ttsenum->Reset(), "Reset");
+    check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
-    while (ttsenum->Next(mode)) voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    while (speech::state().enumerator->Next(mode))
+        voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
     if (voicelist->count() == 0) return;
     const auto jakub = voicelist->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     voicelist->setCurrentRow(jakub.isEmpty() ? 0 : voicelist->row(jakub.first()));
@@ -194,18 +195,18 @@ void VoiceDialog::fillvoicelist() {
 }
 
 void VoiceDialog::voicelistClick() {
-    if (!ttsenum) return;
-    if (isActiveWindow() && ttscentral) {
+    if (!speech::state().enumerator) return;
+    if (isActiveWindow() && speech::state().engine) {
         obs::speechLog("stop", "voice list");
-        check(ttscentral->AudioReset(), "AudioReset");
+        check(speech::state().engine->AudioReset(), "AudioReset");
     }
     const int row = voicelist->currentRow();
     if (row < 0) return;
-    check(ttsenum->Reset(), "Reset");
+    check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
     for (int i = 0; i <= row; ++i)
-        if (!ttsenum->Next(mode)) return; // the engine lists fewer modes than the list shows
-    ttsmode = mode;
+        if (!speech::state().enumerator->Next(mode)) return; // the engine lists fewer modes than the list shows
+    speech::state().mode = mode;
     if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voicelist->currentItem()->text()));
 }
 
@@ -216,18 +217,19 @@ void VoiceDialog::enableTrackBars() {
 }
 
 void VoiceDialog::silenceIfActive() {
-    if (isActiveWindow() && ttscentral) {
+    if (isActiveWindow() && speech::state().engine) {
         obs::speechLog("stop", "voice dialog");
-        check(ttscentral->AudioReset(), "AudioReset");
+        check(speech::state().engine->AudioReset(), "AudioReset");
     }
 }
 
 void VoiceDialog::trackChange(QSlider* bar, const char* tag, int factor) {
     guarded(this, [&] {
         const int p = bar->value();
-        if (ttscentral) {
-            check(ttscentral->AudioReset(), "AudioReset");
-            check(ttscentral->Inject("\\" + std::string(tag) + "=" + std::to_string(p * factor) + "\\"), "Inject");
+        if (speech::state().engine) {
+            check(speech::state().engine->AudioReset(), "AudioReset");
+            check(speech::state().engine->Inject("\\" + std::string(tag) + "=" + std::to_string(p * factor) + "\\"),
+                  "Inject");
         }
         if (isActiveWindow() && !leftToReader(Said::SliderValue)) speak(std::to_string(p));
     });
@@ -305,13 +307,13 @@ void VoiceDialog::done(int result) {
 void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
                           const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
     if (!Form4) return;
-    if (!voiceallowed) {
+    if (!speech::state().voiceAllowed) {
         QMessageBox::information(Form4->parentWidget(), QString::fromStdString(mainWindowCaption),
                                  QString::fromStdString(loc::GetStringUtf8(18)));
         return;
     }
     loadvoicesettings();
-    if (!voiceready) {
+    if (!speech::state().voiceReady) {
         selectvoice();
         savevoicesettings();
         loadvoicesettings();

@@ -25,7 +25,7 @@ void createDialogs(MainWindow& form1) {
     new VoiceDialog(&form1);
     auto* form5 = new SoundsDialog(&form1);
     SoundDialogHooks& h = form5->hooks;
-    h.voiceallowed = &speech::voiceallowed;
+    h.voiceallowed = &speech::state().voiceAllowed;
     h.vokalasounds = &vkl::state().vokalasounds;
     h.sndvolume = &vkl::state().sndvolume;
     h.playtones = vkl::playtones;

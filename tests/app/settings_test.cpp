@@ -37,7 +37,7 @@ namespace {
 
 void resetStartupState() {
     vkl::state() = vkl::RuntimeState{};
-    speech::voiceallowed = false;
+    speech::state().voiceAllowed = false;
     input::braillekeys = false;
 }
 
@@ -91,11 +91,11 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
     for (const auto& c : cases) {
         QFile::remove(path);
         resetStartupState();
-        speech::voiceallowed = !c.withVoices;
+        speech::state().voiceAllowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
         desktopVoiceItem.setChecked(false);
         settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
-        EXPECT_EQ(speech::voiceallowed, c.withVoices);
+        EXPECT_EQ(speech::state().voiceAllowed, c.withVoices);
         EXPECT_EQ(readAll(path), c.file);
         // everything else keeps its start-up value
         EXPECT_TRUE(vkl::state().vokalasounds);
@@ -129,11 +129,11 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
     for (const auto& c : cases) {
         writeAll(path, c.file);
         resetStartupState();
-        speech::voiceallowed = !c.voiceallowed;
+        speech::state().voiceAllowed = !c.voiceallowed;
         desktopVoiceItem.setChecked(!c.sapi5);
         brailleKeyboardItem.setChecked(!c.braillekeys);
         settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
-        EXPECT_EQ(speech::voiceallowed, c.voiceallowed) << c.name;
+        EXPECT_EQ(speech::state().voiceAllowed, c.voiceallowed) << c.name;
         EXPECT_EQ(vkl::state().vokalasounds, c.vokalasounds) << c.name;
         EXPECT_EQ(vkl::state().sndvolume, c.sndvolume) << c.name;
         EXPECT_EQ(input::braillekeys, c.braillekeys) << c.name;
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
 
 TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     writeAll(path, "[Voice]\nvoiceallowed=1\nsapi5=1\nperson=Jakub\n");
-    speech::voiceallowed = false;
+    speech::state().voiceAllowed = false;
     vkl::state().vokalasounds = false;
     vkl::state().sndvolume = -200;
     input::braillekeys = true;
@@ -216,7 +216,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         speech::speechinit([] { return voices({"Eva", "Jakub", "Zuzana"}); });
-        speech::voiceallowed = true;
+        speech::state().voiceAllowed = true;
         form = std::make_unique<VoiceDialog>();
         ASSERT_EQ(Form4, form.get());
         ASSERT_EQ(form->voicelist->count(), 3);
@@ -230,7 +230,7 @@ protected:
     void TearDown() override {
         form.reset();
         speech::speechinit([] { return std::unique_ptr<speech::TtsEnum>(); });
-        speech::voiceready = false;
+        speech::state().voiceReady = false;
         app::endProcess = previousEnd;
         SettingsTest::TearDown();
     }
@@ -256,9 +256,9 @@ TEST_F(VoiceSettingsTest, LoadSelectsTheSavedVoiceWhateverItsCaseAndSetsThePosit
     writeAll(path, "[voice]\nvoiceallowed=1\nperson=zUZANA\npitch=60\nspeed=200\nvolume=128\n");
     settings::loadvoicesettings();
     EXPECT_EQ(form->voicelist->currentRow(), 2);
-    ASSERT_TRUE(speech::ttsmode);
-    EXPECT_EQ(speech::ttsmode->modeName, "Zuzana");
-    EXPECT_TRUE(speech::voiceready);
+    ASSERT_TRUE(speech::state().mode);
+    EXPECT_EQ(speech::state().mode->modeName, "Zuzana");
+    EXPECT_TRUE(speech::state().voiceReady);
     EXPECT_EQ(form->pitchtb->value(), 60);
     EXPECT_EQ(form->speedtb->value(), 200);
     EXPECT_EQ(form->volumetb->value(), 128);
@@ -278,12 +278,12 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
     for (const auto& c : cases) {
         QFile::remove(path);
         if (c.file != "<none>") writeAll(path, c.file);
-        speech::voiceallowed = c.allowed;
+        speech::state().voiceAllowed = c.allowed;
         const int pitch = form->pitchtb->value();
         settings::loadvoicesettings();
         EXPECT_EQ(form->voicelist->currentRow(), 1) << c.name;
         EXPECT_EQ(form->pitchtb->value(), pitch) << c.name;
-        EXPECT_FALSE(speech::voiceready) << c.name;
+        EXPECT_FALSE(speech::state().voiceReady) << c.name;
         EXPECT_EQ(exits, 0) << c.name;
     }
 }
@@ -296,7 +296,7 @@ TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(form->voicelist->currentRow(), 1);
-    EXPECT_FALSE(speech::voiceready);
+    EXPECT_FALSE(speech::state().voiceReady);
 }
 
 TEST_F(VoiceSettingsTest, SaveWritesTheSelectedVoiceAndThePositionsForTheNextLoad) {

@@ -128,12 +128,12 @@ struct RecordingTrackView : TrackView {
 };
 
 TEST_F(EspeakEngineTest, SelectVoiceProbesEspeakRanges) {
-    ttsenum = std::move(en);
+    speech::state().enumerator = std::move(en);
     RecordingTrackView view;
     setTrackView(&view);
-    ttsmode = TtsModeInfo{};
-    ttsenum->Reset();
-    ttsenum->Next(*ttsmode);
+    speech::state().mode = TtsModeInfo{};
+    speech::state().enumerator->Reset();
+    speech::state().enumerator->Next(*speech::state().mode);
     selectvoice();
     setTrackView(nullptr);
     const TrackSetting speed = view.shown.at(Track::speed);
@@ -149,8 +149,8 @@ TEST_F(EspeakEngineTest, SelectVoiceProbesEspeakRanges) {
     EXPECT_EQ(volumeBar.position, 127);
     EXPECT_TRUE(view.enabled);
     std::uint32_t volume = 0;
-    ASSERT_EQ(ttscentral->Inject("\\Vol=51200\\"), S_OK);
-    ttscentral->VolumeGet(volume);
+    ASSERT_EQ(speech::state().engine->Inject("\\Vol=51200\\"), S_OK);
+    speech::state().engine->VolumeGet(volume);
     EXPECT_EQ(volume, espeakVolumeToChannels(156));
 }
 

@@ -38,13 +38,9 @@ class SpeechFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         loc::language = loc::kEnglish;
-        speech::speechshutdown();
+        previousSpeech_ = speech::setstate(&speech_);
         speech::setRecorder(nullptr);
-        speech::usesapi5 = false;
-        speech::voiceallowed = true;
-        speech::voiceready = false;
-        speech::sapi4speaking = false;
-        speech::sapi5speaking = false;
+        speech::state().voiceAllowed = true;
         speech::echokeys = {};
         hooks = {[this] {
                      ++pumps;
@@ -64,6 +60,7 @@ protected:
         speech::setHooks({});
         speech::speechshutdown();
         speech::setSystemVoiceFactory(speech::connectSpeechDispatcher);
+        speech::setstate(previousSpeech_);
     }
 
     // Installs a scripted enumerator with the given voices and selects the first as the engine.
@@ -74,11 +71,11 @@ protected:
         return *raw;
     }
     void selectFirst() {
-        speech::ttsmode = scripted().modes.front();
+        speech::state().mode = scripted().modes.front();
         speech::selectvoice();
     }
-    speech::ScriptedEnum& scripted() { return static_cast<speech::ScriptedEnum&>(*speech::ttsenum); }
-    speech::ScriptedEngine& engine() { return static_cast<speech::ScriptedEngine&>(*speech::ttscentral); }
+    speech::ScriptedEnum& scripted() { return static_cast<speech::ScriptedEnum&>(*speech::state().enumerator); }
+    speech::ScriptedEngine& engine() { return static_cast<speech::ScriptedEngine&>(*speech::state().engine); }
 
     // Switches to the system voice through a recording double.
     speech::RecordingSystemVoice& useSystemVoice() {
@@ -106,6 +103,10 @@ protected:
     int pumps = 0, waits = 0, tones = 0;
     std::function<void()> onPump;
     std::function<void(int)> onWait;
+
+private:
+    speech::SpeechState speech_; // each test's own
+    speech::SpeechState* previousSpeech_ = nullptr;
 };
 
 } // namespace speechtest

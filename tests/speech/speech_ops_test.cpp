@@ -33,7 +33,7 @@ TEST_F(SpeechOps, EmptyTextReturnsAtOnceWithEitherInterface) {
     speak("");
     speakasync("");
     EXPECT_TRUE(voice.calls.empty());
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
     EXPECT_EQ(pumps + waits, 0);
 }
 
@@ -50,7 +50,7 @@ TEST_F(SpeechOps, VoiceEngineSpeakWaitsFromTextUntilAudioStop) {
     speak(loc::toCp1250("Žluťoučký kůň"));
     EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(" + loc::toCp1250("Žluťoučký kůň") + ")"});
     EXPECT_EQ(waits, 3);
-    EXPECT_FALSE(sapi4speaking);
+    EXPECT_FALSE(speech::state().engineSpeaking);
 }
 
 TEST_F(SpeechOps, VoiceEngineWaitCoversTextStillInSynthesis) {
@@ -77,7 +77,7 @@ TEST_F(SpeechOps, VoiceNotAllowedSilencesSpeakButNotSpeakChar) {
     useScriptedEngine();
     selectFirst();
     echokeys[0] = {'a', "a name"};
-    voiceallowed = false;
+    speech::state().voiceAllowed = false;
     clearCalls();
     speak("text");
     speakasync("text");
@@ -94,12 +94,12 @@ TEST_F(SpeechOps, SpeakAsyncDoesNotWait) {
     speakasync("abc");
     EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(abc)"});
     EXPECT_EQ(pumps + waits, 0);
-    EXPECT_TRUE(sapi4speaking);
+    EXPECT_TRUE(speech::state().engineSpeaking);
 }
 
 TEST_F(SpeechOps, NothingWithoutASelectedEngine) {
     useScriptedEngine();
-    voiceready = true;
+    speech::state().voiceReady = true;
     echokeys[0] = {'a', "a"};
     speak("abc");
     speakasync("abc");
@@ -172,7 +172,7 @@ TEST_F(SpeechOps, SpeakCharNeedsAReadyVoice) {
     useScriptedEngine();
     selectFirst();
     echokeys[0] = {'Q', "kvé"};
-    voiceready = false;
+    speech::state().voiceReady = false;
     clearCalls();
     speakchar("Q");
     EXPECT_EQ(tones, 0);
@@ -193,7 +193,7 @@ TEST_F(SpeechOps, StopReachesTheVoiceEngineOnlyWhileItSpeaks) {
     engine().fireAudioStart();
     stopspeech();
     EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.AudioReset"});
-    EXPECT_FALSE(sapi4speaking);
+    EXPECT_FALSE(speech::state().engineSpeaking);
 
     clearCalls();
     engine().pending = true; // a text accepted whose audio has not begun
@@ -220,12 +220,12 @@ TEST_F(SpeechOps, SystemVoiceSpeakWaitsForTheEndEvent) {
     EXPECT_EQ(voice.calls[0].text, "Dobrý den"); // UTF-8, plain text
     EXPECT_FALSE(voice.calls[0].ssml);
     EXPECT_EQ(waits, 3);
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
 }
 
 TEST_F(SpeechOps, SystemVoiceIgnoresVoiceAllowed) {
     RecordingSystemVoice& voice = useSystemVoice();
-    voiceallowed = false;
+    speech::state().voiceAllowed = false;
     voice.onSpeak = [&](const RecordingSystemVoice::Call&) { voice.fireEnd(); };
     speak("a");
     speakasync("b");
@@ -245,7 +245,7 @@ TEST_F(SpeechOps, NestedSpeakInsideAWaitEndsBothWaits) {
     };
     speak("outer");
     EXPECT_EQ(voice.calls.size(), 3u);
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
 }
 
 TEST_F(SpeechOps, SystemVoiceWaitIsBoundedByTheTextLength) {
@@ -256,7 +256,7 @@ TEST_F(SpeechOps, SystemVoiceWaitIsBoundedByTheTextLength) {
     speak("abcd"); // the end never comes
     EXPECT_EQ(systemVoiceWaitLimitMs("abcd"), 2600);
     EXPECT_EQ(waits, 26);
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
     EXPECT_EQ(voice.calls.size(), 1u);
 }
 
@@ -287,7 +287,7 @@ TEST_F(SpeechOps, SystemVoiceWaitEndsByItselfInTheRealEventLoop) {
     finished = true;
     watchdog.join();
     EXPECT_FALSE(rescued) << "a wait outlasted its limit until an unrelated event came";
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
     EXPECT_EQ(voice.calls.size(), 2u);
 }
 
@@ -313,7 +313,7 @@ TEST_F(SpeechOps, ALostSystemVoiceReconnectsOnItsNextUse) {
     voices[1]->onSpeak = [&](const RecordingSystemVoice::Call&) { voices[1]->fireEnd(); };
     speak("a");
     EXPECT_EQ(voices[1]->calls.size(), 2u);
-    EXPECT_TRUE(usesapi5);
+    EXPECT_TRUE(speech::state().systemVoiceInUse);
     EXPECT_TRUE(told.empty());
     setSystemVoiceLostHook({});
 }
@@ -341,8 +341,8 @@ TEST_F(SpeechOps, ASystemVoiceThatCannotComeBackFallsBackToTheChosenVoiceOnce) {
     speak("abc");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("no daemon"), std::string::npos) << told[0];
-    EXPECT_FALSE(usesapi5);
-    EXPECT_TRUE(voiceready);
+    EXPECT_FALSE(speech::state().systemVoiceInUse);
+    EXPECT_TRUE(speech::state().voiceReady);
     EXPECT_EQ(engineCalls(), std::vector<std::string>{"e1.TextData(abc)"}) << "the text is said by the chosen voice";
     setSystemVoiceLostHook({});
 }
@@ -354,14 +354,14 @@ TEST_F(SpeechOps, UnreachableSystemVoiceSaysSoAndStaysSilent) {
     });
     std::string message = setSystemVoiceInUse(true);
     EXPECT_NE(message.find("no socket"), std::string::npos);
-    EXPECT_TRUE(usesapi5);
-    EXPECT_TRUE(voiceready);
+    EXPECT_TRUE(speech::state().systemVoiceInUse);
+    EXPECT_TRUE(speech::state().voiceReady);
     speak("abc");
     stopspeech();
     EXPECT_EQ(pumps + waits, 0);
     EXPECT_EQ(setSystemVoiceInUse(false), "");
-    EXPECT_FALSE(usesapi5);
-    EXPECT_FALSE(voiceready);
+    EXPECT_FALSE(speech::state().systemVoiceInUse);
+    EXPECT_FALSE(speech::state().voiceReady);
 }
 
 TEST_F(SpeechOps, RecorderKeepsEveryEngineOut) {
@@ -390,7 +390,7 @@ TEST_F(SpeechOps, SpeechLogHoldsEveryTextAndStop) {
     stopspeech();
     speakasync("x");
     speakchar("a");
-    voiceallowed = false;
+    speech::state().voiceAllowed = false;
     speak("gated");
     ::unsetenv("VOKALA_SPEECH_LOG");
 

@@ -28,10 +28,10 @@ protected:
         speechshutdown();
         setRecorder(nullptr);
         setHooks({}); // Qt's own event loop
-        usesapi5 = false;
-        voiceallowed = true;
-        voiceready = false;
-        sapi4speaking = sapi5speaking = false;
+        speech::state().systemVoiceInUse = false;
+        speech::state().voiceAllowed = true;
+        speech::state().voiceReady = false;
+        speech::state().engineSpeaking = speech::state().systemVoiceSpeaking = false;
     }
     void TearDown() override {
         speechshutdown();
@@ -44,29 +44,29 @@ TEST_F(RealEngines, EspeakSpeaksCzechThroughTheSoundDevice) {
     setSpeechAudio([device] { return device->createStream(); });
     speechinit();
     ASSERT_TRUE(olderInterfaceAvailable());
-    ttsmode = TtsModeInfo{};
-    ttsenum->Reset();
-    ASSERT_TRUE(ttsenum->Next(*ttsmode));
-    EXPECT_EQ(ttsmode->modeName, "Czech");
+    speech::state().mode = TtsModeInfo{};
+    speech::state().enumerator->Reset();
+    ASSERT_TRUE(speech::state().enumerator->Next(*speech::state().mode));
+    EXPECT_EQ(speech::state().mode->modeName, "Czech");
     selectvoice();
     RecordingSink sink;
     std::uint32_t key = 0;
-    ASSERT_EQ(ttscentral->Register(&sink, key), S_OK);
+    ASSERT_EQ(speech::state().engine->Register(&sink, key), S_OK);
 
     speak(loc::toCp1250("Dobrý den."));
     EXPECT_EQ(sink.events, (std::vector<std::string>{"start", "stop"}));
-    EXPECT_FALSE(sapi4speaking);
+    EXPECT_FALSE(speech::state().engineSpeaking);
 
     // Stopped in the middle: the audio ends at once and nothing more comes.
     sink.events.clear();
     speakasync(loc::toCp1250("Toto je dlouhá věta, kterou přerušíme dřív, než ji hlas stihne doříct až do konce."));
-    ASSERT_TRUE(QTest::qWaitFor([] { return sapi4speaking; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return speech::state().engineSpeaking; }, 20000));
     stopspeech();
-    EXPECT_FALSE(sapi4speaking);
+    EXPECT_FALSE(speech::state().engineSpeaking);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"start", "stop"}));
     QTest::qWait(300);
     EXPECT_EQ(sink.events.size(), 2u);
-    ttscentral->UnRegister(key);
+    speech::state().engine->UnRegister(key);
 }
 
 TEST_F(RealEngines, SpeechDispatcherReportsBeginAndEnd) {
@@ -79,13 +79,13 @@ TEST_F(RealEngines, SpeechDispatcherReportsBeginAndEnd) {
 
     ASSERT_EQ(setSystemVoiceInUse(true), "");
     int begins = 0, ends = 0;
-    voice5->onStreamStart = [&] {
+    speech::state().systemVoice->onStreamStart = [&] {
         ++begins;
-        sapi5speaking = true;
+        speech::state().systemVoiceSpeaking = true;
     };
-    voice5->onStreamEnd = [&] {
+    speech::state().systemVoice->onStreamEnd = [&] {
         ++ends;
-        sapi5speaking = false;
+        speech::state().systemVoiceSpeaking = false;
     };
     speak(loc::toCp1250("Dobrý den."));
     EXPECT_EQ(begins, 1);
@@ -97,7 +97,7 @@ TEST_F(RealEngines, SpeechDispatcherReportsBeginAndEnd) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return begins == 2; }, 20000));
     stopspeech();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 20000));
-    EXPECT_FALSE(sapi5speaking);
+    EXPECT_FALSE(speech::state().systemVoiceSpeaking);
 }
 
 } // namespace

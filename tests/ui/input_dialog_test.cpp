@@ -49,8 +49,8 @@ protected:
             if (e.kind == snd::WaveEvent::Play) heard.lines.push_back("play " + e.name);
         };
         speech::setRecorder(&heard);
-        speech::voiceready = true;
-        speech::worddelimiters = {'\r', ' ', ','};
+        speech::state().voiceReady = true;
+        speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
         vkl::state().vokalasounds = true;
         input::braillekeys = false;
@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
-        speech::voiceready = false;
+        speech::state().voiceReady = false;
         loc::language = loc::kCzech;
         input::braillekeys = false;
         input::setInputDialogHooks({});

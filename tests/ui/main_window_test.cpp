@@ -60,7 +60,7 @@ protected:
     }
     // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
     static void quiet() {
-        speech::voiceallowed = false;
+        speech::state().voiceAllowed = false;
         vkl::state().vokalasounds = false;
     }
     // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
@@ -302,18 +302,18 @@ TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) 
     speech::setSystemVoiceFactory([](std::string&) { return std::make_unique<speech::RecordingSystemVoice>(); });
     {
         MainWindow form;
-        speech::voiceallowed = true;
+        speech::state().voiceAllowed = true;
         vkl::state().vokalasounds = true;
         form.voiceDialogItem->setEnabled(true);
 
         form.desktopVoiceItem->trigger(); // on
         EXPECT_TRUE(form.desktopVoiceItem->isChecked());
-        EXPECT_TRUE(speech::usesapi5 && speech::voiceready);
+        EXPECT_TRUE(speech::state().systemVoiceInUse && speech::state().voiceReady);
         EXPECT_FALSE(form.voiceDialogItem->isEnabled());
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false));
 
         form.desktopVoiceItem->trigger(); // off
-        EXPECT_FALSE(speech::usesapi5 || speech::voiceready);
+        EXPECT_FALSE(speech::state().systemVoiceInUse || speech::state().voiceReady);
         EXPECT_TRUE(form.voiceDialogItem->isEnabled());
         EXPECT_FALSE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", true));
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
@@ -442,7 +442,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWit
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
         EXPECT_EQ(loc::language, loc::kSlovak);
-        EXPECT_TRUE(speech::voiceallowed && vkl::state().vokalasounds);
+        EXPECT_TRUE(speech::state().voiceAllowed && vkl::state().vokalasounds);
         EXPECT_EQ(vkl::state().sndvolume, 0);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
         EXPECT_EQ(ended, 0);
@@ -470,10 +470,10 @@ TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface)
     for (const Case& c : cases) {
         MainWindow form;
         quiet();
-        speech::voiceallowed = c.voiceallowed;
+        speech::state().voiceAllowed = c.voiceallowed;
         form.desktopVoiceItem->setChecked(c.systemvoice);
         EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
-        speech::voiceready = true; // as after an earlier selection: the run selects no voice of its own
+        speech::state().voiceReady = true; // as after an earlier selection: the run selects no voice of its own
         form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
         QObject::connect(&key, &QTimer::timeout, [] {
@@ -505,10 +505,10 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
     });
     {
         MainWindow form;
-        speech::voiceallowed = true;
+        speech::state().voiceAllowed = true;
         app::createDialogs(form);         // the voice dialog holds the voice list that the chosen voice comes from
         form.desktopVoiceItem->trigger(); // the system voice on
-        ASSERT_TRUE(speech::usesapi5);
+        ASSERT_TRUE(speech::state().systemVoiceInUse);
         reachable = false; // the daemon goes away
         messages.clear();
         for (const char* key : {"a", "b"}) {
@@ -519,10 +519,10 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
-        EXPECT_FALSE(speech::usesapi5);
+        EXPECT_FALSE(speech::state().systemVoiceInUse);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked());
         EXPECT_TRUE(form.voiceDialogItem->isEnabled());
-        EXPECT_EQ(speech::voiceready, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
+        EXPECT_EQ(speech::state().voiceReady, speech::olderInterfaceAvailable()) << "the chosen voice is ready";
         EXPECT_TRUE(settings::IniFile(settings::inifilepath()).readBool("Voice", "sapi5", false))
             << "the next start tries the system voice again";
     }

@@ -44,8 +44,8 @@ protected:
             heard.lines.push_back((e.kind == snd::WaveEvent::Play ? "play " : "halt ") + e.name);
         };
         speech::setRecorder(&heard);
-        speech::voiceready = true;
-        speech::worddelimiters = {'\r', ' ', ','};
+        speech::state().voiceReady = true;
+        speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
         vkl::state().vokalasounds = true;
         vkl::state().ram[50730] = 0;
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
-        speech::voiceready = false;
+        speech::state().voiceReady = false;
         loc::language = loc::kCzech;
         delete Form6;
         Form6 = nullptr;
@@ -247,7 +247,7 @@ TEST_F(VirtualScreen, RightAtTheVeryEndIsSilentOnceThenClicksAndNamesNothing) {
 }
 
 TEST_F(VirtualScreen, WithoutAReadyVoiceKeysAreSilentAndEscapeStillCloses) {
-    speech::voiceready = false;
+    speech::state().voiceReady = false;
     writeLine(0, "Hello");
     openWithoutLoop();
     for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_F2}) press(k);

@@ -81,8 +81,8 @@ TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
                                               "e1.SpeedSet(200)"};
     EXPECT_EQ(std::vector<std::string>(calls->begin() + 1, calls->begin() + 8), speedCalls);
     EXPECT_EQ(calls->back(), "e1.Register");
-    EXPECT_EQ(ttsmode->modeName, "Alpha");
-    EXPECT_TRUE(voiceready);
+    EXPECT_EQ(speech::state().mode->modeName, "Alpha");
+    EXPECT_TRUE(speech::state().voiceReady);
 }
 
 TEST_F(VoiceDialogTest, NotImplementedPitchKeepsItsBarButEnablesIt) {
@@ -114,16 +114,16 @@ TEST_F(VoiceDialogTest, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
     EXPECT_EQ(calls->back(), "e2.Register");
     EXPECT_EQ(en.last->sinkCount(), 1u);
     en.last->fireAudioStart();
-    EXPECT_TRUE(sapi4speaking);
+    EXPECT_TRUE(speech::state().engineSpeaking);
     en.last->fireAudioStop();
-    EXPECT_FALSE(sapi4speaking);
+    EXPECT_FALSE(speech::state().engineSpeaking);
 }
 
 TEST_F(VoiceDialogTest, SelectVoiceWithoutAModeDoesNothing) {
     useScriptedEngine(modes({}));
     makeForm();
     selectvoice();
-    EXPECT_FALSE(voiceready);
+    EXPECT_FALSE(speech::state().voiceReady);
     EXPECT_TRUE(calls->empty());
     EXPECT_EQ(form->voicelist->count(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(VoiceDialogTest, JakubIsChosenWhereverItStandsElseTheFirst) {
         makeForm();
         EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
         EXPECT_EQ(form->voicelist->currentRow(), c.selected) << c.names[0];
-        EXPECT_EQ(ttsmode->modeName, c.names[static_cast<std::size_t>(c.selected)]);
+        EXPECT_EQ(speech::state().mode->modeName, c.names[static_cast<std::size_t>(c.selected)]);
         // A second fill (the voice turned on again) lists each voice once.
         form->fillvoicelist();
         EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
@@ -157,10 +157,10 @@ TEST_F(VoiceDialogTest, JakubIsChosenWhereverItStandsElseTheFirst) {
 
 TEST_F(VoiceDialogTest, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff) {
     useScriptedEngine();
-    voiceallowed = false;
+    speech::state().voiceAllowed = false;
     makeForm();
     EXPECT_EQ(form->voicelist->count(), 0);
-    EXPECT_EQ(worddelimiters, (std::set<char>{'\r', ' ', ','}));
+    EXPECT_EQ(speech::state().wordDelimiters, (std::set<char>{'\r', ' ', ','}));
     EXPECT_EQ(form->windowTitle(), "Voice settings");
 }
 
@@ -232,7 +232,7 @@ TEST_F(OpenVoiceDialog, ClickingAVoiceRecordsItAndSaysItsName) {
     open();
     said.log->clear();
     QTest::keyClick(form->voicelist, Qt::Key_Up);
-    EXPECT_EQ(ttsmode->modeName, "Alpha");
+    EXPECT_EQ(speech::state().mode->modeName, "Alpha");
     EXPECT_EQ(*said.log, std::vector<std::string>{"speak:Alpha"});
     form->reject();
 }
@@ -270,17 +270,17 @@ TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
 }
 
 TEST_F(VoiceCommand, FirstOpeningSelectsAndSavesWhenNoVoiceIsReady) {
-    voiceready = false;
+    speech::state().voiceReady = false;
     std::function<void()> loadNothing = [this] { said.log->push_back("load"); };
     closeWith(form->closebitbtn);
     voiceDialogItemClick(loadNothing, save, "c");
     std::vector<std::string> head(said.log->begin(), said.log->begin() + 3);
     EXPECT_EQ(head, (std::vector<std::string>{"load", "save", "load"}));
-    EXPECT_TRUE(voiceready);
+    EXPECT_TRUE(speech::state().voiceReady);
 }
 
 TEST_F(VoiceCommand, VoiceNotAllowedShowsMessage18Only) {
-    voiceallowed = false;
+    speech::state().voiceAllowed = false;
     QString text;
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -331,7 +331,7 @@ TEST_F(OpenVoiceDialog, ScreenReaderTakesOverWhatItSays) {
         ASSERT_EQ(QApplication::focusWidget(), form->voicelist);
         QTest::keyClick(form->voicelist, Qt::Key_Up);
         EXPECT_EQ(*said.log, c.heard) << c.says.size() << " kinds";
-        EXPECT_EQ(ttsmode->modeName, "Alpha");
+        EXPECT_EQ(speech::state().mode->modeName, "Alpha");
         EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=41\\)"});
         form->reject();
         QApplication::processEvents();
