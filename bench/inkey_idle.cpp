@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    app::QtHost host({nullptr, nullptr});
+    app::QtHost host({nullptr, nullptr, nullptr});
     vkl::sethost(&host);
     vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
     vkl::setstate(&runtime);

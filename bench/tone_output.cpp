@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         WriterClock clock(alcGetContextsDevice(alcGetCurrentContext()));
         StallWatch stalls;
 
-        app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr});
+        app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr, nullptr});
         vkl::sethost(&host);
         vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
         vkl::setstate(&runtime);

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::vector<double> errors;
     TimedList timed(*real, errors, kMs);
 
-    app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr});
+    app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr, nullptr});
     vkl::sethost(&host);
     vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
     vkl::setstate(&runtime);

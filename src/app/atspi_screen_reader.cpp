@@ -50,10 +50,11 @@ AtspiScreenReader::AtspiScreenReader(ReaderMode mode, QObject* parent) : QObject
     get << kStatus << kProperty;
     // Asking must not start an accessibility bus that nobody runs: then no screen reader runs either.
     get.setAutoStartService(false);
+    decided_ = false;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<QDBusVariant> reply = *w;
-        if (!reply.isError()) setEnabled(reply.value().variant().toBool());
+        setEnabled(reply.isError() ? enabled_ : reply.value().variant().toBool());
         w->deleteLater();
     });
 }
@@ -77,7 +78,11 @@ bool AtspiScreenReader::saysItself(speech::Said what) const {
     return false;
 }
 
-void AtspiScreenReader::setEnabled(bool enabled) { enabled_ = enabled; }
+void AtspiScreenReader::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    decided_ = true;
+    emit changed();
+}
 
 void AtspiScreenReader::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
     if (interface != kStatus) return;

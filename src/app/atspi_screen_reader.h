@@ -25,8 +25,15 @@ public:
     bool saysItself(speech::Said what) const override;
     // A screen reader counts as running: by the mode, or (auto) as the bus last reported.
     bool running() const;
+    // False in auto mode until the bus has answered at start-up (or failed to): until then running() is
+    // only a guess.
+    bool decided() const { return decided_; }
     // The bus's report, as the signal and the start-up answer deliver it (tests call it directly).
     void setEnabled(bool enabled);
+
+signals:
+    // The bus has answered at start-up, or reported a change: running() may differ.
+    void changed();
 
 private slots:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
@@ -34,6 +41,7 @@ private slots:
 private:
     ReaderMode mode_;
     bool enabled_ = false;
+    bool decided_ = true;
 };
 
 } // namespace app

@@ -1,7 +1,6 @@
 // The runtime's host on Qt: waits block on the event queue instead of spinning.
 #include "app/qt_host.h"
 
-#include "ui/input_dialog.h"
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 #include "speech/speech.h"
@@ -58,7 +57,7 @@ void QtHost::waitForTone(snd::ToneJob& job, int) {
 
 void QtHost::speak(const std::string& text) { speech::speak(text); }
 
-std::string QtHost::inputLine() { return ::inputline(); }
+std::string QtHost::inputLine() { return parts_.inputLine ? parts_.inputLine() : std::string(); }
 
 snd::WaveList& QtHost::waves() { return parts_.waves(); }
 

@@ -14,8 +14,9 @@ class QtHost : public QObject, public vkl::Host {
     Q_OBJECT
 public:
     struct Parts {
-        std::function<snd::WaveList&()> waves; // the main window's wave list
-        std::function<void()> screenChanged;   // refresh the screen memo
+        std::function<snd::WaveList&()> waves;  // the main window's wave list
+        std::function<void()> screenChanged;    // refresh the screen memo
+        std::function<std::string()> inputLine; // the input dialog's line; none: the empty line
     };
     explicit QtHost(Parts parts, QObject* parent = nullptr);
 

@@ -8,7 +8,6 @@
 #include "localization/string_table.h"
 #include "localization/cp1250.h"
 #include "speech/speech_state.h"
-#include "ui/voice_dialog.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
 
@@ -115,11 +114,11 @@ void writevoicesettings(const speech::VoiceSettings& v) {
     f.writeInteger("Voice", "volume", v.volume);
 }
 
-void loadvoicesettings() {
+void loadvoicesettings(VoiceSettingsView& view) {
     if (!speech::state().voiceAllowed) return;
     const speech::VoiceSettings v = readvoicesettings();
     if (v.person.empty()) return;
-    if (!Form4->applyvoicesettings(v)) {
+    if (!view.applyvoicesettings(v)) {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QString::fromStdString(loc::fromCp1250(loc::GetString(43)) + " " + v.person), QMessageBox::Ok);
         box.exec();
@@ -127,6 +126,6 @@ void loadvoicesettings() {
     }
 }
 
-void savevoicesettings() { writevoicesettings(Form4->voicesettings()); }
+void savevoicesettings(const VoiceSettingsView& view) { writevoicesettings(view.voicesettings()); }
 
 } // namespace settings

@@ -32,10 +32,18 @@ void savesettings();
 // The chosen voice and its pitch, speed and volume as the file keeps them (missing entries: none, 0, 0, 255).
 speech::VoiceSettings readvoicesettings();
 void writevoicesettings(const speech::VoiceSettings& settings);
-// The same, applied to and taken from the voice dialog (Form4). Loading does nothing while the voice is not
-// allowed or no voice is saved; a saved voice that the list lacks ends the process after a message.
-void loadvoicesettings();
-void savevoicesettings();
+// Where the voice settings are shown and chosen: the voice dialog.
+class VoiceSettingsView {
+public:
+    virtual ~VoiceSettingsView() = default;
+    // False when the list lacks the voice.
+    virtual bool applyvoicesettings(const speech::VoiceSettings& settings) = 0;
+    virtual speech::VoiceSettings voicesettings() const = 0;
+};
+// The same, applied to and taken from the view. Loading does nothing while the voice is not allowed or no
+// voice is saved; a saved voice that the list lacks ends the process after a message.
+void loadvoicesettings(VoiceSettingsView& view);
+void savevoicesettings(const VoiceSettingsView& view);
 
 // voice/screenreader as written: "auto" (the default), "on" or "off".
 QString loadscreenreader();

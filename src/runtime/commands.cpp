@@ -100,13 +100,17 @@ void scrwrite(const std::string& input) {
     }
     writeAt(y, x, text);
     x += static_cast<int>(text.size());
+    const int endColumn = x;
+    bool newLine = false;
     switch (state().printmode) {
     case 0:
         newline(x, y);
+        newLine = true;
         break;
     case 2:
         // Zones begin every 8 columns; from column 73 on there is no further zone on the line.
-        if (x >= 73) newline(x, y);
+        newLine = x >= 73;
+        if (newLine) newline(x, y);
         else if (x % 8 != 0) x += 8 - x % 8;
         break;
     default:
@@ -114,6 +118,8 @@ void scrwrite(const std::string& input) {
     }
     state().cursor.setcolumn(static_cast<std::uint8_t>(x));
     state().cursor.setrow(static_cast<std::uint8_t>(y));
+    // A new line leaves the text on the row above the cursor's, also when the screen has scrolled.
+    if (theObserver) theObserver->onPrinted(newLine ? y - 1 : y, endColumn);
     host().screenChanged();
 }
 

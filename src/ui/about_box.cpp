@@ -12,8 +12,6 @@
 #include <QScreen>
 #include <QStyle>
 
-AboutBox* Aboutbox = nullptr;
-
 namespace {
 
 QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
@@ -25,7 +23,6 @@ constexpr const char* kVersion = "1.7";
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent), panel(new QFrame(this)), ProgramIcon(new QLabel(panel)), ProductName(new QLabel(panel)),
       Version(new QLabel(panel)), Comments(new QLabel(panel)), OKButton(new QPushButton(this)) {
-    if (!Aboutbox) Aboutbox = this;
     setFixedSize(298, 213);
     panel->setGeometry(8, 8, 281, 161);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -59,6 +56,4 @@ AboutBox::AboutBox(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-AboutBox::~AboutBox() {
-    if (Aboutbox == this) Aboutbox = nullptr;
-}
+AboutBox::~AboutBox() {}

@@ -10,7 +10,6 @@ class QPushButton;
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    // The first box created becomes Aboutbox.
     explicit AboutBox(QWidget* parent = nullptr);
     ~AboutBox() override;
 
@@ -21,5 +20,3 @@ public:
     QLabel* Comments;
     QPushButton* OKButton;
 };
-
-extern AboutBox* Aboutbox;

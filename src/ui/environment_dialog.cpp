@@ -12,8 +12,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-EnvironmentDialog* Form3 = nullptr;
-
 namespace {
 
 QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
@@ -23,7 +21,6 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
     : QDialog(parent), languagergroup(new QGroupBox(this)), okbitbtn(new QPushButton(this)),
       cancelbitbtn(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
-    if (!Form3) Form3 = this;
     setFixedSize(481, 315);
     languagergroup->setGeometry(136, 40, 185, 105);
     okbitbtn->setGeometry(136, 184, 75, 25);
@@ -57,9 +54,7 @@ EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
     setcaptions();
 }
 
-EnvironmentDialog::~EnvironmentDialog() {
-    if (Form3 == this) Form3 = nullptr;
-}
+EnvironmentDialog::~EnvironmentDialog() {}
 
 void EnvironmentDialog::setcaptions() {
     setWindowTitle(text(10));

@@ -21,7 +21,6 @@ public:
     };
 
     // Needs the hooks at once: creation reads the saved language.
-    // The first dialog created becomes Form3.
     explicit EnvironmentDialog(Hooks hooks, QWidget* parent = nullptr);
     ~EnvironmentDialog() override;
 
@@ -52,5 +51,3 @@ private:
     QButtonGroup* group_;
     std::vector<int> bases_;
 };
-
-extern EnvironmentDialog* Form3;

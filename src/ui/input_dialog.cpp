@@ -22,14 +22,7 @@
 
 #include <cstdlib>
 
-InputDialog* Form2 = nullptr;
-
 namespace input {
-
-std::string brlpending;
-std::string savedprefix;
-bool atedge = false;
-bool speakonenter = false;
 
 namespace {
 InputDialogHooks hooks;
@@ -354,10 +347,9 @@ void InputDialog::replayDeferredKey() {
     }
 }
 
-std::string inputline() {
-    if (!Form2) Form2 = new InputDialog;
-    Form2->inputedit->clear();
-    Form2->inputedit->setFocus();
-    const int result = Form2->exec();
-    return result == QDialog::Accepted ? cp(Form2->inputedit->text()) : std::string();
+std::string InputDialog::readLine() {
+    inputedit->clear();
+    inputedit->setFocus();
+    const int result = exec();
+    return result == QDialog::Accepted ? cp(inputedit->text()) : std::string();
 }

@@ -27,12 +27,6 @@ struct InputDialogHooks {
 };
 void setInputDialogHooks(InputDialogHooks hooks);
 
-// The dialog's unit state; it outlives each opening.
-extern std::string brlpending;  // translation of the chord being typed, until spoken or inserted
-extern std::string savedprefix; // Braille prefix in force as of the last key release in the field
-extern bool atedge;             // the caret was found at an end of the text by the last move
-extern bool speakonenter;       // the field speaks when the focus comes back to it
-
 } // namespace input
 
 class InputDialog : public QDialog {
@@ -58,6 +52,16 @@ public:
     void exitprogrambtnClick();
 
     void done(int result) override;
+
+    // Shows the dialog modally with an empty field; returns the typed line (Windows-1250) when it closes
+    // with OK, and the empty text on any other close.
+    std::string readLine();
+
+    // What the field remembers from one opening to the next.
+    std::string brlpending;    // translation of the chord being typed, until spoken or inserted
+    std::string savedprefix;   // Braille prefix in force as of the last key release in the field
+    bool atedge = false;       // the caret was found at an end of the text by the last move
+    bool speakonenter = false; // the field speaks when the focus comes back to it
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,9 +89,3 @@ private:
     bool replaying_ = false;
     std::deque<std::unique_ptr<QKeyEvent>> deferredKeys_;
 };
-
-extern InputDialog* Form2;
-
-// Shows the input dialog modally with an empty field; returns the typed line (Windows-1250) when the
-// dialog closes with OK, and the empty text on any other close.
-std::string inputline();

@@ -6,6 +6,7 @@
 #include "speech/speech.h"
 #include "speech/speech_state.h"
 #include "ui/environment_dialog.h"
+#include "ui/input_dialog.h"
 #include "ui/voice_dialog.h"
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
@@ -34,9 +35,11 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
-MainWindow* Form1 = nullptr;
+#include <algorithm>
 
 namespace {
 
@@ -53,8 +56,7 @@ QString windowtitle(const QString& executablePath) {
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    Form1 = this;
-    setObjectName("Form1");
+    setObjectName("mainWindow");
     setWindowTitle("Basic interpreter");
     previousRuntime_ = vkl::setstate(&runtime_);
 
@@ -65,14 +67,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     screenView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     screenView->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     screenView->setPlainText("screenView");
+    // Lines are replaced as the program prints: nothing to undo, and no history that grows with every print.
+    screenView->setUndoRedoEnabled(false);
     setCentralWidget(screenView);
 
     buildMenu();
 
-    host_ = std::make_unique<app::QtHost>(
-        app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; }, [this] { showscreen(); }});
+    host_ = std::make_unique<app::QtHost>(app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; },
+                                                             [this] { showscreen(); },
+                                                             [this] { return inputDialog().readLine(); }});
     vkl::sethost(host_.get());
-    vkl::setobserver(&runtimeLog_);
+    vkl::setobserver(&observers_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
                       [] { vkl::playtones({2000}, 20, 1); },
@@ -89,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks({[] { showvirtualscreen(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(screenView->font());
@@ -102,7 +107,6 @@ MainWindow::~MainWindow() {
     vkl::sethost(nullptr);
     vkl::setstate(previousRuntime_);
     speech::setScreenReader(nullptr);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void MainWindow::buildMenu() {
@@ -191,6 +195,11 @@ void MainWindow::FormCreate() {
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
+    // A screen reader shows the screen on its own Braille display; without one, the program does.
+    braille_ = std::make_unique<braille::BrlapiDisplay>();
+    connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
+    followreader();
+    followprint();
     // usesapi5 and voiceready follow the check mark.
     std::string problem = speech::setSystemVoiceInUse(desktopVoiceItem->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
@@ -271,8 +280,51 @@ void MainWindow::loadsounds() {
 }
 
 void MainWindow::showscreen() {
+    // Only the characters from the first changed one to the last are replaced, in one edit: a screen reader
+    // hears of the text a print wrote, not of the whole screen (a scroll still changes every line).
     const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
-    if (screenView->toPlainText() != text) screenView->setPlainText(text);
+    const QString old = screenView->toPlainText();
+    if (old != text) {
+        qsizetype first = 0;
+        const qsizetype shorter = std::min(old.size(), text.size());
+        while (first < shorter && old.at(first) == text.at(first)) ++first;
+        qsizetype tail = 0;
+        while (tail < shorter - first && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail)) ++tail;
+        QTextCursor edit(screenView->document());
+        edit.setPosition(static_cast<int>(first));
+        edit.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+        edit.insertText(text.mid(first, text.size() - tail - first));
+    }
+    followprint();
+}
+
+void MainWindow::followprint() {
+    // A screen reader's Braille line and its "current line" are the caret's: the line just printed.
+    const QTextBlock block = screenView->document()->findBlockByNumber(printEnd_.row);
+    if (!block.isValid()) return;
+    const int position = block.position() + std::clamp(printEnd_.column, 0, block.length() - 1);
+    if (screenView->textCursor().position() != position) {
+        QTextCursor caret(screenView->document());
+        caret.setPosition(position);
+        // A print that starts at the caret leaves it where it is until it is placed after the new text: one
+        // caret move per print.
+        caret.setKeepPositionOnInsert(true);
+        screenView->setTextCursor(caret);
+    }
+    if (!braille_) return;
+    // From the line's start, without the blanks that fill it to 80 columns: panning ends where the text does.
+    QString line = block.text();
+    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+    braille_->show(line.toStdU32String(), braille::LineOutput::kNoCursor);
+}
+
+void MainWindow::followreader() {
+    if (braille_ && screenReader_ && screenReader_->decided()) braille_->setActive(!screenReader_->running());
+}
+
+void MainWindow::showreview() {
+    screenReview().open(braille_.get());
+    followprint();
 }
 
 void MainWindow::setRunItemsEnabled(bool enabled) {
@@ -311,11 +363,11 @@ void MainWindow::runprogram() {
 }
 
 void MainWindow::preparevoice() {
-    if (speech::state().voiceAllowed) settings::loadvoicesettings();
+    if (speech::state().voiceAllowed) settings::loadvoicesettings(*dialogs.voice);
     if (!speech::state().voiceReady && speech::state().voiceAllowed) {
         speech::selectvoice();
-        settings::savevoicesettings();
-        settings::loadvoicesettings();
+        settings::savevoicesettings(*dialogs.voice);
+        settings::loadvoicesettings(*dialogs.voice);
     }
 }
 
@@ -355,7 +407,7 @@ void MainWindow::freesound() {
     } catch (...) {}
 }
 
-void MainWindow::aboutItemClick() { Aboutbox->exec(); }
+void MainWindow::aboutItemClick() { dialogs.about->exec(); }
 
 void MainWindow::desktopVoiceItemClick() {
     // The item is checkable, so its check mark has already been inverted when this runs.
@@ -375,12 +427,24 @@ void MainWindow::brailleKeyboardItemClick() {
 }
 
 void MainWindow::voiceDialogItemClick() {
-    ::voiceDialogItemClick(settings::loadvoicesettings, settings::savevoicesettings, windowTitle().toStdString());
+    VoiceDialog& voice = *dialogs.voice;
+    voice.openFromMenu([&voice] { settings::loadvoicesettings(voice); },
+                       [&voice] { settings::savevoicesettings(voice); }, windowTitle().toStdString());
 }
 
-void MainWindow::soundsItemClick() { Form5->soundsItemClick(); }
+void MainWindow::soundsItemClick() { dialogs.sounds->soundsItemClick(); }
 
-void MainWindow::environmentItemClick() { Form3->environmentItemClick(); }
+void MainWindow::environmentItemClick() { dialogs.environment->environmentItemClick(); }
+
+InputDialog& MainWindow::inputDialog() {
+    if (!dialogs.input) dialogs.input = new InputDialog(this);
+    return *dialogs.input;
+}
+
+ScreenReview& MainWindow::screenReview() {
+    if (!dialogs.review) dialogs.review = new ScreenReview(this);
+    return *dialogs.review;
+}
 
 void MainWindow::saveAndExit() {
     saveram();

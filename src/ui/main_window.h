@@ -4,7 +4,9 @@
 #include "app/atspi_screen_reader.h"
 #include "app/qt_host.h"
 #include "app/runtime_log.h"
+#include "braille/brlapi_display.h"
 #include "runtime/commands.h"
+#include "runtime/observer.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -20,6 +22,23 @@ namespace snd {
 class SoundDevice;
 class WaveList;
 } // namespace snd
+
+class InputDialog;
+class EnvironmentDialog;
+class VoiceDialog;
+class SoundsDialog;
+class ScreenReview;
+class AboutBox;
+
+// The dialogs of the main window, each made once after it (ui/wiring.h) as its child.
+struct Dialogs {
+    InputDialog* input = nullptr;
+    EnvironmentDialog* environment = nullptr;
+    VoiceDialog* voice = nullptr;
+    SoundsDialog* sounds = nullptr;
+    ScreenReview* review = nullptr;
+    AboutBox* about = nullptr;
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -40,6 +59,11 @@ public:
     QAction* environmentItem = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutItem = nullptr;
+
+    Dialogs dialogs;
+    // The input dialog and the screen review, made on first use when they have not been made yet.
+    InputDialog& inputDialog();
+    ScreenReview& screenReview();
 
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
     QString programfile;
@@ -69,8 +93,11 @@ public:
     // Speech fell back from the system voice: the menu follows, the chosen voice is prepared, the user told.
     void systemvoicelost(const QString& message);
 
-    // Refreshes screenView from the runtime's screen.
+    // Refreshes screenView from the runtime's screen; its caret and the Braille display follow the last print.
     void showscreen();
+    // The screen review (Up or Down during a run), with the Braille display following its caret; afterwards
+    // the display shows the last printed line again.
+    void showreview();
     // Releases the wave list and the sound device; a failure is ignored.
     void freesound();
 
@@ -91,16 +118,32 @@ private:
     // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
     void preparevoice();
 
+    // The caret at the end of the text just printed, and the printed line on the Braille display.
+    void followprint();
+    // The program's own Braille display serves while the program speaks for itself: with no screen reader.
+    void followreader();
+
+    // Where the last print ended.
+    struct PrintEnd : vkl::RuntimeObserver {
+        int row = 0;
+        int column = 0;
+        void onPrinted(int r, int c) override {
+            row = r;
+            column = c;
+        }
+    };
+
     vkl::RuntimeState runtime_; // the screen, keys, memory image and sound settings of this session
     vkl::RuntimeState* previousRuntime_ = nullptr;
     std::unique_ptr<app::QtHost> host_;
     app::RuntimeLog runtimeLog_;
+    PrintEnd printEnd_;
+    vkl::ObserverList observers_{{&runtimeLog_, &printEnd_}};
     std::unique_ptr<app::AtspiScreenReader> screenReader_;
+    std::unique_ptr<braille::BrlapiDisplay> braille_;
     bool running_ = false;
     QString settingsError_; // the settings file's error already reported at start-up
 };
-
-extern MainWindow* Form1;
 
 // The main window's title for an executable: its file name up to the first ".", " - ", string 1.
 QString windowtitle(const QString& executablePath);

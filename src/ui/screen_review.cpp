@@ -1,4 +1,4 @@
-// The virtual screen dialog and showvirtualscreen: opening signal, review keys, edge clicks, closing signal.
+// The virtual screen dialog and its opening: opening signal, review keys, edge clicks, closing signal.
 #include "ui/screen_review.h"
 
 #include "localization/string_table.h"
@@ -16,9 +16,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
-
-ScreenReview* Form6 = nullptr;
-bool reviewatedge = false;
 
 namespace {
 
@@ -42,6 +39,8 @@ ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     virtualscrmemo->setMinimumSize(500, 304);
     virtualscrmemo->installEventFilter(this);
+    // Every move of the caret, by whatever key, moves the Braille display with it.
+    connect(virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] { showbraille(); });
 
     closebitbtn = new QPushButton(this);
     // Not the default button: Enter is a reviewing key like any other and must not close the review.
@@ -74,6 +73,12 @@ void ScreenReview::settext(const std::string& cp1250) {
     virtualscrmemo->moveCursor(QTextCursor::Start);
 }
 
+void ScreenReview::showbraille() {
+    if (!braille) return;
+    const QTextCursor caret = virtualscrmemo->textCursor();
+    braille->show(caret.block().text().toStdU32String(), caret.positionInBlock());
+}
+
 int ScreenReview::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
 
 // The memo separates lines by one character where a CR LF text has two, so the column is taken within
@@ -98,9 +103,9 @@ char ScreenReview::charat(int position) const {
 
 void ScreenReview::edgerule(bool atend) {
     if (!atend) {
-        reviewatedge = false;
-    } else if (!reviewatedge) {
-        reviewatedge = true;
+        atEdge = false;
+    } else if (!atEdge) {
+        atEdge = true;
     } else {
         vkl::click(16);
     }
@@ -175,18 +180,20 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void showvirtualscreen() {
+void ScreenReview::open(braille::LineOutput* display) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
     vkl::state().keybuffer.clear();
-    if (!Form6) Form6 = new ScreenReview;
-    Form6->settext(vkl::screentext() + "\n");
-    Form6->virtualscrmemo->setFocus();
+    settext(vkl::screentext() + "\n");
+    braille = display;
+    showbraille();
+    virtualscrmemo->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
     const bool names = !speech::leftToReader(speech::Said::WindowName);
     reviewsignal();
     if (names) speech::speakasync(loc::GetString(26));
-    Form6->exec();
+    exec();
+    braille = nullptr;
     reviewsignal();
     if (names) speech::speak(loc::GetString(30));
 }

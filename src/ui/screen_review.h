@@ -2,6 +2,7 @@
 // words.
 #pragma once
 
+#include "braille/line_output.h"
 #include "input/keyboard.h"
 
 #include <QDialog>
@@ -22,6 +23,9 @@ public:
     QPlainTextEdit* virtualscrmemo = nullptr;
     QPushButton* closebitbtn = nullptr;
 
+    // The Braille display that follows the caret's line and column (nullptr: none).
+    braille::LineOutput* braille = nullptr;
+
     // Errors of the key handlers end the handler here (default: a message box); they never reach Qt.
     std::function<void(const std::exception&)> onError;
 
@@ -33,9 +37,19 @@ public:
     bool virtualscrmemoKeyDown(QKeyEvent* event);
     void virtualscrmemoKeyUp(QKeyEvent* event);
 
+    // Shows the caret's line on the Braille display, with the cursor cell at the caret.
+    void showbraille();
+
     // Line (from 0) and column (from 1) of the caret.
     int caretline() const;
     int caretcolumn() const;
+
+    // Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has
+    // closed. The Braille display, when given, follows the review's caret while it is open.
+    void open(braille::LineOutput* display = nullptr);
+
+    // Set when a caret move has reached an end of the review text; kept from one opening to the next.
+    bool atEdge = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,10 +64,3 @@ private:
 
     input::ModifiersAtPress modifiersAtPress_;
 };
-
-extern ScreenReview* Form6;
-// Set when a caret move has reached an end of the review text; lives for the process.
-extern bool reviewatedge;
-
-// Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has closed.
-void showvirtualscreen();

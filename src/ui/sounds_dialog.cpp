@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QSlider>
 
-SoundsDialog* Form5 = nullptr;
-
 namespace {
 
 QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
@@ -22,7 +20,6 @@ SoundsDialog::SoundsDialog(QWidget* parent)
     : QDialog(parent), voicecheckbox(new QCheckBox(this)), vokalasoundschk(new QCheckBox(this)),
       sndvoltrackbar(new QSlider(Qt::Horizontal, this)), sndvolstatic(new QLabel(this)),
       okbitbtn(new QPushButton(this)), cancelbitbtn(new QPushButton(this)) {
-    if (!Form5) Form5 = this;
     setFixedSize(398, 256);
     voicecheckbox->setGeometry(152, 40, 97, 17);
     vokalasoundschk->setGeometry(152, 72, 97, 17);
@@ -51,9 +48,7 @@ SoundsDialog::SoundsDialog(QWidget* parent)
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this] { sndvoltrackbarChange(); });
 }
 
-SoundsDialog::~SoundsDialog() {
-    if (Form5 == this) Form5 = nullptr;
-}
+SoundsDialog::~SoundsDialog() {}
 
 void SoundsDialog::vokalasoundschkClick() { sndvoltrackbar->setEnabled(vokalasoundschk->isChecked()); }
 

@@ -35,7 +35,6 @@ struct SoundDialogHooks {
 class SoundsDialog : public QDialog {
     Q_OBJECT
 public:
-    // The first dialog created becomes Form5.
     explicit SoundsDialog(QWidget* parent = nullptr);
     ~SoundsDialog() override;
 
@@ -67,5 +66,3 @@ protected:
     // A hidden dialog can still count as the active window until the focus has moved on.
     virtual bool dialogactive() const { return isVisible() && isActiveWindow(); }
 };
-
-extern SoundsDialog* Form5;

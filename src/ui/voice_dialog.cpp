@@ -24,8 +24,6 @@
 #include <cstdint>
 #include <exception>
 
-VoiceDialog* Form4 = nullptr;
-
 namespace {
 
 using namespace speech;
@@ -116,10 +114,7 @@ QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, b
 } // namespace
 
 VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
-    if (!Form4) {
-        Form4 = this;
-        speech::setTrackView(this);
-    }
+    if (!speech::trackView()) speech::setTrackView(this);
     setWindowTitle(caption(11));
     resize(521, 388);
 
@@ -177,7 +172,6 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
 }
 
 VoiceDialog::~VoiceDialog() {
-    if (Form4 == this) Form4 = nullptr;
     if (speech::trackView() == this) speech::setTrackView(nullptr);
 }
 
@@ -304,11 +298,10 @@ void VoiceDialog::done(int result) {
     QDialog::done(result);
 }
 
-void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
-                          const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
-    if (!Form4) return;
+void VoiceDialog::openFromMenu(const std::function<void()>& loadvoicesettings,
+                               const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption) {
     if (!speech::state().voiceAllowed) {
-        QMessageBox::information(Form4->parentWidget(), QString::fromStdString(mainWindowCaption),
+        QMessageBox::information(parentWidget(), QString::fromStdString(mainWindowCaption),
                                  QString::fromStdString(loc::GetStringUtf8(18)));
         return;
     }
@@ -318,8 +311,8 @@ void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
         savevoicesettings();
         loadvoicesettings();
     }
-    Form4->voicelist->setFocus();
-    if (Form4->exec() == QDialog::Accepted) {
+    voicelist->setFocus();
+    if (exec() == QDialog::Accepted) {
         savevoicesettings();
         loadvoicesettings();
         speak(loc::GetString(19));

@@ -1,6 +1,7 @@
 // The voice settings dialog: the voice list, pitch, speed and volume track bars, all speaking as they change.
 #pragma once
 
+#include "app/settings.h"
 #include "speech/speech_state.h"
 
 #include <QDialog>
@@ -13,11 +14,11 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
-class VoiceDialog : public QDialog, public speech::TrackView {
+class VoiceDialog : public QDialog, public speech::TrackView, public settings::VoiceSettingsView {
     Q_OBJECT
 public:
     // The creation: captions, the word delimiters, and the voice list when the voice is allowed.
-    // The first dialog created becomes Form4.
+    // The first dialog created shows what selectvoice finds.
     explicit VoiceDialog(QWidget* parent = nullptr);
     ~VoiceDialog() override;
 
@@ -38,13 +39,13 @@ public:
     // The position reaches the engine through the bar's change handler.
     void showtrack(QSlider* bar, const speech::TrackSetting& setting);
     // The voice settings the dialog holds.
-    speech::VoiceSettings voicesettings() const;
+    speech::VoiceSettings voicesettings() const override;
     void showTrack(speech::Track track, const speech::TrackSetting& setting) override;
     void enableTracks() override;
     // Selects the named voice (letter case ignored) as a click would and selects it in the engine, then
     // sets pitch, speed and volume in this order, each reaching the engine through its bar. False, with
     // nothing changed, when the list has no such voice.
-    bool applyvoicesettings(const speech::VoiceSettings& settings);
+    bool applyvoicesettings(const speech::VoiceSettings& settings) override;
 
     bool voiceformactive() const { return voiceformactive_; }
 
@@ -66,14 +67,14 @@ private:
     void silenceIfActive();
     std::string selectedVoiceText() const;
 
+public:
+    // The click of the Voice menu item: message 18 when the voice is not allowed; otherwise prepare the
+    // engine as the Start command does, show the dialog modally, and save and apply (OK) or say the main
+    // window's caption (UTF-8) (Cancel). The two settings operations belong to the application.
+    void openFromMenu(const std::function<void()>& loadvoicesettings, const std::function<void()>& savevoicesettings,
+                      const std::string& mainWindowCaption);
+
+private:
     bool voiceformactive_ = false;
     bool activating_ = false;
 };
-
-extern VoiceDialog* Form4;
-
-// The click of the Voice menu item: message 18 when the voice is not allowed; otherwise prepare the engine
-// as the Start command does, show the dialog modally, and save and apply (OK) or say the main window's
-// caption (UTF-8) (Cancel). The two ini operations belong to the application.
-void voiceDialogItemClick(const std::function<void()>& loadvoicesettings,
-                          const std::function<void()>& savevoicesettings, const std::string& mainWindowCaption);

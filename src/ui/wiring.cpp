@@ -19,25 +19,29 @@
 namespace app {
 
 void createDialogs(MainWindow& form1) {
-    new InputDialog(&form1);
-    input::setInputDialogHooks({[] { showvirtualscreen(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
-    new EnvironmentDialog({[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
-    new VoiceDialog(&form1);
-    auto* form5 = new SoundsDialog(&form1);
-    SoundDialogHooks& h = form5->hooks;
+    Dialogs& d = form1.dialogs;
+    d.input = new InputDialog(&form1);
+    input::setInputDialogHooks(
+        {[&form1] { form1.showreview(); }, [&form1] { form1.saveram(); }, [] { endProcess(0); }});
+    d.environment = new EnvironmentDialog(
+        {[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
+    d.voice = new VoiceDialog(&form1);
+    d.sounds = new SoundsDialog(&form1);
+    VoiceDialog& voice = *d.voice;
+    SoundDialogHooks& h = d.sounds->hooks;
     h.voiceallowed = &speech::state().voiceAllowed;
     h.vokalasounds = &vkl::state().vokalasounds;
     h.sndvolume = &vkl::state().sndvolume;
     h.playtones = vkl::playtones;
     h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
-    h.fillvoicelist = [] { Form4->fillvoicelist(); };
-    h.voiceselected = [] { return Form4->voicelist->currentRow() >= 0; };
+    h.fillvoicelist = [&voice] { voice.fillvoicelist(); };
+    h.voiceselected = [&voice] { return voice.voicelist->currentRow() >= 0; };
     h.selectvoice = speech::selectvoice;
-    h.savevoicesettings = settings::savevoicesettings;
+    h.savevoicesettings = [&voice] { settings::savevoicesettings(voice); };
     h.savesettings = settings::savesettings;
     h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };
-    new ScreenReview(&form1);
-    new AboutBox(&form1);
+    d.review = new ScreenReview(&form1);
+    d.about = new AboutBox(&form1);
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,23 @@ TEST(ScreenReaderMode, FollowsTheBusAsItChanges) {
                               Q_ARG(QVariantMap, (QVariantMap{{"ScreenReaderEnabled", false}})),
                               Q_ARG(QStringList, {}));
     EXPECT_FALSE(reader.saysItself(Said::Focus));
+}
+
+} // namespace
+
+namespace {
+
+// The program's own Braille display waits for this: on and off decide at once; auto once the bus answers.
+TEST(ScreenReaderMode, DecidedAtOnceByTheIniFileOrByTheBusAnswer) {
+    EXPECT_TRUE(AtspiScreenReader(ReaderMode::On).decided());
+    EXPECT_TRUE(AtspiScreenReader(ReaderMode::Off).decided());
+    AtspiScreenReader reader(ReaderMode::Auto);
+    QSignalSpy changed(&reader, &AtspiScreenReader::changed);
+    reader.setEnabled(true);
+    EXPECT_TRUE(reader.decided());
+    EXPECT_EQ(changed.count(), 1);
+    reader.setEnabled(false);
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace

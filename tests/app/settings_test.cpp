@@ -218,7 +218,6 @@ protected:
         speech::speechinit([] { return voices({"Eva", "Jakub", "Zuzana"}); });
         speech::state().voiceAllowed = true;
         form = std::make_unique<VoiceDialog>();
-        ASSERT_EQ(Form4, form.get());
         ASSERT_EQ(form->voicelist->count(), 3);
         ASSERT_EQ(form->voicelist->currentRow(), 1); // Jakub by default
         previousEnd = app::endProcess;
@@ -254,7 +253,7 @@ protected:
 
 TEST_F(VoiceSettingsTest, LoadSelectsTheSavedVoiceWhateverItsCaseAndSetsThePositions) {
     writeAll(path, "[voice]\nvoiceallowed=1\nperson=zUZANA\npitch=60\nspeed=200\nvolume=128\n");
-    settings::loadvoicesettings();
+    settings::loadvoicesettings(*form);
     EXPECT_EQ(form->voicelist->currentRow(), 2);
     ASSERT_TRUE(speech::state().mode);
     EXPECT_EQ(speech::state().mode->modeName, "Zuzana");
@@ -280,7 +279,7 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
         if (c.file != "<none>") writeAll(path, c.file);
         speech::state().voiceAllowed = c.allowed;
         const int pitch = form->pitchtb->value();
-        settings::loadvoicesettings();
+        settings::loadvoicesettings(*form);
         EXPECT_EQ(form->voicelist->currentRow(), 1) << c.name;
         EXPECT_EQ(form->pitchtb->value(), pitch) << c.name;
         EXPECT_FALSE(speech::state().voiceReady) << c.name;
@@ -291,7 +290,7 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
 TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
     writeAll(path, "[Voice]\nperson=Ondřej\npitch=10\n");
     closeMessageBoxes();
-    settings::loadvoicesettings();
+    settings::loadvoicesettings(*form);
     EXPECT_EQ(messages, std::vector<std::string>{"Can't find the voice specified in the ini file: Ondřej"});
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(exitCode, 1);
@@ -306,20 +305,20 @@ TEST_F(VoiceSettingsTest, SaveWritesTheSelectedVoiceAndThePositionsForTheNextLoa
     form->pitchtb->setValue(70);
     form->speedtb->setValue(300);
     form->volumetb->setValue(200);
-    settings::savevoicesettings();
+    settings::savevoicesettings(*form);
     EXPECT_EQ(readAll(path), "[Voice]\nperson=Eva\npitch=70\nspeed=300\nvolume=200\n");
 
     form->voicelist->setCurrentRow(2);
     form->pitchtb->setValue(1);
-    settings::loadvoicesettings();
+    settings::loadvoicesettings(*form);
     EXPECT_EQ(form->voicelist->currentRow(), 0);
     EXPECT_EQ(form->pitchtb->value(), 70);
     EXPECT_EQ(form->volumetb->value(), 200);
 
     // No selected voice: none is saved, so the next load keeps the engine instead of ending the program.
     form->voicelist->setCurrentRow(-1);
-    settings::savevoicesettings();
-    settings::loadvoicesettings();
+    settings::savevoicesettings(*form);
+    settings::loadvoicesettings(*form);
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(readAll(path).startsWith("[Voice]\nperson=\n"));
 }

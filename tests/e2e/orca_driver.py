@@ -30,6 +30,15 @@ def orca_speech(since=0.0):
     return [(t, text) for t, (text, _) in _orca_log(ORCA_SPEECH, since) if text.strip()]
 
 
+ORCA_BRAILLE = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - BRAILLE LINE:\s*'(.*)'\s*$")
+
+
+def orca_braille(since=0.0):
+    """Every line that Orca put on its Braille display (logged with or without a display), as (wall time,
+    text), from the time given on."""
+    return [(t, text) for t, (text,) in _orca_log(ORCA_BRAILLE, since)]
+
+
 FOCUSED = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - EVENT MANAGER: object:state-changed:focused for "
                      r"\[(.*?) \| (.*?)\] in \[application \| vokala\] \(1,")
 

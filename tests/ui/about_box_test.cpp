@@ -32,7 +32,6 @@ TEST(AboutBox, CaptionsAndVersionLineInTheLanguageOfTheStart) {
 
 TEST(AboutBox, OkClosesWithResultOk) {
     AboutBox box;
-    EXPECT_EQ(Aboutbox, &box); // the main window opens it through this
     box.show();
     box.OKButton->click();
     EXPECT_EQ(box.result(), QDialog::Accepted);

@@ -56,13 +56,11 @@ protected:
         input::braillekeys = false;
         input::chord.clear();
         input::currentprefix.clear();
-        input::atedge = false;
-        input::speakonenter = false;
         input::setInputDialogHooks({[this] { heard.lines.push_back("review"); },
                                     [this] { heard.lines.push_back("saveram"); },
                                     [this] { heard.lines.push_back("end"); }});
-        delete Form2;
-        Form2 = new InputDialog;
+        delete form;
+        form = new InputDialog;
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
@@ -71,26 +69,27 @@ protected:
         input::braillekeys = false;
         input::setInputDialogHooks({});
         input::parsebrailletable("", "none.vbt");
-        delete Form2;
-        Form2 = nullptr;
+        delete form;
+        form = nullptr;
         input::releaseAllKeys();
     }
 
     // The dialog shown without its modal loop, the field holding `text` with the caret at `caret`.
     void open(const QString& text, int caret) {
-        Form2->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
-        Form2->inputedit->setText(text);
-        Form2->inputedit->setCursorPosition(caret);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        form->inputedit->setText(text);
+        form->inputedit->setCursorPosition(caret);
         heard.lines.clear();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(Form2->inputedit, key, mods);
+        QTest::keyClick(form->inputedit, key, mods);
     }
     Lines take() { return std::exchange(heard.lines, {}); }
 
     testing_support::FakeHost host;
     Transcript heard;
+    InputDialog* form = nullptr;
 };
 
 struct KeyCase {
@@ -184,7 +183,7 @@ TEST_F(InputDialogTest, SingleKeys) {
          true},
     };
     for (const KeyCase& c : cases) {
-        input::atedge = false;
+        form->atedge = false;
         open(QString::fromUtf8(c.text), c.caret);
         if (c.modifierUpFirst) {
             // Events of their own: QTest would press and release the modifier around each key itself.
@@ -193,7 +192,7 @@ TEST_F(InputDialogTest, SingleKeys) {
                   std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::KeyboardModifiers()},
                   std::tuple{QEvent::KeyRelease, c.key, Qt::KeyboardModifiers()}}) {
                 QKeyEvent e(type, key, mods);
-                QApplication::sendEvent(Form2->inputedit, &e);
+                QApplication::sendEvent(form->inputedit, &e);
             }
         } else {
             press(c.key, c.mods);
@@ -202,7 +201,7 @@ TEST_F(InputDialogTest, SingleKeys) {
         // The modifier key goes down first, and every key-down stops the speech.
         if (c.mods != Qt::NoModifier) expected.insert(expected.begin(), "stop");
         EXPECT_EQ(take(), expected) << c.name;
-        EXPECT_EQ(Form2->inputedit->text(), QString::fromUtf8(c.after)) << c.name;
+        EXPECT_EQ(form->inputedit->text(), QString::fromUtf8(c.after)) << c.name;
     }
 }
 
@@ -238,122 +237,122 @@ protected:
         InputDialogTest::SetUp();
         input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
         input::braillekeys = true;
-        input::savedprefix.clear();
+        form->savedprefix.clear();
     }
 };
 
 TEST_F(BrailleInput, PrefixThenCharacterInsertsWhatThePreviewSaid) {
     open("xy", 1);
-    QTest::keyPress(Form2->inputedit, Qt::Key_J);
-    QTest::keyPress(Form2->inputedit, Qt::Key_L);
-    QTest::keyRelease(Form2->inputedit, Qt::Key_J);
-    QTest::keyRelease(Form2->inputedit, Qt::Key_L);
+    QTest::keyPress(form->inputedit, Qt::Key_J);
+    QTest::keyPress(form->inputedit, Qt::Key_L);
+    QTest::keyRelease(form->inputedit, Qt::Key_J);
+    QTest::keyRelease(form->inputedit, Qt::Key_L);
     EXPECT_EQ(take(), (Lines{"stop", "stop"})) << "a prefix chord types and says nothing";
-    EXPECT_EQ(Form2->inputedit->text(), "xy");
-    EXPECT_EQ(input::savedprefix, "#cap");
+    EXPECT_EQ(form->inputedit->text(), "xy");
+    EXPECT_EQ(form->savedprefix, "#cap");
 
-    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    QTest::keyPress(form->inputedit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char A"}));
-    EXPECT_EQ(Form2->inputedit->text(), "xy") << "the dot key's own letter is not typed";
-    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
-    EXPECT_EQ(Form2->inputedit->text(), "xAy");
-    EXPECT_EQ(Form2->inputedit->cursorPosition(), 2);
-    EXPECT_EQ(input::savedprefix, "") << "the capital sign lasts one character";
+    EXPECT_EQ(form->inputedit->text(), "xy") << "the dot key's own letter is not typed";
+    QTest::keyRelease(form->inputedit, Qt::Key_F);
+    EXPECT_EQ(form->inputedit->text(), "xAy");
+    EXPECT_EQ(form->inputedit->cursorPosition(), 2);
+    EXPECT_EQ(form->savedprefix, "") << "the capital sign lasts one character";
 
-    QTest::keyPress(Form2->inputedit, Qt::Key_F);
-    QTest::keyPress(Form2->inputedit, Qt::Key_D);
-    QTest::keyRelease(Form2->inputedit, Qt::Key_D);
-    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
+    QTest::keyPress(form->inputedit, Qt::Key_F);
+    QTest::keyPress(form->inputedit, Qt::Key_D);
+    QTest::keyRelease(form->inputedit, Qt::Key_D);
+    QTest::keyRelease(form->inputedit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"})) << "the preview follows the chord as it grows";
-    EXPECT_EQ(Form2->inputedit->text(), "xAby");
+    EXPECT_EQ(form->inputedit->text(), "xAby");
 }
 
 TEST_F(BrailleInput, AtTheEndTheTextIsAppendedAndALetterKeyTypesNothing) {
     open("x", 1);
-    QTest::keyClick(Form2->inputedit, Qt::Key_F);
-    EXPECT_EQ(Form2->inputedit->text(), "xa");
-    EXPECT_EQ(Form2->inputedit->cursorPosition(), 2);
+    QTest::keyClick(form->inputedit, Qt::Key_F);
+    EXPECT_EQ(form->inputedit->text(), "xa");
+    EXPECT_EQ(form->inputedit->cursorPosition(), 2);
     take();
-    QTest::keyClick(Form2->inputedit, Qt::Key_Q);
+    QTest::keyClick(form->inputedit, Qt::Key_Q);
     EXPECT_EQ(take(), (Lines{"stop"})) << "no echo of the typed letter in Braille mode";
-    EXPECT_EQ(Form2->inputedit->text(), "xa");
-    QTest::keyClick(Form2->inputedit, Qt::Key_Backspace);
-    EXPECT_EQ(Form2->inputedit->text(), "x") << "control characters still reach the field";
+    EXPECT_EQ(form->inputedit->text(), "xa");
+    QTest::keyClick(form->inputedit, Qt::Key_Backspace);
+    EXPECT_EQ(form->inputedit->text(), "x") << "control characters still reach the field";
 }
 
 TEST_F(InputDialogTest, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
-    Form2->show();
-    QApplication::setActiveWindow(Form2);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
-    Form2->inputedit->setText("ab");
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->inputedit->setText("ab");
     EXPECT_EQ(take(), Lines{}) << "the first entry after opening is silent";
-    QTest::keyClick(Form2->inputedit, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), Form2->Enterbitbtn);
+    QTest::keyClick(form->inputedit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Enterbitbtn);
     EXPECT_EQ(take(), (Lines{"stop", "speak OK"})) << "Tab is no key of the field";
-    QTest::keyClick(Form2->Enterbitbtn, Qt::Key_Tab);
+    QTest::keyClick(form->Enterbitbtn, Qt::Key_Tab);
     EXPECT_EQ(take(), (Lines{"stop", "speak Exit program"}));
-    QTest::keyClick(Form2->exitprogrambtn, Qt::Key_Tab, Qt::ShiftModifier);
-    QTest::keyClick(Form2->Enterbitbtn, Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), Form2->inputedit);
+    QTest::keyClick(form->exitprogrambtn, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form->Enterbitbtn, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form->inputedit);
     EXPECT_EQ(take(), (Lines{"stop", "speak OK", "stop", "speak ab"}));
-    Form2->inputedit->clear();
-    Form2->EnterbitbtnEnter();
+    form->inputedit->clear();
+    form->EnterbitbtnEnter();
     take();
-    Form2->inputeditEnter();
+    form->inputeditEnter();
     EXPECT_EQ(take(), (Lines{"stop", "speak empty line"}));
 }
 
 TEST_F(InputDialogTest, ExitButtonSavesTheMemoryImageThenEnds) {
     open("ab", 0);
-    Form2->exitprogrambtn->click();
+    form->exitprogrambtn->click();
     EXPECT_EQ(take(), (Lines{"saveram", "end"}));
 }
 
 TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
-    QTimer::singleShot(0, [] {
-        QTest::keyClicks(Form2->inputedit, "ab");
-        Form2->Enterbitbtn->click();
+    QTimer::singleShot(0, [this] {
+        QTest::keyClicks(form->inputedit, "ab");
+        form->Enterbitbtn->click();
     });
-    EXPECT_EQ(inputline(), "ab");
-    EXPECT_FALSE(input::speakonenter) << "every close forgets the focus history";
+    EXPECT_EQ(form->readLine(), "ab");
+    EXPECT_FALSE(form->speakonenter) << "every close forgets the focus history";
 
     input::currentprefix = "#cap";
-    QTimer::singleShot(0, [] {
-        EXPECT_EQ(Form2->inputedit->text(), "") << "each opening starts with an empty field";
-        QTest::keyClicks(Form2->inputedit, "cd");
-        Form2->reject();
+    QTimer::singleShot(0, [this] {
+        EXPECT_EQ(form->inputedit->text(), "") << "each opening starts with an empty field";
+        QTest::keyClicks(form->inputedit, "cd");
+        form->reject();
     });
-    EXPECT_EQ(inputline(), "");
+    EXPECT_EQ(form->readLine(), "");
     EXPECT_EQ(input::currentprefix, "");
 }
 
 TEST_F(InputDialogTest, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
     bool openAfterEscape = false;
     QTimer::singleShot(0, [&] {
-        QTest::keyClicks(Form2->inputedit, "ab");
-        QTest::keyClick(Form2->inputedit, Qt::Key_Escape);
-        openAfterEscape = Form2->isVisible();
-        Form2->Enterbitbtn->click();
+        QTest::keyClicks(form->inputedit, "ab");
+        QTest::keyClick(form->inputedit, Qt::Key_Escape);
+        openAfterEscape = form->isVisible();
+        form->Enterbitbtn->click();
     });
-    EXPECT_EQ(inputline(), "ab");
+    EXPECT_EQ(form->readLine(), "ab");
     EXPECT_TRUE(openAfterEscape);
 }
 
 TEST_F(InputDialogTest, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUntouched) {
     std::vector<std::string> errors;
-    Form2->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    form->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
     host.recorder().load({});
     open("ab", 2);
     press(Qt::Key_Backspace);
     EXPECT_EQ(errors, (std::vector<std::string>{"Wave 'click2' not found"}));
-    EXPECT_EQ(Form2->inputedit->text(), "ab");
+    EXPECT_EQ(form->inputedit->text(), "ab");
 }
 
 TEST_F(InputDialogTest, CaptionsFollowTheLanguageAtCreation) {
-    EXPECT_EQ(Form2->windowTitle(), "Enter data");
-    EXPECT_EQ(Form2->Enterbitbtn->text(), "&OK");
-    EXPECT_EQ(Form2->exitprogrambtn->text(), "E&xit program");
-    EXPECT_TRUE(Form2->Enterbitbtn->isDefault());
+    EXPECT_EQ(form->windowTitle(), "Enter data");
+    EXPECT_EQ(form->Enterbitbtn->text(), "&OK");
+    EXPECT_EQ(form->exitprogrambtn->text(), "E&xit program");
+    EXPECT_TRUE(form->Enterbitbtn->isDefault());
 }
 
 // Beside a screen reader: typed and deleted characters, the caret's character and word, and the controls'
@@ -393,18 +392,18 @@ TEST_F(InputDialogTest, ScreenReaderTakesOverEchoCaretAndFocus) {
         testing_support::FakeReader reader;
         if (kind) reader.says = {*kind};
         testing_support::ReaderScope scope(reader);
-        input::atedge = false;
-        Form2->show();
-        QApplication::setActiveWindow(Form2);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
-        Form2->inputedit->setFocus();
+        form->atedge = false;
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->inputedit->setFocus();
         open("ab", 2);
         for (const Step& st : steps) {
             QTest::keyClick(QApplication::focusWidget(), st.key, st.mods);
             const Lines& want = kind == st.kind ? st.beside : st.alone;
             EXPECT_EQ(take(), want) << "key " << st.key << (kind ? " beside a reader" : "");
         }
-        Form2->hide();
+        form->hide();
     }
 }
 
@@ -413,30 +412,30 @@ TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
     reader.says = {speech::Said::TypedKey, speech::Said::Caret, speech::Said::Focus};
     testing_support::ReaderScope scope(reader);
     open("x", 1);
-    QTest::keyPress(Form2->inputedit, Qt::Key_F);
+    QTest::keyPress(form->inputedit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char a"})) << "only the program knows what the chord will type";
-    QTest::keyRelease(Form2->inputedit, Qt::Key_F);
-    EXPECT_EQ(Form2->inputedit->text(), "xa");
+    QTest::keyRelease(form->inputedit, Qt::Key_F);
+    EXPECT_EQ(form->inputedit->text(), "xa");
 }
 
 TEST_F(InputDialogTest, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
     testing_support::FakeReader reader;
     reader.reportsFocus = true;
     testing_support::ReaderScope scope(reader);
-    Form2->show();
-    QApplication::setActiveWindow(Form2);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
-    Form2->inputedit->setText("ab");
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->inputedit->setText("ab");
     take();
-    QTest::keyClick(Form2->inputedit, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), Form2->Enterbitbtn);
+    QTest::keyClick(form->inputedit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Enterbitbtn);
     EXPECT_EQ(take(), Lines{"stop"}) << "the old speech stops at the key";
     QApplication::processEvents();
     EXPECT_EQ(take(), Lines{"speak OK"});
 }
 
 TEST_F(InputDialogTest, TheFieldIsNamedAfterTheDialog) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form2->inputedit);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->inputedit);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
 }
@@ -458,13 +457,13 @@ TEST_F(InputDialogTest, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
             QTest::keyClick(field, c);
         }
     } nested;
-    nested.field = Form2->inputedit;
+    nested.field = form->inputedit;
     speech::setRecorder(&nested);
     open("", 0);
-    QTest::keyClick(Form2->inputedit, 'h');
+    QTest::keyClick(form->inputedit, 'h');
     QCoreApplication::processEvents();
     speech::setRecorder(&heard);
-    EXPECT_EQ(Form2->inputedit->text(), "hel");
+    EXPECT_EQ(form->inputedit->text(), "hel");
     // Each key cuts the echo before it; the echoes come in the order the keys were typed.
     Lines chars;
     for (const std::string& l : nested.lines)

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -530,3 +531,62 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
 }
 
 } // namespace
+
+// After every print the caret stands at the end of the text just printed, where a screen reader's Braille
+// line and "current line" find it; a print that does not scroll reaches the reader as one change of the
+// lines it wrote, not of the whole screen. (The platform's accessibility reports the document's changes and
+// the caret's moves, which the offscreen platform does not deliver: they are watched at their source.)
+TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines) {
+    MainWindow form;
+    quiet();
+    QTextDocument* document = form.screenView->document();
+    QStringList changes; // the text that each change put in
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int position, int, int added) { changes << document->toPlainText().mid(position, added); });
+    std::vector<int> carets;
+    QObject::connect(form.screenView, &QPlainTextEdit::cursorPositionChanged,
+                     [&] { carets.push_back(form.screenView->textCursor().position()); });
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(form.screenView)->textInterface();
+    struct Case {
+        std::string text;
+        std::uint8_t mode;
+        int row, column;     // where the text ends
+        const char* changed; // the text that the change put in, without padding
+    } cases[] = {
+        {"one", 0, 0, 3, "one"},                    // the cursor goes on to the next line, the caret stays
+        {"two", 1, 1, 3, "two"},                    // the cursor stays after the text
+        {"three", 2, 1, 8, "three"},                // the next zone: column 8 is one already
+        {"", 0, 1, 8, nullptr},                     // an empty print changes nothing, and ends the line
+        {std::string(100, 'x'), 0, 3, 20, nullptr}, // a long text goes on in the next line
+        {"end", 1, 4, 3, "end"},
+        {std::string(75, 'y'), 2, 4, 78, nullptr}, // no zone after column 73: a new line, the caret stays
+    };
+    vkl::clearscreen();
+    vkl::state().cursor.setrow(0);
+    vkl::state().cursor.setcolumn(0);
+    form.showscreen();
+    for (const Case& c : cases) {
+        changes.clear();
+        carets.clear();
+        vkl::printtext(c.text, c.mode);
+        const int caret = document->findBlockByNumber(c.row).position() + c.column;
+        EXPECT_EQ(form.screenView->textCursor().position(), caret) << c.text;
+        EXPECT_EQ(text->cursorPosition(), caret) << c.text;
+        // At most one caret move (none when the caret stands there already), straight to the end of the text.
+        EXPECT_LE(carets.size(), 1u) << c.text;
+        if (!carets.empty()) {
+            EXPECT_EQ(carets.back(), caret) << c.text;
+        }
+        if (c.changed) {
+            ASSERT_EQ(changes.size(), 1) << c.text;
+            EXPECT_EQ(changes[0].trimmed(), QString::fromUtf8(c.changed)) << c.text;
+            EXPECT_LE(changes[0].size(), 80) << c.text;
+        }
+    }
+    // At the bottom the screen scrolls: the printed line moves up with it.
+    for (int i = 0; i < 30; ++i) vkl::printtext("line " + std::to_string(i), 0);
+    EXPECT_EQ(form.screenView->textCursor().blockNumber(), 22);
+    EXPECT_EQ(form.screenView->textCursor().block().text().trimmed(), "line 29");
+    EXPECT_EQ(form.screenView->textCursor().positionInBlock(), 7);
+    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(vkl::screentext()));
+}

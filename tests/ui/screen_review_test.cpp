@@ -1,6 +1,7 @@
 // Tests of the virtual screen: opening and closing signals, the review keys, the edge clicks, F2 and words.
 #include "ui/screen_review.h"
 
+#include "braille/line_output.h"
 #include "localization/string_table.h"
 #include "speech/speech.h"
 #include "speech/speech_state.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,7 @@ std::string cp(const char* utf8) { return loc::toCp1250(utf8); }
 
 class VirtualScreen : public ::testing::Test {
 protected:
+    ScreenReview* review = nullptr;
     void SetUp() override {
         host.recorder().onEvent = [this](const snd::WaveEvent& e) {
             heard.lines.push_back((e.kind == snd::WaveEvent::Play ? "play " : "halt ") + e.name);
@@ -51,16 +55,15 @@ protected:
         vkl::state().ram[50730] = 0;
         vkl::state().keybuffer.clear();
         vkl::clearscreen();
-        reviewatedge = false;
-        delete Form6;
-        Form6 = new ScreenReview;
+        delete review;
+        review = new ScreenReview;
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
         speech::state().voiceReady = false;
         loc::language = loc::kCzech;
-        delete Form6;
-        Form6 = nullptr;
+        delete review;
+        review = nullptr;
     }
 
     static void writeLine(int row, const std::string& text) {
@@ -69,15 +72,15 @@ protected:
         vkl::state().cursor.setcolumn(0);
         vkl::scrwrite(text);
     }
-    // The dialog shown without its modal loop, holding the screen as showvirtualscreen gives it.
+    // The dialog shown without its modal loop, holding the screen as open() gives it.
     void openWithoutLoop() {
-        Form6->settext(vkl::screentext() + "\n");
-        Form6->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form6));
+        review->settext(vkl::screentext() + "\n");
+        review->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(review));
         heard.lines.clear();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(Form6->virtualscrmemo, key, mods);
+        QTest::keyClick(review->virtualscrmemo, key, mods);
     }
     std::vector<std::string> take() { return std::exchange(heard.lines, {}); }
 
@@ -97,13 +100,13 @@ TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfSc
     vkl::state().keybuffer = "\x81";
     bool visibleInside = false;
     QTimer::singleShot(0, [&] {
-        visibleInside = Form6->isVisible();
-        EXPECT_EQ(Form6->virtualscrmemo->textCursor().position(), 0);
+        visibleInside = review->isVisible();
+        EXPECT_EQ(review->virtualscrmemo->textCursor().position(), 0);
         press(Qt::Key_Escape);
     });
-    showvirtualscreen();
+    review->open();
     EXPECT_TRUE(visibleInside);
-    EXPECT_FALSE(Form6->isVisible());
+    EXPECT_FALSE(review->isVisible());
     EXPECT_EQ(vkl::state().keybuffer, "") << "the arrow that opened the review must not reach the program";
     EXPECT_EQ(take(), concat({kSignal, {"async Screen", "stop"}, kSignal, {"speak end of screen"}}));
     ASSERT_EQ(host.recorder().events.size(), 8u);
@@ -116,10 +119,10 @@ TEST_F(VirtualScreen, HoldsTheTwentyFourLinesEachEndedByALineBreak) {
     writeLine(23, "Bottom");
     QString shown;
     QTimer::singleShot(0, [&] {
-        shown = Form6->virtualscrmemo->toPlainText();
-        Form6->closebitbtn->click();
+        shown = review->virtualscrmemo->toPlainText();
+        review->closebitbtn->click();
     });
-    showvirtualscreen();
+    review->open();
     EXPECT_EQ(shown.count(QLatin1Char('\n')), 24);
     EXPECT_TRUE(shown.startsWith("Hello "));
     EXPECT_TRUE(shown.endsWith("Bottom" + QString(74, ' ') + "\n"));
@@ -129,7 +132,7 @@ TEST_F(VirtualScreen, HoldsTheTwentyFourLinesEachEndedByALineBreak) {
 TEST_F(VirtualScreen, MemoryFlagKeepsTheReviewClosedAndTheKeyForTheProgram) {
     vkl::state().ram[50730] = 1;
     vkl::state().keybuffer = "\x81";
-    showvirtualscreen();
+    review->open();
     EXPECT_EQ(vkl::state().keybuffer, "\x81");
     EXPECT_TRUE(take().empty());
     EXPECT_TRUE(host.recorder().events.empty());
@@ -152,7 +155,7 @@ TEST_F(VirtualScreen, DownPastTheLastLineSaysEmptyLineThenClicks) {
         EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak empty line"})) << "line " << i + 1;
     }
     press(Qt::Key_Down);
-    EXPECT_EQ(Form6->caretline(), 24);
+    EXPECT_EQ(review->caretline(), 24);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak empty line"}));
     press(Qt::Key_Down);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "play click16", "speak empty line"}));
@@ -187,7 +190,7 @@ TEST_F(VirtualScreen, CharactersAndWordsAtTheCaret) {
     press(Qt::Key_Home);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char o"})) << "Home is at an end, the first time silent";
     press(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(Form6->virtualscrmemo->textCursor().position(), 4);
+    EXPECT_EQ(review->virtualscrmemo->textCursor().position(), 4);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak two"}))
         << "Ctrl, then Right; the word ends at the comma";
     press(Qt::Key_Left, Qt::ControlModifier);
@@ -204,7 +207,7 @@ TEST_F(VirtualScreen, CtrlLetGoBeforeTheArrowStillReadsTheWord) {
                                        std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier},
                                        std::tuple{QEvent::KeyRelease, arrow, Qt::NoModifier}}) {
             QKeyEvent e(type, key, mods);
-            QApplication::sendEvent(Form6->virtualscrmemo, &e);
+            QApplication::sendEvent(review->virtualscrmemo, &e);
         }
         EXPECT_EQ(take(),
                   (std::vector<std::string>{"stop", "stop", arrow == Qt::Key_Right ? "speak two" : "speak one"}));
@@ -216,30 +219,30 @@ TEST_F(VirtualScreen, EnterLeavesTheReviewOpen) {
     openWithoutLoop();
     press(Qt::Key_Return);
     press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_TRUE(Form6->isVisible());
+    EXPECT_TRUE(review->isVisible());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(Form6->isVisible());
+    EXPECT_FALSE(review->isVisible());
 }
 
 TEST_F(VirtualScreen, WordReadingStopsAtTheLineEndAndSaysNothingFromADelimiter) {
     writeLine(0, "one");
     openWithoutLoop();
     // The screen line is "one" and 77 spaces; a reading from a space says nothing.
-    Form6->virtualscrmemo->moveCursor(QTextCursor::EndOfLine);
+    review->virtualscrmemo->moveCursor(QTextCursor::EndOfLine);
     press(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak one"}));
-    QTextCursor c = Form6->virtualscrmemo->textCursor();
+    QTextCursor c = review->virtualscrmemo->textCursor();
     c.setPosition(3);
-    Form6->virtualscrmemo->setTextCursor(c);
+    review->virtualscrmemo->setTextCursor(c);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier);
-    Form6->virtualscrmemoKeyUp(&release); // caret on the space after "one"
+    review->virtualscrmemoKeyUp(&release); // caret on the space after "one"
     EXPECT_TRUE(take().empty());
 }
 
 TEST_F(VirtualScreen, RightAtTheVeryEndIsSilentOnceThenClicksAndNamesNothing) {
     writeLine(0, "Hello");
     openWithoutLoop();
-    Form6->virtualscrmemo->moveCursor(QTextCursor::End);
+    review->virtualscrmemo->moveCursor(QTextCursor::End);
     for (int i = 0; i < 3; ++i) press(Qt::Key_Right);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "play click16", "stop", "play click16"}));
     press(Qt::Key_End, Qt::ControlModifier);
@@ -253,12 +256,12 @@ TEST_F(VirtualScreen, WithoutAReadyVoiceKeysAreSilentAndEscapeStillCloses) {
     for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_F2}) press(k);
     EXPECT_TRUE(take().empty());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(Form6->isVisible());
+    EXPECT_FALSE(review->isVisible());
 }
 
 TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
     std::vector<std::string> errors;
-    Form6->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    review->onError = [&](const std::exception& e) { errors.push_back(e.what()); };
     host.recorder().load({});
     openWithoutLoop();
     press(Qt::Key_Up);
@@ -269,12 +272,12 @@ TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
 }
 
 TEST_F(VirtualScreen, CaptionsFollowTheLanguageAtCreation) {
-    EXPECT_EQ(Form6->windowTitle(), "Screen");
-    EXPECT_EQ(Form6->closebitbtn->text(), "&Close");
-    EXPECT_FALSE(Form6->closebitbtn->isDefault()) << "Enter is a reviewing key, not the close button";
-    EXPECT_EQ(Form6->closebitbtn->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(Form6->virtualscrmemo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_TRUE(Form6->virtualscrmemo->isReadOnly());
+    EXPECT_EQ(review->windowTitle(), "Screen");
+    EXPECT_EQ(review->closebitbtn->text(), "&Close");
+    EXPECT_FALSE(review->closebitbtn->isDefault()) << "Enter is a reviewing key, not the close button";
+    EXPECT_EQ(review->closebitbtn->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(review->virtualscrmemo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(review->virtualscrmemo->isReadOnly());
 }
 
 // Beside a screen reader: the caret's line, character and word, and the review's name as it opens and
@@ -310,14 +313,14 @@ TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
         testing_support::FakeReader reader;
         reader.says = c.says;
         testing_support::ReaderScope scope(reader);
-        reviewatedge = false;
+        review->atEdge = false;
         QTimer::singleShot(0, [&] {
             for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Right}) press(k);
             press(Qt::Key_Right, Qt::ControlModifier);
             press(Qt::Key_F2);
             press(Qt::Key_Escape);
         });
-        showvirtualscreen();
+        review->open();
         std::vector<std::string> expected = kSignal;
         if (!c.ends.empty()) expected.push_back(c.ends[0]);
         expected.insert(expected.end(), c.heard.begin(), c.heard.end());
@@ -328,9 +331,43 @@ TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
 }
 
 TEST_F(VirtualScreen, TheReviewTextIsNamedScreen) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Form6->virtualscrmemo);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(review->virtualscrmemo);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Screen");
 }
 
 } // namespace
+
+// A Braille display that keeps what it was asked to show.
+struct ShownLines : braille::LineOutput {
+    std::vector<std::pair<std::u32string, int>> shown;
+    void show(const std::u32string& line, int cursor) override { shown.emplace_back(line, cursor); }
+};
+
+TEST_F(VirtualScreen, TheBrailleDisplayFollowsEveryCaretMoveAndLetsGoWhenTheReviewCloses) {
+    writeLine(0, cp("dobrý deň"));
+    writeLine(1, "second line");
+    ShownLines display;
+    std::vector<std::pair<std::u32string, int>> inside;
+    QTimer::singleShot(0, [&] {
+        press(Qt::Key_Down);
+        press(Qt::Key_Right);
+        press(Qt::Key_End);
+        press(Qt::Key_Up);
+        press(Qt::Key_Home);
+        press(Qt::Key_Right, Qt::ControlModifier);
+        inside = display.shown;
+        press(Qt::Key_Escape);
+    });
+    review->open(&display);
+    const std::u32string first = U"dobrý deň" + std::u32string(71, U' ');
+    const std::u32string second = U"second line" + std::u32string(69, U' ');
+    // The opening shows the first line with the cursor on its first character; each move follows.
+    const std::vector<std::pair<std::u32string, int>> expected = {
+        {first, 0}, {second, 0}, {second, 1}, {second, 80}, {first, 80}, {first, 0}, {first, 6},
+    };
+    EXPECT_EQ(inside, expected);
+    const std::size_t seen = display.shown.size();
+    review->settext("other");
+    EXPECT_EQ(display.shown.size(), seen) << "a closed review no longer drives the display";
+}

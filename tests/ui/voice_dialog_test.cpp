@@ -25,13 +25,9 @@ namespace {
 
 class VoiceDialogTest : public SpeechFixture {
 protected:
-    void SetUp() override {
-        SpeechFixture::SetUp();
-        Form4 = nullptr;
-    }
+    void SetUp() override { SpeechFixture::SetUp(); }
     void TearDown() override {
         delete form;
-        Form4 = nullptr;
         SpeechFixture::TearDown();
     }
     VoiceDialog& makeForm() {
@@ -255,7 +251,7 @@ protected:
 
 TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
     closeWith(form->vyberhlasbitbtn);
-    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
+    form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     std::vector<std::string> tail(said.log->end() - 3, said.log->end());
     EXPECT_EQ(tail, (std::vector<std::string>{"save", "load", "speak:Voice selected."}));
     EXPECT_EQ(said.log->front(), "load");
@@ -264,7 +260,7 @@ TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
 
 TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
     closeWith(form->closebitbtn);
-    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
+    form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "save"), 0);
 }
@@ -273,7 +269,7 @@ TEST_F(VoiceCommand, FirstOpeningSelectsAndSavesWhenNoVoiceIsReady) {
     speech::state().voiceReady = false;
     std::function<void()> loadNothing = [this] { said.log->push_back("load"); };
     closeWith(form->closebitbtn);
-    voiceDialogItemClick(loadNothing, save, "c");
+    form->openFromMenu(loadNothing, save, "c");
     std::vector<std::string> head(said.log->begin(), said.log->begin() + 3);
     EXPECT_EQ(head, (std::vector<std::string>{"load", "save", "load"}));
     EXPECT_TRUE(speech::state().voiceReady);
@@ -288,7 +284,7 @@ TEST_F(VoiceCommand, VoiceNotAllowedShowsMessage18Only) {
             box->accept();
         }
     });
-    voiceDialogItemClick(load, save, "c");
+    form->openFromMenu(load, save, "c");
     EXPECT_EQ(text.toStdString(), "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings");
     EXPECT_TRUE(said.log->empty());
 }
@@ -343,11 +339,11 @@ TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedSt
     reader.says = {speech::Said::WindowName, speech::Said::Focus};
     testing_support::ReaderScope scope(reader);
     closeWith(form->closebitbtn);
-    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
+    form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "speak:game - Vokala Basic Interpreter"), 0);
     said.log->clear();
     closeWith(form->vyberhlasbitbtn);
-    voiceDialogItemClick(load, save, "game - Vokala Basic Interpreter");
+    form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:Voice selected.");
 }
 
