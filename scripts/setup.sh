@@ -13,7 +13,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev clang-format
   pulseaudio pulseaudio-utils xvfb xauth locales
   xdotool dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
-  desktop-file-utils appstream man-db dpkg-dev
+  desktop-file-utils appstream man-db dpkg-dev lintian
   orca openbox x11-xserver-utils tmux
   yabasic lua5.4
   brltty libbrlapi-dev

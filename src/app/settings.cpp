@@ -4,6 +4,7 @@
 #include "app/ini_file.h"
 #include "app/guard.h"
 #include "app/paths.h"
+#include "localization/locale_language.h"
 #include "localization/string_table.h"
 #include "localization/cp1250.h"
 #include "speech/speech_state.h"
@@ -40,7 +41,11 @@ QString inifilepath() {
 
 void setinifilepath(const QString& path) { overriddenPath = path; }
 
-void loadlanguage() { loc::language = ini().readInteger("environment", "language", loc::kCzech); }
+void loadlanguage() {
+    // The desktop's language until the file names one; it also stands when the file cannot be read.
+    loc::language = loc::localeLanguage();
+    loc::language = ini().readInteger("environment", "language", loc::language);
+}
 
 void savelanguage() { ini().writeInteger("environment", "language", loc::language); }
 

@@ -17,7 +17,8 @@ namespace settings {
 QString inifilepath();
 void setinifilepath(const QString& path);
 
-// environment/language <-> loc::language.
+// environment/language <-> loc::language. Without that entry (or with no number there) the language is the
+// locale's (localization/locale_language.h).
 void loadlanguage();
 void savelanguage();
 

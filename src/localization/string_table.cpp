@@ -40,28 +40,28 @@ constexpr std::array<Row, 83> kTable = {{
     {"Za&vřít", "&Close", "Za&vrieť"},                                        // 17
     {"Používání hlasu není povoleno. Povolit jej můžete v menu Nastavení/Zvuky.",
      "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings",
-     "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky."}, // 18
-    {"Hlas vybrán.", "Voice selected.", "Hlas vybratý."},                             // 19
-    {"&Zvuky", "&Sounds", "&Zvuky"},                                                  // 20
-    {"Nastavení zvuků", "Sounds settings", "Nastavenie zvukov"},                      // 21
-    {"Povolit &hlas", "Use the &voice", "Povoliť &hlas"},                             // 22
-    {"Vlož data", "Enter data", "Vlož data"},                                         // 23
-    {"czech", "english", "slovak"},                                                   // 24
-    {"hotovo", "ready", "hotovo"},                                                    // 25
-    {"Obrazovka", "Screen", "Obrazovka"},                                             // 26
-    {"Používat hlas SA&PI5", "Use SA&PI5 voice", "Používať hlas SA&PI5"},             // 27
-    {"H&lasitost zvuků", "Sound vo&lume", "H&lasitosť zvukov"},                       // 28
-    {"prázdný řádek", "empty line", "prázdny riadok"},                                // 29
-    {"konec obrazovky", "end of screen", "koniec obrazovky"},                         // 30
-    {"řádek", "line", "riadok"},                                                      // 31
-    {"sloupec", "column", "stĺpec"},                                                  // 32
-    {"Kon&ec", "&Exit", "Koni&ec"},                                                   // 33
-    {"Ná&pověda", "Hel&p", "&Pomoc"},                                                 // 34
-    {"O progr&amu", "&About", "O progr&ame"},                                         // 35
-    {"O programu", "About", "O programe"},                                            // 36
-    {"verze", "version", "verzia"},                                                   // 37
-    {"&Hlas", "&Voice", "&Hlas"},                                                     // 38
-    {"Zvuky &Vokaly", "&Vokala sounds", "Zvuky &Vokaly"},                             // 39
+     "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky."},   // 18
+    {"Hlas vybrán.", "Voice selected.", "Hlas vybratý."},                               // 19
+    {"&Zvuky", "&Sounds", "&Zvuky"},                                                    // 20
+    {"Nastavení zvuků", "Sounds settings", "Nastavenie zvukov"},                        // 21
+    {"Povolit &hlas", "Use the &voice", "Povoliť &hlas"},                               // 22
+    {"Vlož data", "Enter data", "Vlož data"},                                           // 23
+    {"czech", "english", "slovak"},                                                     // 24
+    {"hotovo", "ready", "hotovo"},                                                      // 25
+    {"Obrazovka", "Screen", "Obrazovka"},                                               // 26
+    {"Používat &systémový hlas", "Use the &desktop voice", "Používať &systémový hlas"}, // 27
+    {"H&lasitost zvuků", "Sound vo&lume", "H&lasitosť zvukov"},                         // 28
+    {"prázdný řádek", "empty line", "prázdny riadok"},                                  // 29
+    {"konec obrazovky", "end of screen", "koniec obrazovky"},                           // 30
+    {"řádek", "line", "riadok"},                                                        // 31
+    {"sloupec", "column", "stĺpec"},                                                    // 32
+    {"Kon&ec", "&Exit", "Koni&ec"},                                                     // 33
+    {"Ná&pověda", "Hel&p", "&Pomoc"},                                                   // 34
+    {"O progr&amu", "&About", "O progr&ame"},                                           // 35
+    {"O programu", "About", "O programe"},                                              // 36
+    {"verze", "version", "verzia"},                                                     // 37
+    {"&Hlas", "&Voice", "&Hlas"},                                                       // 38
+    {"Zvuky &Vokaly", "&Vokala sounds", "Zvuky &Vokaly"},                               // 39
     {"Nelze povolit hlas. Žádné hlasy nejsou k dispozici.", "Can't allow voice, no voices are available",
      "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii."},           // 40
     {"Obrazovka je plná.", "The screen is full.", "Obrazovka je plná."},        // 41

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/locale_environment.h"
 #include "support/test_files.h"
 
 using testing_support::readAll;
@@ -206,6 +207,8 @@ protected:
         for (const char* f : {"sounds.dat", "czech.vbt", "czech.vkt", "english.vkt", "slovak.vkt"})
             ASSERT_TRUE(QFile::copy(ready.filePath(f), at("share/vokala/") + f)) << f;
     }
+    // No settings file names a language: the messages below are those of a Czech desktop.
+    testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
     int ended = 0;
     QStringList messages;
 };

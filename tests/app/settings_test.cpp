@@ -28,6 +28,7 @@
 
 #include <memory>
 
+#include "support/locale_environment.h"
 #include "support/test_files.h"
 
 using testing_support::readAll;
@@ -160,18 +161,42 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     EXPECT_EQ(vkl::state().sndvolume, -200);
 }
 
-TEST_F(SettingsTest, LanguageRoundTripsAndDefaultsToCzech) {
-    settings::loadlanguage();
-    EXPECT_EQ(loc::language, loc::kCzech);
+TEST_F(SettingsTest, LanguageRoundTrips) {
+    testing_support::LocaleEnvironment locale("en_US.UTF-8");
     loc::language = loc::kSlovak;
     settings::savelanguage();
     EXPECT_EQ(readAll(path), "[environment]\nlanguage=3000\n");
     loc::language = 0;
     settings::loadlanguage();
     EXPECT_EQ(loc::language, loc::kSlovak);
-    writeAll(path, "[Environment]\nLanguage=English\n");
-    settings::loadlanguage();
-    EXPECT_EQ(loc::language, loc::kCzech);
+}
+
+// Until the file names a language (no file, no entry, no number there) the desktop's locale decides; a
+// language in the file wins over it.
+TEST_F(SettingsTest, WithoutALanguageInTheFileTheLocaleDecides) {
+    struct Case {
+        const char* name;
+        const char* file; // nullptr: no file
+        const char* lang;
+        int language;
+    } cases[] = {
+        {"no file, English desktop", nullptr, "en_US.UTF-8", loc::kEnglish},
+        {"no file, Slovak desktop", nullptr, "sk_SK.UTF-8", loc::kSlovak},
+        {"no file, Czech desktop", nullptr, "cs_CZ.UTF-8", loc::kCzech},
+        {"no file, German desktop", nullptr, "de_DE.UTF-8", loc::kEnglish},
+        {"no language entry", "[voice]\nvoiceallowed=1\n", "sk_SK.UTF-8", loc::kSlovak},
+        {"a language that is no number", "[Environment]\nLanguage=English\n", "cs_CZ.UTF-8", loc::kCzech},
+        {"the file's Czech over an English desktop", "[environment]\nlanguage=1000\n", "en_US.UTF-8", loc::kCzech},
+        {"the file's English over a Slovak desktop", "[environment]\nlanguage=2000\n", "sk_SK.UTF-8", loc::kEnglish},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        if (c.file) writeAll(path, c.file);
+        testing_support::LocaleEnvironment locale(c.lang);
+        loc::language = 0;
+        settings::loadlanguage();
+        EXPECT_EQ(loc::language, c.language) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, AFailedSaveReportsTheFileAndKeepsTheOldOne) {

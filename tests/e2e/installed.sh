@@ -29,14 +29,15 @@ id=org.vokala.VokalaBasic
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/vokala share/vokala/sounds.dat share/vokala/czech.vbt share/vokala/czech.vkt share/vokala/english.vkt \
   share/vokala/slovak.vkt share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-  share/icons/hicolor/scalable/apps/$id.svg share/man/man6/vokala.6; do
+  share/icons/hicolor/scalable/apps/$id.svg share/man/man6/vokala.6.gz share/man/man1/vokala-bank.1.gz \
+  share/doc/vokala/copyright share/doc/vokala/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "the install holds $f"
 done
 for f in "$here"/../../examples/*.bas; do
   [ -e "$f" ] || continue
   [ -f "$prefix/share/vokala/examples/$(basename "$f")" ] || fail "the install holds the example $(basename "$f")"
 done
-ok "the install holds the program, its data, examples, menu entry, metainfo, icon and manual page"
+ok "the install holds the program, its data, examples, menu entry, metainfo, icon, manual pages and licence"
 
 desktop=$prefix/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
@@ -48,10 +49,14 @@ done
 ok "desktop-file-validate passes; Name and Comment in cs, en, sk; Game and Education; Keywords"
 out=$(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) || fail "appstreamcli: $out"
 ok "appstreamcli validate passes"
-[ "$(MANPATH=$prefix/share/man man -w 6 vokala)" = "$prefix/share/man/man6/vokala.6" ] || fail "man 6 vokala finds the page"
-out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$prefix/share/man/man6/vokala.6" 2>&1 >/dev/null)
-[ -z "$out" ] || fail "the manual page has no troff warnings: $out"
-ok "man 6 vokala finds a page without warnings"
+[ "$(MANPATH=$prefix/share/man man -w 6 vokala)" = "$prefix/share/man/man6/vokala.6.gz" ] || fail "man 6 vokala finds the page"
+[ "$(MANPATH=$prefix/share/man man -w 1 vokala-bank)" = "$prefix/share/man/man1/vokala-bank.1.gz" ] ||
+  fail "man 1 vokala-bank finds the page"
+for page in man6/vokala.6.gz man1/vokala-bank.1.gz; do
+  out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$prefix/share/man/$page" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "the manual page $page has no troff warnings: $out"
+done
+ok "man 6 vokala and man 1 vokala-bank find pages without warnings"
 
 # The command line answers without any display.
 nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/vokala" "$@"; }
@@ -74,12 +79,13 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 mkdir -p "$HOME" "$work/elsewhere"
 start_display
 export QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null VOKALA_SPEECH_LOG=$work/speech.log
-(cd "$work/elsewhere" && exec "$prefix/bin/vokala") >"$work/app.out" 2>&1 &
+# A new user on a Slovak desktop: with no settings file yet, the interface is Slovak.
+(cd "$work/elsewhere" && exec env -u LC_ALL -u LC_MESSAGES LANG=sk_SK.UTF-8 "$prefix/bin/vokala") >"$work/app.out" 2>&1 &
 app=$!
 wait_main_window
 title=$(xdotool getwindowname "$window")
-[ "$title" = "vokala - Překladač Vokala Basicu" ] || fail "the window's title ($title)"
-ok "the window opens with its title"
+[ "$title" = "vokala - Prekladač Vokala Basicu" ] || fail "the window's title ($title)"
+ok "the window opens with its title in the desktop's language"
 
 xdotool key ctrl+s
 wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá"

@@ -17,9 +17,12 @@ cleanup() {
   [ -n "${bus:-}" ] && kill "$bus" 2>/dev/null || true
 }
 trap cleanup EXIT
-# A fresh copy of the ready folder: no settings file yet, so the interface is Czech.
+# A fresh copy of the ready folder: no settings file yet, so the interface takes the desktop's language,
+# Czech here.
 cp -r "$build/ready/." "$work/"
 rm -f "$work/vokala.ini" "$work/ram.dat"
+unset LC_ALL LC_MESSAGES
+export LANG=cs_CZ.UTF-8
 
 . "$here/session.sh"
 start_display

@@ -1,6 +1,8 @@
-// The string table: every entry of each language, the look-ups' edge cases, and the code-page conversion.
+// The string table: every entry of each language, the look-ups' edge cases, the code-page conversion, and
+// the language a locale asks for.
 #include "localization/string_table.h"
 #include "localization/cp1250.h"
+#include "localization/locale_language.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,14 @@ TEST(StringTable, TheInterpretersMessagesExistInEveryLanguage) {
     for (int base : {1000, 2000, 3000})
         for (int n = 47; n <= 73; ++n) EXPECT_NE(StringTable::GetString(base, n), "") << base + n;
     EXPECT_EQ(StringTable::GetString(2000, 47), "line %1: %2");
+}
+
+// The menu item that switches to Speech Dispatcher once named a speech interface this platform lacks.
+TEST(StringTable, NoTextNamesAnotherPlatformsSpeechInterface) {
+    for (int base : {loc::kCzech, loc::kEnglish, loc::kSlovak})
+        for (int n = 0; n <= 73; ++n)
+            EXPECT_EQ(StringTable::GetString(base, n).find("SAPI"), std::string::npos) << base + n;
+    EXPECT_EQ(StringTable::GetString(2000, 27), "Use the &desktop voice");
 }
 
 TEST(StringTable, GetLanguagesClearsAndListsThreeInOrder) {
@@ -89,4 +99,31 @@ TEST(CodePage, RoundTripOfEveryByte) {
 TEST(CodePage, UnknownCharactersBecomeQuestionMarks) {
     EXPECT_EQ(loc::toCp1250("a\u4e2dz"), "a?z");
     EXPECT_EQ(loc::toCp1250("\xC3"), "?"); // truncated sequence
+}
+
+TEST(LocaleLanguage, FirstSetVariableDecides) {
+    struct Case {
+        const char *lcAll, *lcMessages, *lang;
+        int language;
+    } cases[] = {
+        {nullptr, nullptr, "cs_CZ.UTF-8", loc::kCzech},
+        {nullptr, nullptr, "sk_SK.UTF-8", loc::kSlovak},
+        {nullptr, nullptr, "en_US.UTF-8", loc::kEnglish},
+        {nullptr, nullptr, "de_DE.UTF-8", loc::kEnglish},
+        {nullptr, nullptr, "cs", loc::kCzech},
+        {nullptr, nullptr, "sk_SK@euro", loc::kSlovak},
+        {nullptr, nullptr, "csb_PL.UTF-8", loc::kEnglish}, // Kashubian: a code that only starts with "cs"
+        {nullptr, nullptr, "C.UTF-8", loc::kEnglish},
+        {nullptr, nullptr, "POSIX", loc::kEnglish},
+        {nullptr, nullptr, nullptr, loc::kEnglish},
+        {"C", nullptr, "cs_CZ.UTF-8", loc::kEnglish},
+        {"sk_SK.UTF-8", "cs_CZ.UTF-8", "en_US.UTF-8", loc::kSlovak},
+        {nullptr, "sk_SK.UTF-8", "cs_CZ.UTF-8", loc::kSlovak},
+        {"", "", "cs_CZ.UTF-8", loc::kCzech}, // empty counts as unset
+        {"", "en_GB.UTF-8", "sk_SK.UTF-8", loc::kEnglish},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loc::languageForLocale(c.lcAll, c.lcMessages, c.lang), c.language)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
 }

@@ -36,6 +36,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/locale_environment.h"
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -62,6 +64,8 @@ protected:
         speech::state().voiceAllowed = false;
         vkl::state().vokalasounds = false;
     }
+    // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
+    testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
     QTemporaryDir dir;
     QString saved;
     int ended = 0;
@@ -91,7 +95,7 @@ TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
         {form.brailleKeyboardItem->text(), "&Braillská klávesnice"},
         {form.soundsItem->text(), "&Zvuky..."},
         {form.voiceDialogItem->text(), "&Hlas..."},
-        {form.desktopVoiceItem->text(), "Používat hlas SA&PI5"},
+        {form.desktopVoiceItem->text(), "Používat &systémový hlas"},
         {form.environmentItem->text(), "Prostř&edí..."},
         {form.helpmenu->title(), "Ná&pověda"},
         {form.aboutItem->text(), "O progr&amu"},
@@ -360,6 +364,49 @@ TEST_F(MainWindowTest, EveryControlThatTakesTheFocusHasAName) {
     }
 }
 
+// A first start speaks the desktop's language; once the settings file names a language, that one.
+TEST_F(MainWindowTest, TheFirstStartTakesTheLanguageOfTheLocale) {
+    struct Case {
+        const char* lang;
+        int saved; // the language in the settings file; 0: no file
+        const char* title;
+    } cases[] = {
+        {"en_US.UTF-8", 0, "Vokala Basic Interpreter"},
+        {"sk_SK.UTF-8", 0, "Prekladač Vokala Basicu"},
+        {"cs_CZ.UTF-8", 0, "Překladač Vokala Basicu"},
+        {"de_DE.UTF-8", 0, "Vokala Basic Interpreter"},
+        {"en_US.UTF-8", loc::kSlovak, "Prekladač Vokala Basicu"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dir.filePath("vokala.ini"));
+        if (c.saved) settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", c.saved);
+        testing_support::LocaleEnvironment desktop(c.lang);
+        MainWindow form;
+        EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(c.title)))
+            << c.lang << ": " << form.windowTitle().toStdString();
+    }
+}
+
+// Alt and a letter reach each item of the Settings menu in every language: no two share their letter, and
+// none names another platform's speech interface.
+TEST_F(MainWindowTest, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
+    for (int language : {loc::kCzech, loc::kEnglish, loc::kSlovak}) {
+        settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", language);
+        MainWindow form;
+        QStringList letters;
+        for (QAction* a : form.settingsmenu->actions()) {
+            const QString text = a->text();
+            EXPECT_FALSE(text.contains("SAPI", Qt::CaseInsensitive)) << text.toStdString();
+            const qsizetype mark = text.indexOf('&');
+            ASSERT_GE(mark, 0) << text.toStdString();
+            letters << text.mid(mark + 1, 1).toLower();
+        }
+        EXPECT_EQ(letters.size(), 5);
+        letters.removeDuplicates();
+        EXPECT_EQ(letters.size(), 5) << language;
+    }
+}
+
 TEST_F(MainWindowTest, CheckableMenuItemsExposeTheirCheckedState) {
     MainWindow form;
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsmenu);
@@ -388,14 +435,14 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWit
     ASSERT_LT(static_cast<std::size_t>(name.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    loc::language = loc::kEnglish; // what the file cannot say: the default is Czech
+    testing_support::LocaleEnvironment slovak("sk_SK.UTF-8"); // what the file cannot say, the locale says
     {
         MainWindow form;
         app::createDialogs(form); // the environment dialog reads the language again
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
-        EXPECT_EQ(loc::language, loc::kCzech);
+        EXPECT_EQ(loc::language, loc::kSlovak);
         EXPECT_TRUE(speech::state().voiceAllowed && vkl::state().vokalasounds);
         EXPECT_EQ(vkl::state().sndvolume, 0);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
