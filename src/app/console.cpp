@@ -2,6 +2,8 @@
 // program, and its end told by the exit status.
 #include "app/console.h"
 
+#include "input/braille.h"
+
 #include "app/console_host.h"
 #include "app/data_files.h"
 #include "app/ini_file.h"
@@ -136,6 +138,8 @@ int runconsole(const QString& program, bool quiet) {
     vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
     speech::SpeechState voice;
     speech::SpeechState* const previousVoice = speech::setstate(&voice);
+    input::InputState keys; // the keys between a press and the program taking them
+    input::InputState* const previousKeys = input::setstate(&keys);
     speech::speechinit();
     readsettings([] { settings::loadsettings(nullptr, nullptr); });
 
@@ -178,6 +182,7 @@ int runconsole(const QString& program, bool quiet) {
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
     vkl::setstate(previousRuntime);
+    input::setstate(previousKeys);
     speech::setSystemVoiceLostHook({});
     speech::setHooks({});
     speech::speechshutdown();

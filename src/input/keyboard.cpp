@@ -294,7 +294,7 @@ void storekey(std::uint16_t key, Modifiers shift);
 
 } // namespace
 
-void FormKeyDown(std::uint16_t key, Modifiers shift) {
+void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
     if (state().brailleKeys) keydownstep();
     // A speech engine that fails to stop must not cost the key: it is stored first, the error told after.
     std::exception_ptr stopError;
@@ -357,12 +357,12 @@ void storekey(std::uint16_t key, Modifiers shift) {
 
 } // namespace
 
-void FormKeyPress(char key) {
+void mainWindowKeyPress(char key) {
     state().lastChar = std::string(1, key);
     if (state().brailleKeys) chordstep();
 }
 
-void FormKeyUp(std::uint16_t key, Modifiers) {
+void mainWindowKeyUp(std::uint16_t key, Modifiers) {
     // Fast typists and key-injection tools let go of Shift before the key it shifted: the character
     // typed at the press must survive until its own key's release.
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
@@ -417,16 +417,16 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             // The key-down stores its key before it raises; the typed character must follow all the same.
             std::exception_ptr downError;
             try {
-                FormKeyDown(code, mods);
+                mainWindowKeyDown(code, mods);
             } catch (...) {
                 downError = std::current_exception();
             }
             // Alt with a key is a menu key and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
-                for (char c : typedText(e)) FormKeyPress(c);
+                for (char c : typedText(e)) mainWindowKeyPress(c);
             if (downError) std::rethrow_exception(downError);
         } else if (!e.isAutoRepeat()) {
-            FormKeyUp(code, mods);
+            mainWindowKeyUp(code, mods);
         }
     } catch (const std::exception& ex) {
         if (onError) onError(ex);

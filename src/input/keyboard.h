@@ -88,9 +88,9 @@ struct KeyHooks {
 };
 void setKeyHooks(KeyHooks hooks);
 
-void FormKeyDown(std::uint16_t key, Modifiers shift);
-void FormKeyPress(char key);
-void FormKeyUp(std::uint16_t key, Modifiers shift);
+void mainWindowKeyDown(std::uint16_t key, Modifiers shift);
+void mainWindowKeyPress(char key);
+void mainWindowKeyUp(std::uint16_t key, Modifiers shift);
 
 // The menu command Settings / Braille keyboard. `item` shows the state before the click (see the
 // notes of the main window: a checkable QAction toggles itself before `triggered`).

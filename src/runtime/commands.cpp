@@ -266,7 +266,10 @@ void seedrnd(double n) {
 double rnd(double x) {
     if (x == 0) return state().lastrnd;
     if (x < 0) seedrnd(x);
+    // Each number takes two steps of the generator, as it always has: a seed keeps choosing the same
+    // melodies of the built-in game.
     state().lastrnd = draw();
+    draw();
     return state().lastrnd;
 }
 

@@ -19,21 +19,21 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 } // namespace
 
 EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
-    : QDialog(parent), languagergroup(new QGroupBox(this)), okbitbtn(new QPushButton(this)),
-      cancelbitbtn(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
+    : QDialog(parent), languageGroup(new QGroupBox(this)), okButton(new QPushButton(this)),
+      cancelButton(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
     setFixedSize(481, 315);
-    languagergroup->setGeometry(136, 40, 185, 105);
-    okbitbtn->setGeometry(136, 184, 75, 25);
-    okbitbtn->setDefault(true);
-    cancelbitbtn->setGeometry(248, 184, 75, 25);
-    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    languageGroup->setGeometry(136, 40, 185, 105);
+    okButton->setGeometry(136, 184, 75, 25);
+    okButton->setDefault(true);
+    cancelButton->setGeometry(248, 184, 75, 25);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     std::vector<std::pair<std::string, int>> languages;
     loc::StringTable::GetLanguages(languages);
-    auto* layout = new QVBoxLayout(languagergroup);
+    auto* layout = new QVBoxLayout(languageGroup);
     for (const auto& [name, base] : languages) {
-        auto* b = new QRadioButton(QString::fromStdString(loc::fromCp1250(name)), languagergroup);
+        auto* b = new QRadioButton(QString::fromStdString(loc::fromCp1250(name)), languageGroup);
         group_->addButton(b, static_cast<int>(languagebuttons.size()));
         layout->addWidget(b);
         languagebuttons.push_back(b);
@@ -42,10 +42,10 @@ EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
     // Toggled, not clicked: selecting an item from the program runs the handler as a user's click does,
     // and clicking the item already selected changes nothing.
     connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) languagergroupClick();
+        if (checked) languageGroupClick();
     });
-    setTabOrder(languagergroup, okbitbtn);
-    setTabOrder(okbitbtn, cancelbitbtn);
+    setTabOrder(languageGroup, okButton);
+    setTabOrder(okButton, cancelButton);
 
     // Selecting item 0 sets the language to its base through the handler; the saved language read next
     // takes its place, so the order matters.
@@ -58,9 +58,9 @@ EnvironmentDialog::~EnvironmentDialog() {}
 
 void EnvironmentDialog::setcaptions() {
     setWindowTitle(text(10));
-    languagergroup->setTitle(text(9));
-    okbitbtn->setText(text(7));
-    cancelbitbtn->setText(text(8));
+    languageGroup->setTitle(text(9));
+    okButton->setText(text(7));
+    cancelButton->setText(text(8));
 }
 
 int EnvironmentDialog::itemindex() const { return group_->checkedId(); }
@@ -78,7 +78,7 @@ void EnvironmentDialog::selectLanguage(int index) {
     languagebuttons[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
-void EnvironmentDialog::languagergroupClick() {
+void EnvironmentDialog::languageGroupClick() {
     const int i = itemindex();
     if (i < 0) return;
     loc::language = bases_[static_cast<std::size_t>(i)];

@@ -24,17 +24,17 @@ public:
     explicit EnvironmentDialog(Hooks hooks, QWidget* parent = nullptr);
     ~EnvironmentDialog() override;
 
-    QGroupBox* languagergroup;
+    QGroupBox* languageGroup;
     std::vector<QRadioButton*> languagebuttons; // item i stands for the language base (i + 1) * 1000
-    QPushButton* okbitbtn;
-    QPushButton* cancelbitbtn;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     // The click of the Environment menu item: shows the dialog on the current language, saves on OK and
     // tells the user when the language has changed.
     void environmentItemClick();
 
     // Selects a language item as a click would (an index below 0 selects none, one past the end the last);
-    // a change of selection runs languagergroupClick.
+    // a change of selection runs languageGroupClick.
     void selectLanguage(int index);
     // The selected item, or -1.
     int itemindex() const;
@@ -42,7 +42,7 @@ public:
     // The OK step of environmentItemClick, on its own so it can be run without the modal loop.
     void applyok(int rememberedindex);
 
-    void languagergroupClick();
+    void languageGroupClick();
 
 private:
     void setcaptions();

@@ -54,49 +54,49 @@ void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 using namespace input;
 
 InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
-    inputedit = new QLineEdit(this);
-    Enterbitbtn = new QPushButton(this);
-    exitprogrambtn = new QPushButton(this);
-    Enterbitbtn->setDefault(true);
-    Enterbitbtn->setAutoDefault(true);
-    exitprogrambtn->setAutoDefault(false);
-    setTabOrder(inputedit, Enterbitbtn);
-    setTabOrder(Enterbitbtn, exitprogrambtn);
-    connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(exitprogrambtn, &QPushButton::clicked, this, [this] {
+    lineEdit = new QLineEdit(this);
+    enterButton = new QPushButton(this);
+    exitProgramButton = new QPushButton(this);
+    enterButton->setDefault(true);
+    enterButton->setAutoDefault(true);
+    exitProgramButton->setAutoDefault(false);
+    setTabOrder(lineEdit, enterButton);
+    setTabOrder(enterButton, exitProgramButton);
+    connect(enterButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exitProgramButton, &QPushButton::clicked, this, [this] {
         try {
-            exitprogrambtnClick();
+            exitProgramButtonClick();
         } catch (const std::exception& e) {
             if (onError) onError(e);
             else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
         }
     });
-    for (QWidget* w :
-         {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn), static_cast<QWidget*>(exitprogrambtn)})
+    for (QWidget* w : {static_cast<QWidget*>(lineEdit), static_cast<QWidget*>(enterButton),
+                       static_cast<QWidget*>(exitProgramButton)})
         w->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Enterbitbtn);
-    buttons->addWidget(exitprogrambtn);
+    buttons->addWidget(enterButton);
+    buttons->addWidget(exitProgramButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(inputedit);
+    layout->addWidget(lineEdit);
     layout->addLayout(buttons);
-    inputedit->setFocus();
+    lineEdit->setFocus();
 
-    FormCreate();
+    startUp();
 }
 
-void InputDialog::FormCreate() {
+void InputDialog::startUp() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(23)));
     // The field has no label of its own: it is named after the dialog, what it asks for.
-    inputedit->setAccessibleName(windowTitle());
-    Enterbitbtn->setText(QString::fromStdString(loc::GetStringUtf8(7)));
-    exitprogrambtn->setText(QString::fromStdString(loc::GetStringUtf8(45)));
+    lineEdit->setAccessibleName(windowTitle());
+    enterButton->setText(QString::fromStdString(loc::GetStringUtf8(7)));
+    exitProgramButton->setText(QString::fromStdString(loc::GetStringUtf8(45)));
     savedprefix.clear();
 }
 
-void InputDialog::FormClose() {
+void InputDialog::onClose() {
     speakonenter = false;
     input::state().currentPrefix.clear();
 }
@@ -104,23 +104,23 @@ void InputDialog::FormClose() {
 void InputDialog::done(int result) {
     // Keys still waiting their turn belonged to the line that is now given back.
     deferredKeys_.clear();
-    FormClose();
+    onClose();
     QDialog::done(result);
 }
 
-std::string InputDialog::fieldtext() const { return cp(inputedit->text()); }
+std::string InputDialog::fieldtext() const { return cp(lineEdit->text()); }
 
-int InputDialog::caret() const { return inputedit->cursorPosition(); }
+int InputDialog::caret() const { return lineEdit->cursorPosition(); }
 
 std::string InputDialog::charat(int position) const {
-    const QString text = inputedit->text();
+    const QString text = lineEdit->text();
     if (position < 0 || position >= text.size()) return {};
     return cp(QString(text.at(position)));
 }
 
 std::string InputDialog::wordat(int position) const {
     std::string word;
-    const QString text = inputedit->text();
+    const QString text = lineEdit->text();
     for (int i = position; i >= 0 && i < text.size(); ++i) {
         const std::string c = cp(QString(text.at(i)));
         if (c.empty() || speech::state().wordDelimiters.count(c[0])) break;
@@ -135,9 +135,9 @@ void InputDialog::saveandend() {
     else std::exit(0);
 }
 
-void InputDialog::inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
+void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
     speech::stopspeech();
-    const int length = static_cast<int>(inputedit->text().size());
+    const int length = static_cast<int>(lineEdit->text().size());
     if (key == vk::Back) {
         vkl::click(2);
         if (caret() > 0) speakcharof(charat(caret() - 1), Said::TypedKey);
@@ -158,7 +158,7 @@ void InputDialog::inputeditKeyDown(std::uint16_t key, bool alt, const std::strin
     }
 }
 
-char InputDialog::inputeditKeyPress(char key) {
+char InputDialog::lineEditKeyPress(char key) {
     if (!input::state().brailleKeys) return key;
     brlpending.clear();
     input::state().chord.clear();
@@ -171,7 +171,7 @@ char InputDialog::inputeditKeyPress(char key) {
     return key;
 }
 
-void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
+void InputDialog::lineEditKeyUp(std::uint16_t key, bool ctrl) {
     if (input::state().brailleKeys) {
         // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
         input::state().currentPrefix = savedprefix;
@@ -179,20 +179,20 @@ void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
         savedprefix = input::state().currentPrefix;
         input::state().chord.clear();
         if (!brlpending.empty()) {
-            QString text = inputedit->text();
+            QString text = lineEdit->text();
             const QString piece = qs(brlpending);
             const int at = caret();
             if (at >= text.size()) {
-                inputedit->setText(text + piece);
-                inputedit->setCursorPosition(static_cast<int>(inputedit->text().size()));
+                lineEdit->setText(text + piece);
+                lineEdit->setCursorPosition(static_cast<int>(lineEdit->text().size()));
             } else {
-                inputedit->setText(text.insert(at, piece));
-                inputedit->setCursorPosition(at + 1);
+                lineEdit->setText(text.insert(at, piece));
+                lineEdit->setCursorPosition(at + 1);
             }
             brlpending.clear();
         }
     }
-    const int length = static_cast<int>(inputedit->text().size());
+    const int length = static_cast<int>(lineEdit->text().size());
     const int at = caret();
     if (key == vk::Left) {
         if (length == 0) atedge = true;
@@ -224,7 +224,7 @@ void InputDialog::inputeditKeyUp(std::uint16_t key, bool ctrl) {
     }
 }
 
-void InputDialog::inputeditEnter() {
+void InputDialog::lineEditEnter() {
     input::state().currentPrefix.clear();
     if (speakonenter) {
         speech::stopspeech();
@@ -253,9 +253,9 @@ void InputDialog::enterSpeech(std::function<void()> say) {
     });
 }
 
-void InputDialog::EnterbitbtnEnter() { buttonEnter(Enterbitbtn); }
-void InputDialog::exitprogrambtnEnter() { buttonEnter(exitprogrambtn); }
-void InputDialog::exitprogrambtnClick() { saveandend(); }
+void InputDialog::enterButtonEnter() { buttonEnter(enterButton); }
+void InputDialog::exitProgramButtonEnter() { buttonEnter(exitProgramButton); }
+void InputDialog::exitProgramButtonClick() { saveandend(); }
 
 bool InputDialog::guardedKey(QObject* watched, QKeyEvent* event) {
     Q_UNUSED(watched);
@@ -269,15 +269,15 @@ bool InputDialog::guardedKey(QObject* watched, QKeyEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         modifiersAtPress_.pressed(*event);
         const Modifiers mods = modifiersOf(event->modifiers());
-        inputeditKeyDown(key, mods.alt, keytochar(*event));
+        lineEditKeyDown(key, mods.alt, keytochar(*event));
         // Alt with a key is a menu key and types nothing; AltGr (Ctrl+Alt) types.
         const std::string typed = mods.alt && !mods.ctrl ? std::string() : typedText(*event);
         if (typed.empty()) return false;
         // The field inserts the character only when the character event lets it through.
-        return inputeditKeyPress(typed[0]) == '\0';
+        return lineEditKeyPress(typed[0]) == '\0';
     }
     // A held key's repeated releases are not releases: its caret stops are spoken once it is let go.
-    if (!event->isAutoRepeat()) inputeditKeyUp(key, modifiersOf(modifiersAtPress_.released(*event)).ctrl);
+    if (!event->isAutoRepeat()) lineEditKeyUp(key, modifiersOf(modifiersAtPress_.released(*event)).ctrl);
     return false;
 }
 
@@ -293,7 +293,7 @@ void InputDialog::keyPressEvent(QKeyEvent* event) {
 
 bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
     try {
-        if (watched == inputedit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        if (watched == lineEdit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (deferKey(key)) return true;
             ++keyDepth_;
@@ -312,9 +312,9 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
             // The focus coming back with the window (after the review, say) is no entry into a control.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                if (watched == inputedit) inputeditEnter();
-                else if (watched == Enterbitbtn) EnterbitbtnEnter();
-                else if (watched == exitprogrambtn) exitprogrambtnEnter();
+                if (watched == lineEdit) lineEditEnter();
+                else if (watched == enterButton) enterButtonEnter();
+                else if (watched == exitProgramButton) exitProgramButtonEnter();
             }
         }
     } catch (const std::exception& e) {
@@ -342,14 +342,14 @@ void InputDialog::replayDeferredKey() {
         std::unique_ptr<QKeyEvent> next = std::move(deferredKeys_.front());
         deferredKeys_.pop_front();
         replaying_ = true;
-        QCoreApplication::sendEvent(inputedit, next.get());
+        QCoreApplication::sendEvent(lineEdit, next.get());
         replaying_ = false;
     }
 }
 
 std::string InputDialog::readLine() {
-    inputedit->clear();
-    inputedit->setFocus();
+    lineEdit->clear();
+    lineEdit->setFocus();
     const int result = exec();
-    return result == QDialog::Accepted ? cp(inputedit->text()) : std::string();
+    return result == QDialog::Accepted ? cp(lineEdit->text()) : std::string();
 }

@@ -34,22 +34,22 @@ class InputDialog : public QDialog {
 public:
     explicit InputDialog(QWidget* parent = nullptr);
 
-    QLineEdit* inputedit = nullptr;
-    QPushButton* Enterbitbtn = nullptr;
-    QPushButton* exitprogrambtn = nullptr;
+    QLineEdit* lineEdit = nullptr;
+    QPushButton* enterButton = nullptr;
+    QPushButton* exitProgramButton = nullptr;
 
     // Errors of the handlers end the handler here (default: a message box); they never reach Qt.
     std::function<void(const std::exception&)> onError;
 
     // The handlers, with virtual-key codes; the key-down runs before the field edits or moves the caret,
     // the key release after. KeyPress returns the character the field is to insert (0: none).
-    void inputeditKeyDown(std::uint16_t key, bool alt, const std::string& typed);
-    char inputeditKeyPress(char key);
-    void inputeditKeyUp(std::uint16_t key, bool ctrl);
-    void inputeditEnter();
-    void EnterbitbtnEnter();
-    void exitprogrambtnEnter();
-    void exitprogrambtnClick();
+    void lineEditKeyDown(std::uint16_t key, bool alt, const std::string& typed);
+    char lineEditKeyPress(char key);
+    void lineEditKeyUp(std::uint16_t key, bool ctrl);
+    void lineEditEnter();
+    void enterButtonEnter();
+    void exitProgramButtonEnter();
+    void exitProgramButtonClick();
 
     void done(int result) override;
 
@@ -68,8 +68,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormClose();
+    void startUp();
+    void onClose();
     void buttonEnter(QPushButton* button);
     // What a control says as the focus reaches it, unless a screen reader says it.
     void enterSpeech(std::function<void()> say);

@@ -88,7 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         app::guarded(this, [this, &message] { systemvoicelost(QString::fromStdString(message)); });
     });
 
-    FormCreate();
+    startUp();
 
     // Key preview: the handlers see every key before the screen memo does.
     auto* keys = new input::MainWindowKeyFilter(this);
@@ -121,54 +121,54 @@ void MainWindow::buildMenu() {
                     [this, handler] { app::guarded(this, [this, handler] { (this->*handler)(); }); });
         return a;
     };
-    Programmenu = menuBar()->addMenu(QString());
-    Programmenu->setObjectName("Programmenu");
-    startItem = Programmenu->addAction(QString());
+    programMenu = menuBar()->addMenu(QString());
+    programMenu->setObjectName("programMenu");
+    startItem = programMenu->addAction(QString());
     startItem->setObjectName("startItem");
     startItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // Queued, so that the run does not nest inside the menu's own handling of the click.
     connect(
         startItem, &QAction::triggered, this, [this] { app::guarded(this, [this] { startItemClick(); }); },
         Qt::QueuedConnection);
-    exitItem = item(Programmenu, "exitItem", {}, &MainWindow::exitItemClick);
+    exitItem = item(programMenu, "exitItem", {}, &MainWindow::exitItemClick);
 
-    settingsmenu = menuBar()->addMenu(QString());
-    settingsmenu->setObjectName("settingsmenu");
-    brailleKeyboardItem = item(settingsmenu, "brailleKeyboardItem", QKeySequence(Qt::CTRL | Qt::Key_B),
+    settingsMenu = menuBar()->addMenu(QString());
+    settingsMenu->setObjectName("settingsMenu");
+    brailleKeyboardItem = item(settingsMenu, "brailleKeyboardItem", QKeySequence(Qt::CTRL | Qt::Key_B),
                                &MainWindow::brailleKeyboardItemClick);
     brailleKeyboardItem->setCheckable(true);
-    soundsItem = item(settingsmenu, "soundsItem", QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::soundsItemClick);
+    soundsItem = item(settingsMenu, "soundsItem", QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::soundsItemClick);
     voiceDialogItem =
-        item(settingsmenu, "voiceDialogItem", QKeySequence(Qt::CTRL | Qt::Key_H), &MainWindow::voiceDialogItemClick);
+        item(settingsMenu, "voiceDialogItem", QKeySequence(Qt::CTRL | Qt::Key_H), &MainWindow::voiceDialogItemClick);
     voiceDialogItem->setEnabled(false);
     desktopVoiceItem =
-        item(settingsmenu, "desktopVoiceItem", QKeySequence(Qt::CTRL | Qt::Key_P), &MainWindow::desktopVoiceItemClick);
+        item(settingsMenu, "desktopVoiceItem", QKeySequence(Qt::CTRL | Qt::Key_P), &MainWindow::desktopVoiceItemClick);
     desktopVoiceItem->setCheckable(true);
     desktopVoiceItem->setVisible(false);
     environmentItem =
-        item(settingsmenu, "environmentItem", QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::environmentItemClick);
+        item(settingsMenu, "environmentItem", QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::environmentItemClick);
 
-    helpmenu = menuBar()->addMenu(QString());
-    helpmenu->setObjectName("helpmenu");
-    aboutItem = item(helpmenu, "aboutItem", {}, &MainWindow::aboutItemClick);
+    helpMenu = menuBar()->addMenu(QString());
+    helpMenu->setObjectName("helpMenu");
+    aboutItem = item(helpMenu, "aboutItem", {}, &MainWindow::aboutItemClick);
 }
 
 void MainWindow::setCaptions() {
     using loc::GetString;
-    Programmenu->setTitle(qs(GetString(2)));
+    programMenu->setTitle(qs(GetString(2)));
     startItem->setText(qs(GetString(3)));
     exitItem->setText(qs(GetString(33)));
-    settingsmenu->setTitle(qs(GetString(4)));
+    settingsMenu->setTitle(qs(GetString(4)));
     voiceDialogItem->setText(qs(GetString(38) + "..."));
     desktopVoiceItem->setText(qs(GetString(27)));
     environmentItem->setText(qs(GetString(5) + "..."));
     soundsItem->setText(qs(GetString(20) + "..."));
     brailleKeyboardItem->setText(qs(GetString(46)));
-    helpmenu->setTitle(qs(GetString(34)));
+    helpMenu->setTitle(qs(GetString(34)));
     aboutItem->setText(qs(GetString(35)));
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::startUp() {
     // The language first, as every caption depends on it (an unreadable settings file is reported, and
     // the defaults serve).
     readsettings(settings::loadlanguage);
@@ -338,7 +338,7 @@ void MainWindow::setRunItemsEnabled(bool enabled) {
     // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
     voiceDialogItem->setEnabled(enabled && speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
     desktopVoiceItem->setEnabled(enabled);
-    helpmenu->menuAction()->setEnabled(enabled);
+    helpMenu->menuAction()->setEnabled(enabled);
 }
 
 void MainWindow::startItemClick() {

@@ -49,16 +49,16 @@ public:
 
     QPlainTextEdit* screenView = nullptr;
 
-    QMenu* Programmenu = nullptr;
+    QMenu* programMenu = nullptr;
     QAction* startItem = nullptr;
     QAction* exitItem = nullptr;
-    QMenu* settingsmenu = nullptr;
+    QMenu* settingsMenu = nullptr;
     QAction* brailleKeyboardItem = nullptr;
     QAction* soundsItem = nullptr;
     QAction* voiceDialogItem = nullptr;
     QAction* desktopVoiceItem = nullptr;
     QAction* environmentItem = nullptr;
-    QMenu* helpmenu = nullptr;
+    QMenu* helpMenu = nullptr;
     QAction* aboutItem = nullptr;
 
     Dialogs dialogs;
@@ -103,10 +103,10 @@ public:
     void freesound();
 
 protected:
-    void closeEvent(QCloseEvent* event) override; // FormClose
+    void closeEvent(QCloseEvent* event) override; // onClose
 
 private:
-    void FormCreate();
+    void startUp();
     // Loads the wave bank "sounds.dat" (paths::finddata); without a usable one the process ends.
     void loadsounds();
     void buildMenu();

@@ -30,70 +30,70 @@ constexpr int kReviewFlagAddress = 50730;
 
 ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     resize(511, 381);
-    virtualscrmemo = new QPlainTextEdit(this);
-    virtualscrmemo->setReadOnly(true);
+    reviewText = new QPlainTextEdit(this);
+    reviewText->setReadOnly(true);
     // Read-only alone would leave the caret unmovable by keys, and the review is all about moving it.
-    virtualscrmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    reviewText->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     // One memo line per screen line: the line and column rules depend on it.
-    virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    virtualscrmemo->setMinimumSize(500, 304);
-    virtualscrmemo->installEventFilter(this);
+    reviewText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reviewText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    reviewText->setMinimumSize(500, 304);
+    reviewText->installEventFilter(this);
     // Every move of the caret, by whatever key, moves the Braille display with it.
-    connect(virtualscrmemo, &QPlainTextEdit::cursorPositionChanged, this, [this] { showbraille(); });
+    connect(reviewText, &QPlainTextEdit::cursorPositionChanged, this, [this] { showbraille(); });
 
-    closebitbtn = new QPushButton(this);
+    closeButton = new QPushButton(this);
     // Not the default button: Enter is a reviewing key like any other and must not close the review.
     // Escape closes it through the memo's key handler and the dialog's own cancel.
-    closebitbtn->setDefault(false);
-    closebitbtn->setAutoDefault(false);
-    closebitbtn->setFocusPolicy(Qt::NoFocus);
-    closebitbtn->setFixedSize(75, 25);
-    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    closeButton->setDefault(false);
+    closeButton->setAutoDefault(false);
+    closeButton->setFocusPolicy(Qt::NoFocus);
+    closeButton->setFixedSize(75, 25);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(closebitbtn);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(virtualscrmemo, 1);
+    layout->addWidget(reviewText, 1);
     layout->addLayout(buttons);
 
-    FormCreate();
+    startUp();
 }
 
-void ScreenReview::FormCreate() {
+void ScreenReview::startUp() {
     setWindowTitle(QString::fromStdString(loc::GetStringUtf8(26)));
-    virtualscrmemo->setAccessibleName(windowTitle());
-    closebitbtn->setText(QString::fromStdString(loc::GetStringUtf8(17)));
+    reviewText->setAccessibleName(windowTitle());
+    closeButton->setText(QString::fromStdString(loc::GetStringUtf8(17)));
 }
 
 void ScreenReview::settext(const std::string& cp1250) {
-    virtualscrmemo->setPlainText(qs(cp1250));
-    virtualscrmemo->moveCursor(QTextCursor::Start);
+    reviewText->setPlainText(qs(cp1250));
+    reviewText->moveCursor(QTextCursor::Start);
 }
 
 void ScreenReview::showbraille() {
     if (!braille) return;
-    const QTextCursor caret = virtualscrmemo->textCursor();
+    const QTextCursor caret = reviewText->textCursor();
     braille->show(caret.block().text().toStdU32String(), caret.positionInBlock());
 }
 
-int ScreenReview::caretline() const { return virtualscrmemo->textCursor().blockNumber(); }
+int ScreenReview::caretline() const { return reviewText->textCursor().blockNumber(); }
 
 // The memo separates lines by one character where a CR LF text has two, so the column is taken within
 // the line itself; it equals the position minus the line's start, plus 1.
-int ScreenReview::caretcolumn() const { return virtualscrmemo->textCursor().positionInBlock() + 1; }
+int ScreenReview::caretcolumn() const { return reviewText->textCursor().positionInBlock() + 1; }
 
 int ScreenReview::linecount() const {
-    const QTextDocument* doc = virtualscrmemo->document();
+    const QTextDocument* doc = reviewText->document();
     int n = doc->blockCount();
     if (doc->lastBlock().text().isEmpty()) --n;
     return n;
 }
 
 char ScreenReview::charat(int position) const {
-    const QString text = virtualscrmemo->toPlainText();
+    const QString text = reviewText->toPlainText();
     if (position < 0 || position >= text.size()) return '\0';
     const QChar c = text.at(position);
     if (c == QLatin1Char('\n')) return '\r';
@@ -111,7 +111,7 @@ void ScreenReview::edgerule(bool atend) {
     }
 }
 
-bool ScreenReview::virtualscrmemoKeyDown(QKeyEvent* event) {
+bool ScreenReview::reviewTextKeyDown(QKeyEvent* event) {
     if (speech::state().voiceReady) {
         speech::stopspeech();
         if (event->key() == Qt::Key_F2) {
@@ -126,7 +126,7 @@ bool ScreenReview::virtualscrmemoKeyDown(QKeyEvent* event) {
     return false;
 }
 
-void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
+void ScreenReview::reviewTextKeyUp(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = modifiersAtPress_.released(*event);
     if (!speech::state().voiceReady) return;
     const int key = event->key();
@@ -136,14 +136,14 @@ void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         edgerule(line == 0 || line >= linecount());
         if (!speaks) return;
-        const QString text = virtualscrmemo->document()->findBlockByNumber(line).text();
+        const QString text = reviewText->document()->findBlockByNumber(line).text();
         speech::speak(text.isEmpty() ? loc::GetString(29) : loc::toCp1250(text.toStdString()));
         return;
     }
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End) return;
 
-    const int p = virtualscrmemo->textCursor().position();
-    const int length = static_cast<int>(virtualscrmemo->toPlainText().size());
+    const int p = reviewText->textCursor().position();
+    const int length = static_cast<int>(reviewText->toPlainText().size());
     edgerule(p == 0 || p == length);
     if (length == 0 || !speaks) return;
     if (!(mods & Qt::ControlModifier)) {
@@ -162,15 +162,15 @@ void ScreenReview::virtualscrmemoKeyUp(QKeyEvent* event) {
 }
 
 bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
+    if (watched != reviewText) return QDialog::eventFilter(watched, event);
     try {
         if (event->type() == QEvent::KeyPress) {
             modifiersAtPress_.pressed(*static_cast<QKeyEvent*>(event));
-            return virtualscrmemoKeyDown(static_cast<QKeyEvent*>(event));
+            return reviewTextKeyDown(static_cast<QKeyEvent*>(event));
         }
         // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            virtualscrmemoKeyUp(static_cast<QKeyEvent*>(event));
+            reviewTextKeyUp(static_cast<QKeyEvent*>(event));
     } catch (const std::exception& e) {
         // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
         if (onError) onError(e);
@@ -186,7 +186,7 @@ void ScreenReview::open(braille::LineOutput* display) {
     settext(vkl::screentext() + "\n");
     braille = display;
     showbraille();
-    virtualscrmemo->setFocus();
+    reviewText->setFocus();
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
     const bool names = !speech::leftToReader(speech::Said::WindowName);

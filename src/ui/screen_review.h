@@ -20,8 +20,8 @@ class ScreenReview : public QDialog {
 public:
     explicit ScreenReview(QWidget* parent = nullptr);
 
-    QPlainTextEdit* virtualscrmemo = nullptr;
-    QPushButton* closebitbtn = nullptr;
+    QPlainTextEdit* reviewText = nullptr;
+    QPushButton* closeButton = nullptr;
 
     // The Braille display that follows the caret's line and column (nullptr: none).
     braille::LineOutput* braille = nullptr;
@@ -34,8 +34,8 @@ public:
 
     // The memo's key handlers; key-down runs before the memo moves the caret, key-up after.
     // KeyDown returns true when it consumed the key (Escape).
-    bool virtualscrmemoKeyDown(QKeyEvent* event);
-    void virtualscrmemoKeyUp(QKeyEvent* event);
+    bool reviewTextKeyDown(QKeyEvent* event);
+    void reviewTextKeyUp(QKeyEvent* event);
 
     // Shows the caret's line on the Braille display, with the cursor cell at the caret.
     void showbraille();
@@ -55,7 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void startUp();
     // Lines as the memo counts them: the empty line after the last line break is not one.
     int linecount() const;
     // The memo's character at a position as a Windows-1250 byte; the line break reads as carriage return.

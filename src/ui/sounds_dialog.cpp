@@ -17,53 +17,53 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 } // namespace
 
 SoundsDialog::SoundsDialog(QWidget* parent)
-    : QDialog(parent), voicecheckbox(new QCheckBox(this)), vokalasoundschk(new QCheckBox(this)),
-      sndvoltrackbar(new QSlider(Qt::Horizontal, this)), sndvolstatic(new QLabel(this)),
-      okbitbtn(new QPushButton(this)), cancelbitbtn(new QPushButton(this)) {
+    : QDialog(parent), voicecheckbox(new QCheckBox(this)), soundsCheckBox(new QCheckBox(this)),
+      soundVolumeSlider(new QSlider(Qt::Horizontal, this)), soundVolumeLabel(new QLabel(this)),
+      okButton(new QPushButton(this)), cancelButton(new QPushButton(this)) {
     setFixedSize(398, 256);
     voicecheckbox->setGeometry(152, 40, 97, 17);
-    vokalasoundschk->setGeometry(152, 72, 97, 17);
-    sndvoltrackbar->setGeometry(120, 104, 150, 45);
-    sndvoltrackbar->setRange(0, 100);
-    sndvolstatic->setGeometry(152, 136, 76, 17);
-    sndvolstatic->setBuddy(sndvoltrackbar);
-    okbitbtn->setGeometry(104, 176, 75, 25);
-    okbitbtn->setDefault(true);
-    cancelbitbtn->setGeometry(224, 176, 75, 25);
-    setTabOrder(voicecheckbox, vokalasoundschk);
-    setTabOrder(vokalasoundschk, sndvoltrackbar);
-    setTabOrder(sndvoltrackbar, okbitbtn);
-    setTabOrder(okbitbtn, cancelbitbtn);
+    soundsCheckBox->setGeometry(152, 72, 97, 17);
+    soundVolumeSlider->setGeometry(120, 104, 150, 45);
+    soundVolumeSlider->setRange(0, 100);
+    soundVolumeLabel->setGeometry(152, 136, 76, 17);
+    soundVolumeLabel->setBuddy(soundVolumeSlider);
+    okButton->setGeometry(104, 176, 75, 25);
+    okButton->setDefault(true);
+    cancelButton->setGeometry(224, 176, 75, 25);
+    setTabOrder(voicecheckbox, soundsCheckBox);
+    setTabOrder(soundsCheckBox, soundVolumeSlider);
+    setTabOrder(soundVolumeSlider, okButton);
+    setTabOrder(okButton, cancelButton);
 
     setWindowTitle(text(21));
     voicecheckbox->setText(text(22));
-    vokalasoundschk->setText(text(39));
-    sndvolstatic->setText(text(28));
-    okbitbtn->setText(text(7));
-    cancelbitbtn->setText(text(8));
+    soundsCheckBox->setText(text(39));
+    soundVolumeLabel->setText(text(28));
+    okButton->setText(text(7));
+    cancelButton->setText(text(8));
 
-    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(vokalasoundschk, &QCheckBox::clicked, this, [this] { vokalasoundschkClick(); });
-    connect(sndvoltrackbar, &QSlider::valueChanged, this, [this] { sndvoltrackbarChange(); });
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(soundsCheckBox, &QCheckBox::clicked, this, [this] { soundsCheckBoxClick(); });
+    connect(soundVolumeSlider, &QSlider::valueChanged, this, [this] { soundVolumeSliderChange(); });
 }
 
 SoundsDialog::~SoundsDialog() {}
 
-void SoundsDialog::vokalasoundschkClick() { sndvoltrackbar->setEnabled(vokalasoundschk->isChecked()); }
+void SoundsDialog::soundsCheckBoxClick() { soundVolumeSlider->setEnabled(soundsCheckBox->isChecked()); }
 
-void SoundsDialog::sndvoltrackbarChange() {
-    *hooks.sndvolume = volumefromposition(sndvoltrackbar->value());
+void SoundsDialog::soundVolumeSliderChange() {
+    *hooks.sndvolume = volumefromposition(soundVolumeSlider->value());
     if (dialogactive()) hooks.playtones({1000}, 100, 1);
 }
 
 void SoundsDialog::soundsItemClick() {
     voicecheckbox->setChecked(*hooks.voiceallowed);
-    vokalasoundschk->setChecked(*hooks.vokalasounds);
+    soundsCheckBox->setChecked(*hooks.vokalasounds);
     // Moving the track bar rewrites sndvolume through the change handler (-150 becomes -200), so the value
     // to restore is taken afterwards.
-    sndvoltrackbar->setValue(positionfromvolume(*hooks.sndvolume));
-    sndvoltrackbar->setEnabled(*hooks.vokalasounds);
+    soundVolumeSlider->setValue(positionfromvolume(*hooks.sndvolume));
+    soundVolumeSlider->setEnabled(*hooks.vokalasounds);
     const std::int32_t remembered = *hooks.sndvolume;
 
     voicecheckbox->setFocus();
@@ -77,7 +77,7 @@ void SoundsDialog::soundsItemClick() {
 void SoundsDialog::applyok() {
     if (voicecheckbox->isChecked() && !*hooks.voiceallowed) {
         if (hooks.olderInterfaceAvailable()) {
-            hooks.fillvoicelist();
+            hooks.fillVoiceList();
             if (hooks.voiceselected()) {
                 hooks.selectvoice();
                 hooks.savevoicesettings();
@@ -91,6 +91,6 @@ void SoundsDialog::applyok() {
     }
     *hooks.voiceallowed = voicecheckbox->isChecked();
     hooks.setvoicemenuenabled(*hooks.voiceallowed);
-    *hooks.vokalasounds = vokalasoundschk->isChecked();
+    *hooks.vokalasounds = soundsCheckBox->isChecked();
     hooks.savesettings();
 }

@@ -22,7 +22,7 @@ struct SoundDialogHooks {
     std::function<void(const std::vector<double>& tones, double duration, double wave)> playtones;
     // Whether the older speech interface has its engine enumerator.
     std::function<bool()> olderInterfaceAvailable;
-    std::function<void()> fillvoicelist;
+    std::function<void()> fillVoiceList;
     // Whether the voice dialog's list has a selected entry.
     std::function<bool()> voiceselected;
     std::function<void()> selectvoice;
@@ -41,11 +41,11 @@ public:
     SoundDialogHooks hooks;
 
     QCheckBox* voicecheckbox;
-    QCheckBox* vokalasoundschk;
-    QSlider* sndvoltrackbar;
-    QLabel* sndvolstatic;
-    QPushButton* okbitbtn;
-    QPushButton* cancelbitbtn;
+    QCheckBox* soundsCheckBox;
+    QSlider* soundVolumeSlider;
+    QLabel* soundVolumeLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     // The click of the Sounds menu item: fills the dialog from the settings, shows it modally and applies
     // it on OK; any other close puts the volume back and changes nothing else.
@@ -58,8 +58,8 @@ public:
     // The OK step of soundsItemClick, on its own so it can be run without the modal loop.
     void applyok();
 
-    void vokalasoundschkClick();
-    void sndvoltrackbarChange();
+    void soundsCheckBoxClick();
+    void soundVolumeSliderChange();
 
 protected:
     // The sample tone sounds only when the user moves the track bar, i.e. while the dialog is active.

@@ -50,7 +50,7 @@ QString withoutAccelerators(const QString& text) {
 }
 std::string cp1250(const QString& s) { return loc::toCp1250(s.toStdString()); }
 
-// A list whose click (mouse, or a key that moves the selection) reaches voicelistClick, while a selection
+// A list whose click (mouse, or a key that moves the selection) reaches voiceListClick, while a selection
 // made by the program does not, as the ini file's loading sets it and then runs the click itself.
 class VoiceListBox : public QListWidget {
 public:
@@ -127,48 +127,48 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     pane->setGeometry(80, 64, 121, 97);
     auto* list = new VoiceListBox(pane);
     pane->addWidget(list);
-    list->onClick = [this] { guarded(this, [this] { voicelistClick(); }); };
-    voicelist = list;
+    list->onClick = [this] { guarded(this, [this] { voiceListClick(); }); };
+    voiceList = list;
     static const bool redirected = [] {
         platformUpdates = QAccessible::installUpdateHandler(focusTheSelectedVoice);
         return true;
     }();
     (void)redirected;
-    pitchtb = makeTrackBar(this, 256, 64);
-    speedtb = makeTrackBar(this, 256, 121);
-    volumetb = makeTrackBar(this, 256, 184);
+    pitchSlider = makeTrackBar(this, 256, 64);
+    speedSlider = makeTrackBar(this, 256, 121);
+    volumeSlider = makeTrackBar(this, 256, 184);
     // The voices label names the list, so its accelerator reaches the list.
-    voicestatic = makeLabel(this, 12, 80, 48, 60, voicelist, true);
+    voiceLabel = makeLabel(this, 12, 80, 48, 60, voiceList, true);
     // A list takes no name from its label's buddy link as the other controls do: name it after the label.
-    voicelist->setAccessibleName(withoutAccelerators(voicestatic->text()));
-    pitchstatic = makeLabel(this, 13, 256, 48, 60, pitchtb, false);
-    speedstatic = makeLabel(this, 14, 256, 104, 60, speedtb, false);
-    volumestatic = makeLabel(this, 15, 256, 168, 60, volumetb, false);
-    vyberhlasbitbtn = new QPushButton(caption(16), this);
-    vyberhlasbitbtn->setGeometry(80, 256, 105, 25);
-    vyberhlasbitbtn->setDefault(true);
-    closebitbtn = new QPushButton(caption(17), this);
-    closebitbtn->setGeometry(264, 256, 75, 25);
-    for (QPushButton* b : {vyberhlasbitbtn, closebitbtn}) b->setFocusPolicy(Qt::StrongFocus);
-    voicelist->setFocusPolicy(Qt::StrongFocus);
+    voiceList->setAccessibleName(withoutAccelerators(voiceLabel->text()));
+    pitchLabel = makeLabel(this, 13, 256, 48, 60, pitchSlider, false);
+    speedLabel = makeLabel(this, 14, 256, 104, 60, speedSlider, false);
+    volumeLabel = makeLabel(this, 15, 256, 168, 60, volumeSlider, false);
+    selectVoiceButton = new QPushButton(caption(16), this);
+    selectVoiceButton->setGeometry(80, 256, 105, 25);
+    selectVoiceButton->setDefault(true);
+    closeButton = new QPushButton(caption(17), this);
+    closeButton->setGeometry(264, 256, 75, 25);
+    for (QPushButton* b : {selectVoiceButton, closeButton}) b->setFocusPolicy(Qt::StrongFocus);
+    voiceList->setFocusPolicy(Qt::StrongFocus);
 
-    QWidget::setTabOrder(voicelist, pitchtb);
-    QWidget::setTabOrder(pitchtb, speedtb);
-    QWidget::setTabOrder(speedtb, volumetb);
-    QWidget::setTabOrder(volumetb, vyberhlasbitbtn);
-    QWidget::setTabOrder(vyberhlasbitbtn, closebitbtn);
+    QWidget::setTabOrder(voiceList, pitchSlider);
+    QWidget::setTabOrder(pitchSlider, speedSlider);
+    QWidget::setTabOrder(speedSlider, volumeSlider);
+    QWidget::setTabOrder(volumeSlider, selectVoiceButton);
+    QWidget::setTabOrder(selectVoiceButton, closeButton);
 
-    connect(vyberhlasbitbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pitchtb, &QSlider::valueChanged, this, [this] { trackChange(pitchtb, Track::pitch); });
-    connect(speedtb, &QSlider::valueChanged, this, [this] { trackChange(speedtb, Track::speed); });
-    connect(volumetb, &QSlider::valueChanged, this, [this] { trackChange(volumetb, Track::volume); });
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{voicelist, pitchtb, speedtb, volumetb, vyberhlasbitbtn, closebitbtn})
+    connect(selectVoiceButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pitchSlider, &QSlider::valueChanged, this, [this] { trackChange(pitchSlider, Track::pitch); });
+    connect(speedSlider, &QSlider::valueChanged, this, [this] { trackChange(speedSlider, Track::speed); });
+    connect(volumeSlider, &QSlider::valueChanged, this, [this] { trackChange(volumeSlider, Track::volume); });
+    for (QWidget* w : std::initializer_list<QWidget*>{voiceList, pitchSlider, speedSlider, volumeSlider,
+                                                      selectVoiceButton, closeButton})
         w->installEventFilter(this);
 
     // voiceAllowed has been read from the ini file by the main window's start-up just before.
-    if (speech::state().voiceAllowed) guarded(this, [this] { fillvoicelist(); });
+    if (speech::state().voiceAllowed) guarded(this, [this] { fillVoiceList(); });
     speech::state().wordDelimiters = {'\r', ' ', ','};
 }
 
@@ -176,38 +176,38 @@ VoiceDialog::~VoiceDialog() {
     if (speech::trackView() == this) speech::setTrackView(nullptr);
 }
 
-void VoiceDialog::fillvoicelist() {
+void VoiceDialog::fillVoiceList() {
     if (!speech::state().enumerator) return;
-    voicelist->clear();
+    voiceList->clear();
     check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
     while (speech::state().enumerator->Next(mode))
-        voicelist->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
-    if (voicelist->count() == 0) return;
-    const auto jakub = voicelist->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    voicelist->setCurrentRow(jakub.isEmpty() ? 0 : voicelist->row(jakub.first()));
-    voicelistClick();
+        voiceList->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    if (voiceList->count() == 0) return;
+    const auto jakub = voiceList->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    voiceList->setCurrentRow(jakub.isEmpty() ? 0 : voiceList->row(jakub.first()));
+    voiceListClick();
 }
 
-void VoiceDialog::voicelistClick() {
+void VoiceDialog::voiceListClick() {
     if (!speech::state().enumerator) return;
     if (isActiveWindow() && speech::state().engine) {
         obs::speechLog("stop", "voice list");
         check(speech::state().engine->AudioReset(), "AudioReset");
     }
-    const int row = voicelist->currentRow();
+    const int row = voiceList->currentRow();
     if (row < 0) return;
     check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
     for (int i = 0; i <= row; ++i)
         if (!speech::state().enumerator->Next(mode)) return; // the engine lists fewer modes than the list shows
     speech::state().mode = mode;
-    if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voicelist->currentItem()->text()));
+    if (isActiveWindow() && !leftToReader(Said::Focus)) speak(cp1250(voiceList->currentItem()->text()));
 }
 
 void VoiceDialog::enableTrackBars() {
     for (QWidget* w :
-         std::initializer_list<QWidget*>{speedtb, pitchtb, volumetb, speedstatic, pitchstatic, volumestatic})
+         std::initializer_list<QWidget*>{speedSlider, pitchSlider, volumeSlider, speedLabel, pitchLabel, volumeLabel})
         w->setEnabled(true);
 }
 
@@ -227,8 +227,8 @@ void VoiceDialog::trackChange(QSlider* bar, speech::Track track) {
 }
 
 std::string VoiceDialog::selectedVoiceText() const {
-    std::string text = loc::spokencaption(cp1250(voicestatic->text()));
-    if (QListWidgetItem* item = voicelist->currentItem()) text += " " + cp1250(item->text());
+    std::string text = loc::spokencaption(cp1250(voiceLabel->text()));
+    if (QListWidgetItem* item = voiceList->currentItem()) text += " " + cp1250(item->text());
     return text;
 }
 
@@ -244,20 +244,20 @@ void VoiceDialog::trackEnter(QLabel* label, QSlider* bar) {
     enterSpeech(loc::spokencaption(cp1250(label->text())) + " " + std::to_string(bar->value()));
 }
 
-void VoiceDialog::voicelistEnter() {
+void VoiceDialog::voiceListEnter() {
     if (!voiceformactive_) return;
     enterSpeech(selectedVoiceText());
 }
 
 void VoiceDialog::buttonEnter(QPushButton* button) { enterSpeech(loc::spokencaption(cp1250(button->text()))); }
 
-void VoiceDialog::FormActivate() {
+void VoiceDialog::onActivate() {
     if (!leftToReader(Said::WindowName)) speak(loc::GetString(11));
     if (!leftToReader(Said::Focus)) speak(selectedVoiceText());
     voiceformactive_ = true;
 }
 
-void VoiceDialog::FormClose() { voiceformactive_ = false; }
+void VoiceDialog::onClose() { voiceformactive_ = false; }
 
 bool VoiceDialog::event(QEvent* e) {
     // Qt gives the list its focus right after the activation; the title is said after that first enter,
@@ -268,7 +268,7 @@ bool VoiceDialog::event(QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible()) guarded(this, [this] { FormActivate(); });
+                if (isVisible()) guarded(this, [this] { onActivate(); });
                 activating_ = false;
             },
             Qt::QueuedConnection);
@@ -279,11 +279,11 @@ bool VoiceDialog::event(QEvent* e) {
 bool VoiceDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
-            if (watched == voicelist) voicelistEnter();
-            else if (watched == pitchtb) trackEnter(pitchstatic, pitchtb);
-            else if (watched == speedtb) trackEnter(speedstatic, speedtb);
-            else if (watched == volumetb) trackEnter(volumestatic, volumetb);
-            else if (watched == vyberhlasbitbtn || watched == closebitbtn)
+            if (watched == voiceList) voiceListEnter();
+            else if (watched == pitchSlider) trackEnter(pitchLabel, pitchSlider);
+            else if (watched == speedSlider) trackEnter(speedLabel, speedSlider);
+            else if (watched == volumeSlider) trackEnter(volumeLabel, volumeSlider);
+            else if (watched == selectVoiceButton || watched == closeButton)
                 buttonEnter(static_cast<QPushButton*>(watched));
         });
     }
@@ -291,7 +291,7 @@ bool VoiceDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void VoiceDialog::done(int result) {
-    FormClose();
+    onClose();
     QDialog::done(result);
 }
 
@@ -308,7 +308,7 @@ void VoiceDialog::openFromMenu(const std::function<void()>& loadvoicesettings,
         savevoicesettings();
         loadvoicesettings();
     }
-    voicelist->setFocus();
+    voiceList->setFocus();
     if (exec() == QDialog::Accepted) {
         savevoicesettings();
         loadvoicesettings();
@@ -331,27 +331,31 @@ void VoiceDialog::showtrack(QSlider* bar, const speech::TrackSetting& t) {
 }
 
 void VoiceDialog::showTrack(speech::Track track, const speech::TrackSetting& setting) {
-    showtrack(track == speech::Track::speed ? speedtb : track == speech::Track::pitch ? pitchtb : volumetb, setting);
+    showtrack(track == speech::Track::speed   ? speedSlider
+              : track == speech::Track::pitch ? pitchSlider
+                                              : volumeSlider,
+              setting);
 }
 
 void VoiceDialog::enableTracks() { enableTrackBars(); }
 
 speech::VoiceSettings VoiceDialog::voicesettings() const {
-    const QListWidgetItem* item = voicelist->currentItem();
-    return {item ? item->text().toStdString() : std::string(), pitchtb->value(), speedtb->value(), volumetb->value()};
+    const QListWidgetItem* item = voiceList->currentItem();
+    return {item ? item->text().toStdString() : std::string(), pitchSlider->value(), speedSlider->value(),
+            volumeSlider->value()};
 }
 
 bool VoiceDialog::applyvoicesettings(const speech::VoiceSettings& s) {
     const QString person = QString::fromStdString(s.person);
     int row = -1;
-    for (int i = 0; i < voicelist->count() && row < 0; ++i)
-        if (voicelist->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
+    for (int i = 0; i < voiceList->count() && row < 0; ++i)
+        if (voiceList->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
     if (row < 0) return false;
-    voicelist->setCurrentRow(row);
-    voicelistClick();
+    voiceList->setCurrentRow(row);
+    voiceListClick();
     selectvoice();
-    pitchtb->setValue(s.pitch);
-    speedtb->setValue(s.speed);
-    volumetb->setValue(s.volume);
+    pitchSlider->setValue(s.pitch);
+    speedSlider->setValue(s.speed);
+    volumeSlider->setValue(s.volume);
     return true;
 }

@@ -22,17 +22,17 @@ public:
     explicit VoiceDialog(QWidget* parent = nullptr);
     ~VoiceDialog() override;
 
-    QListWidget* voicelist;
-    QSlider* pitchtb;
-    QSlider* speedtb;
-    QSlider* volumetb;
-    QLabel *voicestatic, *pitchstatic, *speedstatic, *volumestatic;
-    QPushButton *vyberhlasbitbtn, *closebitbtn;
+    QListWidget* voiceList;
+    QSlider* pitchSlider;
+    QSlider* speedSlider;
+    QSlider* volumeSlider;
+    QLabel *voiceLabel, *pitchLabel, *speedLabel, *volumeLabel;
+    QPushButton *selectVoiceButton, *closeButton;
 
     // Fills the list with the engine's modes and picks "Jakub" or else the first, recording it as the mode.
-    void fillvoicelist();
+    void fillVoiceList();
     // Records the selected item's mode for the next selectvoice; speaks its name when the dialog is active.
-    void voicelistClick();
+    void voiceListClick();
     // The track bars and their labels, disabled until the first selectvoice.
     void enableTrackBars();
     // Sets a track bar as selectvoice found its attribute: maximum, minimum, position, then tick interval.
@@ -55,11 +55,11 @@ protected:
     void done(int result) override;
 
 private:
-    void FormActivate();
-    void FormClose();
+    void onActivate();
+    void onClose();
     void trackChange(QSlider* bar, speech::Track track);
     void trackEnter(QLabel* label, QSlider* bar);
-    void voicelistEnter();
+    void voiceListEnter();
     void buttonEnter(QPushButton* button);
     // The text a control says as the focus reaches it, unless a screen reader says it.
     void enterSpeech(const std::string& text);

@@ -34,8 +34,8 @@ void createDialogs(MainWindow& form1) {
     h.sndvolume = &vkl::state().sndvolume;
     h.playtones = vkl::playtones;
     h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
-    h.fillvoicelist = [&voice] { voice.fillvoicelist(); };
-    h.voiceselected = [&voice] { return voice.voicelist->currentRow() >= 0; };
+    h.fillVoiceList = [&voice] { voice.fillVoiceList(); };
+    h.voiceselected = [&voice] { return voice.voiceList->currentRow() >= 0; };
     h.selectvoice = speech::selectvoice;
     h.savevoicesettings = [&voice] { settings::savevoicesettings(voice); };
     h.savesettings = settings::savesettings;

@@ -220,8 +220,8 @@ protected:
         speech::speechinit([] { return voices({"Eva", "Jakub", "Zuzana"}); });
         speech::state().voiceAllowed = true;
         form = std::make_unique<VoiceDialog>();
-        ASSERT_EQ(form->voicelist->count(), 3);
-        ASSERT_EQ(form->voicelist->currentRow(), 1); // Jakub by default
+        ASSERT_EQ(form->voiceList->count(), 3);
+        ASSERT_EQ(form->voiceList->currentRow(), 1); // Jakub by default
         previousEnd = app::endProcess;
         app::endProcess = [this](int code) {
             ++exits;
@@ -256,13 +256,13 @@ protected:
 TEST_F(VoiceSettingsTest, LoadSelectsTheSavedVoiceWhateverItsCaseAndSetsThePositions) {
     writeAll(path, "[voice]\nvoiceallowed=1\nperson=zUZANA\npitch=60\nspeed=200\nvolume=128\n");
     settings::loadvoicesettings(*form);
-    EXPECT_EQ(form->voicelist->currentRow(), 2);
+    EXPECT_EQ(form->voiceList->currentRow(), 2);
     ASSERT_TRUE(speech::state().mode);
     EXPECT_EQ(speech::state().mode->modeName, "Zuzana");
     EXPECT_TRUE(speech::state().voiceReady);
-    EXPECT_EQ(form->pitchtb->value(), 60);
-    EXPECT_EQ(form->speedtb->value(), 200);
-    EXPECT_EQ(form->volumetb->value(), 128);
+    EXPECT_EQ(form->pitchSlider->value(), 60);
+    EXPECT_EQ(form->speedSlider->value(), 200);
+    EXPECT_EQ(form->volumeSlider->value(), 128);
     EXPECT_EQ(exits, 0);
 }
 
@@ -280,10 +280,10 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
         QFile::remove(path);
         if (c.file != "<none>") writeAll(path, c.file);
         speech::state().voiceAllowed = c.allowed;
-        const int pitch = form->pitchtb->value();
+        const int pitch = form->pitchSlider->value();
         settings::loadvoicesettings(*form);
-        EXPECT_EQ(form->voicelist->currentRow(), 1) << c.name;
-        EXPECT_EQ(form->pitchtb->value(), pitch) << c.name;
+        EXPECT_EQ(form->voiceList->currentRow(), 1) << c.name;
+        EXPECT_EQ(form->pitchSlider->value(), pitch) << c.name;
         EXPECT_FALSE(speech::state().voiceReady) << c.name;
         EXPECT_EQ(exits, 0) << c.name;
     }
@@ -296,29 +296,29 @@ TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
     EXPECT_EQ(messages, std::vector<std::string>{"Can't find the voice specified in the ini file: Ondřej"});
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(form->voicelist->currentRow(), 1);
+    EXPECT_EQ(form->voiceList->currentRow(), 1);
     EXPECT_FALSE(speech::state().voiceReady);
 }
 
 TEST_F(VoiceSettingsTest, SaveWritesTheSelectedVoiceAndThePositionsForTheNextLoad) {
-    form->voicelist->setCurrentRow(0);
-    form->voicelistClick();
+    form->voiceList->setCurrentRow(0);
+    form->voiceListClick();
     speech::selectvoice();
-    form->pitchtb->setValue(70);
-    form->speedtb->setValue(300);
-    form->volumetb->setValue(200);
+    form->pitchSlider->setValue(70);
+    form->speedSlider->setValue(300);
+    form->volumeSlider->setValue(200);
     settings::savevoicesettings(*form);
     EXPECT_EQ(readAll(path), "[Voice]\nperson=Eva\npitch=70\nspeed=300\nvolume=200\n");
 
-    form->voicelist->setCurrentRow(2);
-    form->pitchtb->setValue(1);
+    form->voiceList->setCurrentRow(2);
+    form->pitchSlider->setValue(1);
     settings::loadvoicesettings(*form);
-    EXPECT_EQ(form->voicelist->currentRow(), 0);
-    EXPECT_EQ(form->pitchtb->value(), 70);
-    EXPECT_EQ(form->volumetb->value(), 200);
+    EXPECT_EQ(form->voiceList->currentRow(), 0);
+    EXPECT_EQ(form->pitchSlider->value(), 70);
+    EXPECT_EQ(form->volumeSlider->value(), 200);
 
     // No selected voice: none is saved, so the next load keeps the engine instead of ending the program.
-    form->voicelist->setCurrentRow(-1);
+    form->voiceList->setCurrentRow(-1);
     settings::savevoicesettings(*form);
     settings::loadvoicesettings(*form);
     EXPECT_EQ(exits, 0);

@@ -242,7 +242,7 @@ TEST_F(KeyboardTest, ArrowChordCodes) {
         input::releaseAllKeys();
         for (int k : c.held) input::setKeyDown(k, true);
         input::setKeyDown(Space, c.space);
-        input::FormKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
+        input::mainWindowKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
         EXPECT_EQ(vkl::state().keybuffer, b(c.code));
     }
 }
@@ -262,7 +262,7 @@ TEST_F(KeyboardTest, ArrowChordThroughEvents) {
 }
 
 TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
-    input::FormKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(input::vk::Up, {});
     EXPECT_EQ(vkl::state().keybuffer, b(0x81));
     EXPECT_EQ(screens, 0);
 
@@ -274,30 +274,30 @@ TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
                         },
                         {},
                         {}});
-    input::FormKeyDown(input::vk::Down, {});
+    input::mainWindowKeyDown(input::vk::Down, {});
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(vkl::state().keybuffer, "");
 
-    input::FormKeyDown(input::vk::Up, Modifiers{.shift = true});
+    input::mainWindowKeyDown(input::vk::Up, Modifiers{.shift = true});
     input::setKeyDown(input::vk::Space, true);
-    input::FormKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(input::vk::Up, {});
     input::setKeyDown(input::vk::Space, false);
     input::setKeyDown(input::vk::Left, true);
-    input::FormKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(vkl::state().keybuffer, b(0x85));
 
     // Declining leaves the code for the program.
     input::setKeyHooks({[this] { ++screens; }, {}, {}});
     input::releaseAllKeys();
-    input::FormKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 2);
     EXPECT_EQ(vkl::state().keybuffer, b(0x81));
 }
 
 TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
     testing_support::FakeHost host;
-    host.scheduled.push_back({100, [] { input::FormKeyDown(0x41, {}); }});
+    host.scheduled.push_back({100, [] { input::mainWindowKeyDown(0x41, {}); }});
     vkl::playtones({440}, 3000, 1);
     EXPECT_EQ(host.now, 100);
     EXPECT_FALSE(vkl::state().tonewait);
@@ -317,7 +317,7 @@ TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewO
                         },
                         {},
                         {}});
-    host.scheduled.push_back({100, [] { input::FormKeyDown(input::vk::Up, {}); }});
+    host.scheduled.push_back({100, [] { input::mainWindowKeyDown(input::vk::Up, {}); }});
     vkl::playtones({700}, 3000, 5);
     ASSERT_EQ(whenOpened.size(), 2u);
     EXPECT_EQ(whenOpened[1].kind, snd::WaveEvent::Stop);

@@ -174,7 +174,8 @@ TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
     double first = vkl::rnd(1);
     EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0); // seed 0 → 1
     EXPECT_DOUBLE_EQ(vkl::rnd(0), first);        // the last number again
-    EXPECT_DOUBLE_EQ(vkl::rnd(1), 134775814.0 / 4294967296.0);
+    // Each number takes two steps of the generator (134775814 is stepped over), so seeds keep their melodies.
+    EXPECT_DOUBLE_EQ(vkl::rnd(1), 3698175007.0 / 4294967296.0);
     // A negative argument starts the sequence that belongs to it, whatever the clock.
     host.seed = 77;
     const double a = vkl::rnd(-1), b = vkl::rnd(1);

@@ -34,8 +34,8 @@ protected:
         bool operator==(const Captions&) const = default;
     };
     static Captions captions(const EnvironmentDialog& f) {
-        return {f.windowTitle().toStdString(), f.languagergroup->title().toStdString(),
-                f.okbitbtn->text().toStdString(), f.cancelbitbtn->text().toStdString()};
+        return {f.windowTitle().toStdString(), f.languageGroup->title().toStdString(), f.okButton->text().toStdString(),
+                f.cancelButton->text().toStdString()};
     }
 
     int saved = loc::kEnglish;
@@ -103,10 +103,10 @@ TEST_F(EnvironmentDialogTest, OkCancelAndTheRestartMessage) {
             if (c.click >= 0) form.languagebuttons[static_cast<std::size_t>(c.click)]->click();
             switch (c.how) {
             case Case::Ok:
-                form.okbitbtn->click();
+                form.okButton->click();
                 break;
             case Case::Cancel:
-                form.cancelbitbtn->click();
+                form.cancelButton->click();
                 break;
             case Case::Escape:
                 QTest::keyClick(&form, Qt::Key_Escape);
@@ -130,7 +130,7 @@ TEST_F(EnvironmentDialogTest, ALanguageBelowTheFirstBaseSelectsNothing) {
     ModalDriver driver(&form, [&] {
         EXPECT_EQ(form.itemindex(), -1);
         form.languagebuttons[1]->click();
-        form.okbitbtn->click();
+        form.okButton->click();
     });
     form.environmentItemClick();
     EXPECT_EQ(saves, std::vector<int>{2000});

@@ -80,13 +80,11 @@ protected:
     void open(const QString& text, int caret) {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        form->inputedit->setText(text);
-        form->inputedit->setCursorPosition(caret);
+        form->lineEdit->setText(text);
+        form->lineEdit->setCursorPosition(caret);
         heard.lines.clear();
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(form->inputedit, key, mods);
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(form->lineEdit, key, mods); }
     Lines take() { return std::exchange(heard.lines, {}); }
 
     testing_support::FakeHost host;
@@ -194,7 +192,7 @@ TEST_F(InputDialogTest, SingleKeys) {
                   std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::KeyboardModifiers()},
                   std::tuple{QEvent::KeyRelease, c.key, Qt::KeyboardModifiers()}}) {
                 QKeyEvent e(type, key, mods);
-                QApplication::sendEvent(form->inputedit, &e);
+                QApplication::sendEvent(form->lineEdit, &e);
             }
         } else {
             press(c.key, c.mods);
@@ -203,7 +201,7 @@ TEST_F(InputDialogTest, SingleKeys) {
         // The modifier key goes down first, and every key-down stops the speech.
         if (c.mods != Qt::NoModifier) expected.insert(expected.begin(), "stop");
         EXPECT_EQ(take(), expected) << c.name;
-        EXPECT_EQ(form->inputedit->text(), QString::fromUtf8(c.after)) << c.name;
+        EXPECT_EQ(form->lineEdit->text(), QString::fromUtf8(c.after)) << c.name;
     }
 }
 
@@ -245,83 +243,83 @@ protected:
 
 TEST_F(BrailleInput, PrefixThenCharacterInsertsWhatThePreviewSaid) {
     open("xy", 1);
-    QTest::keyPress(form->inputedit, Qt::Key_J);
-    QTest::keyPress(form->inputedit, Qt::Key_L);
-    QTest::keyRelease(form->inputedit, Qt::Key_J);
-    QTest::keyRelease(form->inputedit, Qt::Key_L);
+    QTest::keyPress(form->lineEdit, Qt::Key_J);
+    QTest::keyPress(form->lineEdit, Qt::Key_L);
+    QTest::keyRelease(form->lineEdit, Qt::Key_J);
+    QTest::keyRelease(form->lineEdit, Qt::Key_L);
     EXPECT_EQ(take(), (Lines{"stop", "stop"})) << "a prefix chord types and says nothing";
-    EXPECT_EQ(form->inputedit->text(), "xy");
+    EXPECT_EQ(form->lineEdit->text(), "xy");
     EXPECT_EQ(form->savedprefix, "#cap");
 
-    QTest::keyPress(form->inputedit, Qt::Key_F);
+    QTest::keyPress(form->lineEdit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char A"}));
-    EXPECT_EQ(form->inputedit->text(), "xy") << "the dot key's own letter is not typed";
-    QTest::keyRelease(form->inputedit, Qt::Key_F);
-    EXPECT_EQ(form->inputedit->text(), "xAy");
-    EXPECT_EQ(form->inputedit->cursorPosition(), 2);
+    EXPECT_EQ(form->lineEdit->text(), "xy") << "the dot key's own letter is not typed";
+    QTest::keyRelease(form->lineEdit, Qt::Key_F);
+    EXPECT_EQ(form->lineEdit->text(), "xAy");
+    EXPECT_EQ(form->lineEdit->cursorPosition(), 2);
     EXPECT_EQ(form->savedprefix, "") << "the capital sign lasts one character";
 
-    QTest::keyPress(form->inputedit, Qt::Key_F);
-    QTest::keyPress(form->inputedit, Qt::Key_D);
-    QTest::keyRelease(form->inputedit, Qt::Key_D);
-    QTest::keyRelease(form->inputedit, Qt::Key_F);
+    QTest::keyPress(form->lineEdit, Qt::Key_F);
+    QTest::keyPress(form->lineEdit, Qt::Key_D);
+    QTest::keyRelease(form->lineEdit, Qt::Key_D);
+    QTest::keyRelease(form->lineEdit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char a", "stop", "char b"})) << "the preview follows the chord as it grows";
-    EXPECT_EQ(form->inputedit->text(), "xAby");
+    EXPECT_EQ(form->lineEdit->text(), "xAby");
 }
 
 TEST_F(BrailleInput, AtTheEndTheTextIsAppendedAndALetterKeyTypesNothing) {
     open("x", 1);
-    QTest::keyClick(form->inputedit, Qt::Key_F);
-    EXPECT_EQ(form->inputedit->text(), "xa");
-    EXPECT_EQ(form->inputedit->cursorPosition(), 2);
+    QTest::keyClick(form->lineEdit, Qt::Key_F);
+    EXPECT_EQ(form->lineEdit->text(), "xa");
+    EXPECT_EQ(form->lineEdit->cursorPosition(), 2);
     take();
-    QTest::keyClick(form->inputedit, Qt::Key_Q);
+    QTest::keyClick(form->lineEdit, Qt::Key_Q);
     EXPECT_EQ(take(), (Lines{"stop"})) << "no echo of the typed letter in Braille mode";
-    EXPECT_EQ(form->inputedit->text(), "xa");
-    QTest::keyClick(form->inputedit, Qt::Key_Backspace);
-    EXPECT_EQ(form->inputedit->text(), "x") << "control characters still reach the field";
+    EXPECT_EQ(form->lineEdit->text(), "xa");
+    QTest::keyClick(form->lineEdit, Qt::Key_Backspace);
+    EXPECT_EQ(form->lineEdit->text(), "x") << "control characters still reach the field";
 }
 
 TEST_F(InputDialogTest, FocusSpeaksTheButtonsAndTheFieldAfterTheFirstEntry) {
     form->show();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->inputedit->setText("ab");
+    form->lineEdit->setText("ab");
     EXPECT_EQ(take(), Lines{}) << "the first entry after opening is silent";
-    QTest::keyClick(form->inputedit, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Enterbitbtn);
+    QTest::keyClick(form->lineEdit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->enterButton);
     EXPECT_EQ(take(), (Lines{"stop", "speak OK"})) << "Tab is no key of the field";
-    QTest::keyClick(form->Enterbitbtn, Qt::Key_Tab);
+    QTest::keyClick(form->enterButton, Qt::Key_Tab);
     EXPECT_EQ(take(), (Lines{"stop", "speak Exit program"}));
-    QTest::keyClick(form->exitprogrambtn, Qt::Key_Tab, Qt::ShiftModifier);
-    QTest::keyClick(form->Enterbitbtn, Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), form->inputedit);
+    QTest::keyClick(form->exitProgramButton, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form->enterButton, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), form->lineEdit);
     EXPECT_EQ(take(), (Lines{"stop", "speak OK", "stop", "speak ab"}));
-    form->inputedit->clear();
-    form->EnterbitbtnEnter();
+    form->lineEdit->clear();
+    form->enterButtonEnter();
     take();
-    form->inputeditEnter();
+    form->lineEditEnter();
     EXPECT_EQ(take(), (Lines{"stop", "speak empty line"}));
 }
 
 TEST_F(InputDialogTest, ExitButtonSavesTheMemoryImageThenEnds) {
     open("ab", 0);
-    form->exitprogrambtn->click();
+    form->exitProgramButton->click();
     EXPECT_EQ(take(), (Lines{"saveram", "end"}));
 }
 
 TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
     QTimer::singleShot(0, [this] {
-        QTest::keyClicks(form->inputedit, "ab");
-        form->Enterbitbtn->click();
+        QTest::keyClicks(form->lineEdit, "ab");
+        form->enterButton->click();
     });
     EXPECT_EQ(form->readLine(), "ab");
     EXPECT_FALSE(form->speakonenter) << "every close forgets the focus history";
 
     input::state().currentPrefix = "#cap";
     QTimer::singleShot(0, [this] {
-        EXPECT_EQ(form->inputedit->text(), "") << "each opening starts with an empty field";
-        QTest::keyClicks(form->inputedit, "cd");
+        EXPECT_EQ(form->lineEdit->text(), "") << "each opening starts with an empty field";
+        QTest::keyClicks(form->lineEdit, "cd");
         form->reject();
     });
     EXPECT_EQ(form->readLine(), "");
@@ -331,10 +329,10 @@ TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
 TEST_F(InputDialogTest, EscapeIsAKeyLikeOthersAndKeepsTheLine) {
     bool openAfterEscape = false;
     QTimer::singleShot(0, [&] {
-        QTest::keyClicks(form->inputedit, "ab");
-        QTest::keyClick(form->inputedit, Qt::Key_Escape);
+        QTest::keyClicks(form->lineEdit, "ab");
+        QTest::keyClick(form->lineEdit, Qt::Key_Escape);
         openAfterEscape = form->isVisible();
-        form->Enterbitbtn->click();
+        form->enterButton->click();
     });
     EXPECT_EQ(form->readLine(), "ab");
     EXPECT_TRUE(openAfterEscape);
@@ -347,14 +345,14 @@ TEST_F(InputDialogTest, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUnto
     open("ab", 2);
     press(Qt::Key_Backspace);
     EXPECT_EQ(errors, (std::vector<std::string>{"Wave 'click2' not found"}));
-    EXPECT_EQ(form->inputedit->text(), "ab");
+    EXPECT_EQ(form->lineEdit->text(), "ab");
 }
 
 TEST_F(InputDialogTest, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(form->windowTitle(), "Enter data");
-    EXPECT_EQ(form->Enterbitbtn->text(), "&OK");
-    EXPECT_EQ(form->exitprogrambtn->text(), "E&xit program");
-    EXPECT_TRUE(form->Enterbitbtn->isDefault());
+    EXPECT_EQ(form->enterButton->text(), "&OK");
+    EXPECT_EQ(form->exitProgramButton->text(), "E&xit program");
+    EXPECT_TRUE(form->enterButton->isDefault());
 }
 
 // Beside a screen reader: typed and deleted characters, the caret's character and word, and the controls'
@@ -398,7 +396,7 @@ TEST_F(InputDialogTest, ScreenReaderTakesOverEchoCaretAndFocus) {
         form->show();
         QApplication::setActiveWindow(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        form->inputedit->setFocus();
+        form->lineEdit->setFocus();
         open("ab", 2);
         for (const Step& st : steps) {
             QTest::keyClick(QApplication::focusWidget(), st.key, st.mods);
@@ -414,10 +412,10 @@ TEST_F(BrailleInput, ThePreviewStaysBesideAScreenReader) {
     reader.says = {speech::Said::TypedKey, speech::Said::Caret, speech::Said::Focus};
     testing_support::ReaderScope scope(reader);
     open("x", 1);
-    QTest::keyPress(form->inputedit, Qt::Key_F);
+    QTest::keyPress(form->lineEdit, Qt::Key_F);
     EXPECT_EQ(take(), (Lines{"stop", "char a"})) << "only the program knows what the chord will type";
-    QTest::keyRelease(form->inputedit, Qt::Key_F);
-    EXPECT_EQ(form->inputedit->text(), "xa");
+    QTest::keyRelease(form->lineEdit, Qt::Key_F);
+    EXPECT_EQ(form->lineEdit->text(), "xa");
 }
 
 TEST_F(InputDialogTest, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt) {
@@ -427,17 +425,17 @@ TEST_F(InputDialogTest, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt
     form->show();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->inputedit->setText("ab");
+    form->lineEdit->setText("ab");
     take();
-    QTest::keyClick(form->inputedit, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Enterbitbtn);
+    QTest::keyClick(form->lineEdit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->enterButton);
     EXPECT_EQ(take(), Lines{"stop"}) << "the old speech stops at the key";
     QApplication::processEvents();
     EXPECT_EQ(take(), Lines{"speak OK"});
 }
 
 TEST_F(InputDialogTest, TheFieldIsNamedAfterTheDialog) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->inputedit);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->lineEdit);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
 }
@@ -459,13 +457,13 @@ TEST_F(InputDialogTest, AKeyTypedWhileTheEchoSpeaksFollowsTheCharacter) {
             QTest::keyClick(field, c);
         }
     } nested;
-    nested.field = form->inputedit;
+    nested.field = form->lineEdit;
     speech::setRecorder(&nested);
     open("", 0);
-    QTest::keyClick(form->inputedit, 'h');
+    QTest::keyClick(form->lineEdit, 'h');
     QCoreApplication::processEvents();
     speech::setRecorder(&heard);
-    EXPECT_EQ(form->inputedit->text(), "hel");
+    EXPECT_EQ(form->lineEdit->text(), "hel");
     // Each key cuts the echo before it; the echoes come in the order the keys were typed.
     Lines chars;
     for (const std::string& l : nested.lines)

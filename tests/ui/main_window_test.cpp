@@ -88,16 +88,16 @@ TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
         QString actual;
         const char* expected;
     } cases[] = {
-        {form.Programmenu->title(), "&Program"},
+        {form.programMenu->title(), "&Program"},
         {form.startItem->text(), "&Spustit"},
         {form.exitItem->text(), "Kon&ec"},
-        {form.settingsmenu->title(), "Na&stavení"},
+        {form.settingsMenu->title(), "Na&stavení"},
         {form.brailleKeyboardItem->text(), "&Braillská klávesnice"},
         {form.soundsItem->text(), "&Zvuky..."},
         {form.voiceDialogItem->text(), "&Hlas..."},
         {form.desktopVoiceItem->text(), "Používat &systémový hlas"},
         {form.environmentItem->text(), "Prostř&edí..."},
-        {form.helpmenu->title(), "Ná&pověda"},
+        {form.helpMenu->title(), "Ná&pověda"},
         {form.aboutItem->text(), "O progr&amu"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
         if (!form.running()) return;
         during.push_back({form.startItem->isEnabled(), form.soundsItem->isEnabled(), form.environmentItem->isEnabled(),
                           form.voiceDialogItem->isEnabled(), form.desktopVoiceItem->isEnabled(),
-                          form.helpmenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
+                          form.helpMenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
                           form.brailleKeyboardItem->isEnabled()});
         if (vkl::state().keybuffer.empty()) vkl::state().keybuffer = "+"; // after the space has been taken
     });
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
         EXPECT_TRUE(s.exit && s.braille);
     }
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled() &&
-                form.helpmenu->menuAction()->isEnabled());
+                form.helpMenu->menuAction()->isEnabled());
     EXPECT_TRUE(input::state().programStarted);
     QString screen = form.screenView->toPlainText();
     EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
@@ -394,7 +394,7 @@ TEST_F(MainWindowTest, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
         settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", language);
         MainWindow form;
         QStringList letters;
-        for (QAction* a : form.settingsmenu->actions()) {
+        for (QAction* a : form.settingsMenu->actions()) {
             const QString text = a->text();
             EXPECT_FALSE(text.contains("SAPI", Qt::CaseInsensitive)) << text.toStdString();
             const qsizetype mark = text.indexOf('&');
@@ -409,7 +409,7 @@ TEST_F(MainWindowTest, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
 
 TEST_F(MainWindowTest, CheckableMenuItemsExposeTheirCheckedState) {
     MainWindow form;
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsmenu);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.settingsMenu);
     ASSERT_NE(menu, nullptr);
     for (QAction* item : {form.brailleKeyboardItem, form.desktopVoiceItem}) {
         for (bool checked : {true, false}) {
@@ -513,9 +513,9 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
         reachable = false; // the daemon goes away
         messages.clear();
         for (const char* key : {"a", "b"}) {
-            input::FormKeyDown(0x41, {});
-            input::FormKeyPress(key[0]);
-            input::FormKeyUp(0x41, {});
+            input::mainWindowKeyDown(0x41, {});
+            input::mainWindowKeyPress(key[0]);
+            input::mainWindowKeyUp(0x41, {});
             EXPECT_EQ(vkl::state().keybuffer, key) << "every key reaches the key buffer";
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();

@@ -80,7 +80,7 @@ protected:
         heard.lines.clear();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(review->virtualscrmemo, key, mods);
+        QTest::keyClick(review->reviewText, key, mods);
     }
     std::vector<std::string> take() { return std::exchange(heard.lines, {}); }
 
@@ -101,7 +101,7 @@ TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfSc
     bool visibleInside = false;
     QTimer::singleShot(0, [&] {
         visibleInside = review->isVisible();
-        EXPECT_EQ(review->virtualscrmemo->textCursor().position(), 0);
+        EXPECT_EQ(review->reviewText->textCursor().position(), 0);
         press(Qt::Key_Escape);
     });
     review->open();
@@ -119,8 +119,8 @@ TEST_F(VirtualScreen, HoldsTheTwentyFourLinesEachEndedByALineBreak) {
     writeLine(23, "Bottom");
     QString shown;
     QTimer::singleShot(0, [&] {
-        shown = review->virtualscrmemo->toPlainText();
-        review->closebitbtn->click();
+        shown = review->reviewText->toPlainText();
+        review->closeButton->click();
     });
     review->open();
     EXPECT_EQ(shown.count(QLatin1Char('\n')), 24);
@@ -190,7 +190,7 @@ TEST_F(VirtualScreen, CharactersAndWordsAtTheCaret) {
     press(Qt::Key_Home);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "char o"})) << "Home is at an end, the first time silent";
     press(Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_EQ(review->virtualscrmemo->textCursor().position(), 4);
+    EXPECT_EQ(review->reviewText->textCursor().position(), 4);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak two"}))
         << "Ctrl, then Right; the word ends at the comma";
     press(Qt::Key_Left, Qt::ControlModifier);
@@ -207,7 +207,7 @@ TEST_F(VirtualScreen, CtrlLetGoBeforeTheArrowStillReadsTheWord) {
                                        std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier},
                                        std::tuple{QEvent::KeyRelease, arrow, Qt::NoModifier}}) {
             QKeyEvent e(type, key, mods);
-            QApplication::sendEvent(review->virtualscrmemo, &e);
+            QApplication::sendEvent(review->reviewText, &e);
         }
         EXPECT_EQ(take(),
                   (std::vector<std::string>{"stop", "stop", arrow == Qt::Key_Right ? "speak two" : "speak one"}));
@@ -228,21 +228,21 @@ TEST_F(VirtualScreen, WordReadingStopsAtTheLineEndAndSaysNothingFromADelimiter) 
     writeLine(0, "one");
     openWithoutLoop();
     // The screen line is "one" and 77 spaces; a reading from a space says nothing.
-    review->virtualscrmemo->moveCursor(QTextCursor::EndOfLine);
+    review->reviewText->moveCursor(QTextCursor::EndOfLine);
     press(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "speak one"}));
-    QTextCursor c = review->virtualscrmemo->textCursor();
+    QTextCursor c = review->reviewText->textCursor();
     c.setPosition(3);
-    review->virtualscrmemo->setTextCursor(c);
+    review->reviewText->setTextCursor(c);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier);
-    review->virtualscrmemoKeyUp(&release); // caret on the space after "one"
+    review->reviewTextKeyUp(&release); // caret on the space after "one"
     EXPECT_TRUE(take().empty());
 }
 
 TEST_F(VirtualScreen, RightAtTheVeryEndIsSilentOnceThenClicksAndNamesNothing) {
     writeLine(0, "Hello");
     openWithoutLoop();
-    review->virtualscrmemo->moveCursor(QTextCursor::End);
+    review->reviewText->moveCursor(QTextCursor::End);
     for (int i = 0; i < 3; ++i) press(Qt::Key_Right);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "stop", "play click16", "stop", "play click16"}));
     press(Qt::Key_End, Qt::ControlModifier);
@@ -273,11 +273,11 @@ TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
 
 TEST_F(VirtualScreen, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(review->windowTitle(), "Screen");
-    EXPECT_EQ(review->closebitbtn->text(), "&Close");
-    EXPECT_FALSE(review->closebitbtn->isDefault()) << "Enter is a reviewing key, not the close button";
-    EXPECT_EQ(review->closebitbtn->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(review->virtualscrmemo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_TRUE(review->virtualscrmemo->isReadOnly());
+    EXPECT_EQ(review->closeButton->text(), "&Close");
+    EXPECT_FALSE(review->closeButton->isDefault()) << "Enter is a reviewing key, not the close button";
+    EXPECT_EQ(review->closeButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(review->reviewText->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(review->reviewText->isReadOnly());
 }
 
 // Beside a screen reader: the caret's line, character and word, and the review's name as it opens and
@@ -331,7 +331,7 @@ TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
 }
 
 TEST_F(VirtualScreen, TheReviewTextIsNamedScreen) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(review->virtualscrmemo);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(review->reviewText);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Screen");
 }

@@ -34,7 +34,7 @@ protected:
             tones.push_back({t, d, w, sndvolume});
         };
         form.hooks.olderInterfaceAvailable = [this] { return older; };
-        form.hooks.fillvoicelist = [this] { calls.push_back("fillvoicelist"); };
+        form.hooks.fillVoiceList = [this] { calls.push_back("fillVoiceList"); };
         form.hooks.voiceselected = [this] { return listhasvoice; };
         form.hooks.selectvoice = [this] { calls.push_back("selectvoice"); };
         form.hooks.savevoicesettings = [this] { calls.push_back("savevoicesettings"); };
@@ -64,10 +64,10 @@ TEST_F(SoundDialogTest, CaptionsComeFromTheStringTable) {
     SoundsDialog english;
     EXPECT_EQ(english.windowTitle().toStdString(), "Sounds settings");
     EXPECT_EQ(english.voicecheckbox->text().toStdString(), "Use the &voice");
-    EXPECT_EQ(english.vokalasoundschk->text().toStdString(), "&Vokala sounds");
-    EXPECT_EQ(english.cancelbitbtn->text().toStdString(), "Cancel");
-    EXPECT_EQ(english.sndvoltrackbar->minimum(), 0);
-    EXPECT_EQ(english.sndvoltrackbar->maximum(), 100);
+    EXPECT_EQ(english.soundsCheckBox->text().toStdString(), "&Vokala sounds");
+    EXPECT_EQ(english.cancelButton->text().toStdString(), "Cancel");
+    EXPECT_EQ(english.soundVolumeSlider->minimum(), 0);
+    EXPECT_EQ(english.soundVolumeSlider->maximum(), 100);
 }
 
 TEST_F(SoundDialogTest, OpeningShowsTheVolumeAsAPositionAndCancelKeepsIt) {
@@ -79,13 +79,13 @@ TEST_F(SoundDialogTest, OpeningShowsTheVolumeAsAPositionAndCancelKeepsIt) {
         {-10000, 0, -10000}, {-5000, 50, -5000}, {0, 100, 0}, {-150, 98, -200}, {-9999, 0, -10000},
     };
     for (const auto& c : cases) {
-        form.sndvoltrackbar->setValue(c.position == 50 ? 10 : 50); // start from another position
+        form.soundVolumeSlider->setValue(c.position == 50 ? 10 : 50); // start from another position
         sndvolume = c.saved;
         tones.clear();
         int shown = -1;
         ModalDriver driver(&form, [&] {
-            shown = form.sndvoltrackbar->value();
-            form.cancelbitbtn->click();
+            shown = form.soundVolumeSlider->value();
+            form.cancelButton->click();
         });
         form.soundsItemClick();
         EXPECT_EQ(shown, c.position) << c.saved;
@@ -99,10 +99,10 @@ TEST_F(SoundDialogTest, MovingTheTrackBarPlaysTheSampleAtTheNewVolumeAndCancelPu
     sndvolume = -5000;
     std::int32_t during = 0;
     ModalDriver driver(&form, [&] {
-        form.sndvoltrackbar->setValue(80);
-        form.sndvoltrackbar->setValue(30);
+        form.soundVolumeSlider->setValue(80);
+        form.soundVolumeSlider->setValue(30);
         during = sndvolume;
-        form.cancelbitbtn->click();
+        form.cancelButton->click();
     });
     form.soundsItemClick();
     EXPECT_EQ(during, -7000);
@@ -121,10 +121,10 @@ TEST_F(SoundDialogTest, TheSoundsBoxEnablesTheTrackBarAtOnceButCancelKeepsTheFla
     vokalasounds = true;
     bool enabledAfterUncheck = true;
     ModalDriver driver(&form, [&] {
-        EXPECT_TRUE(form.sndvoltrackbar->isEnabled());
-        form.vokalasoundschk->click();
-        enabledAfterUncheck = form.sndvoltrackbar->isEnabled();
-        form.cancelbitbtn->click();
+        EXPECT_TRUE(form.soundVolumeSlider->isEnabled());
+        form.soundsCheckBox->click();
+        enabledAfterUncheck = form.soundVolumeSlider->isEnabled();
+        form.cancelButton->click();
     });
     form.soundsItemClick();
     EXPECT_FALSE(enabledAfterUncheck);
@@ -132,9 +132,9 @@ TEST_F(SoundDialogTest, TheSoundsBoxEnablesTheTrackBarAtOnceButCancelKeepsTheFla
 
     vokalasounds = false;
     ModalDriver again(&form, [&] {
-        EXPECT_FALSE(form.vokalasoundschk->isChecked());
-        EXPECT_FALSE(form.sndvoltrackbar->isEnabled());
-        form.cancelbitbtn->click();
+        EXPECT_FALSE(form.soundsCheckBox->isChecked());
+        EXPECT_FALSE(form.soundVolumeSlider->isEnabled());
+        form.cancelButton->click();
     });
     form.soundsItemClick();
 }
@@ -153,7 +153,7 @@ TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
          true,
          true,
          true,
-         {"fillvoicelist", "selectvoice", "savevoicesettings", "menu on", "savesettings voice=1 sounds=1 volume=-3000"},
+         {"fillVoiceList", "selectvoice", "savevoicesettings", "menu on", "savesettings voice=1 sounds=1 volume=-3000"},
          true,
          {}},
         {"voice turned on, the list stays empty",
@@ -162,7 +162,7 @@ TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
          true,
          false,
          false,
-         {"fillvoicelist", "menu on", "savesettings voice=1 sounds=0 volume=-3000"},
+         {"fillVoiceList", "menu on", "savesettings voice=1 sounds=0 volume=-3000"},
          true,
          {}},
         {"voice turned on without the older interface",
@@ -202,8 +202,8 @@ TEST_F(SoundDialogTest, OkAppliesTheChoicesAndSavesThem) {
         sndvolume = -3000;
         ModalDriver driver(&form, [&] {
             form.voicecheckbox->setChecked(c.checkVoice);
-            form.vokalasoundschk->setChecked(c.checkSounds);
-            form.okbitbtn->click();
+            form.soundsCheckBox->setChecked(c.checkSounds);
+            form.okButton->click();
         });
         form.soundsItemClick();
         EXPECT_EQ(calls, c.calls) << c.name;
@@ -219,7 +219,7 @@ TEST_F(SoundDialogTest, NoVoicesMessageFollowsTheCurrentLanguage) {
     older = false;
     ModalDriver driver(&form, [&] {
         form.voicecheckbox->setChecked(true);
-        form.okbitbtn->click();
+        form.okButton->click();
     });
     form.soundsItemClick();
     ASSERT_EQ(driver.messages.size(), 1u);

@@ -36,7 +36,7 @@ protected:
     }
     // Shows the dialog without a nested loop and waits until it is the active window.
     void open() {
-        form->voicelist->setFocus();
+        form->voiceList->setFocus();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QApplication::processEvents();
@@ -57,19 +57,19 @@ TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
         e.volume = {0, 0xFFFFFFFFu, 0xC000C000u};
     };
     VoiceDialog& f = makeForm();
-    EXPECT_FALSE(f.speedtb->isEnabled());
+    EXPECT_FALSE(f.speedSlider->isEnabled());
     clearCalls();
     selectvoice();
-    EXPECT_EQ(f.speedtb->minimum(), 50);
-    EXPECT_EQ(f.speedtb->maximum(), 500);
-    EXPECT_EQ(f.speedtb->value(), 200);
-    EXPECT_EQ(f.speedtb->tickInterval(), 45);
-    EXPECT_EQ(f.volumetb->minimum(), 0);
-    EXPECT_EQ(f.volumetb->maximum(), 255);
-    EXPECT_EQ(f.volumetb->value(), 0xC0);
-    EXPECT_EQ(f.pitchtb->maximum(), 99);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.speedtb, f.pitchtb, f.volumetb, f.speedstatic, f.pitchstatic,
-                                                      f.volumestatic})
+    EXPECT_EQ(f.speedSlider->minimum(), 50);
+    EXPECT_EQ(f.speedSlider->maximum(), 500);
+    EXPECT_EQ(f.speedSlider->value(), 200);
+    EXPECT_EQ(f.speedSlider->tickInterval(), 45);
+    EXPECT_EQ(f.volumeSlider->minimum(), 0);
+    EXPECT_EQ(f.volumeSlider->maximum(), 255);
+    EXPECT_EQ(f.volumeSlider->value(), 0xC0);
+    EXPECT_EQ(f.pitchSlider->maximum(), 99);
+    for (QWidget* w : std::initializer_list<QWidget*>{f.speedSlider, f.pitchSlider, f.volumeSlider, f.speedLabel,
+                                                      f.pitchLabel, f.volumeLabel})
         EXPECT_TRUE(w->isEnabled());
     // The first set of the current value only tests support; then the extremes, then the value back.
     const std::vector<std::string> speedCalls{"e1.SpeedGet",     "e1.SpeedSet(200)",        "e1.SpeedSet(0)",
@@ -84,13 +84,13 @@ TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
 TEST_F(VoiceDialogTest, NotImplementedPitchKeepsItsBarButEnablesIt) {
     useScriptedEngine().configure = [](ScriptedEngine& e) { e.pitch.notImpl = true; };
     VoiceDialog& f = makeForm();
-    f.pitchtb->setRange(3, 30);
-    f.pitchtb->setValue(7);
+    f.pitchSlider->setRange(3, 30);
+    f.pitchSlider->setValue(7);
     selectvoice();
-    EXPECT_EQ(f.pitchtb->minimum(), 3);
-    EXPECT_EQ(f.pitchtb->maximum(), 30);
-    EXPECT_EQ(f.pitchtb->value(), 7);
-    EXPECT_TRUE(f.pitchtb->isEnabled());
+    EXPECT_EQ(f.pitchSlider->minimum(), 3);
+    EXPECT_EQ(f.pitchSlider->maximum(), 30);
+    EXPECT_EQ(f.pitchSlider->value(), 7);
+    EXPECT_TRUE(f.pitchSlider->isEnabled());
     for (auto& c : *calls) EXPECT_EQ(c.find("PitchSet"), std::string::npos) << "no probing after E_NOTIMPL";
 }
 
@@ -101,8 +101,8 @@ TEST_F(VoiceDialogTest, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
     bool firstGone = false;
     en.last->destroyed = &firstGone;
     clearCalls();
-    form->voicelist->setCurrentRow(1);
-    form->voicelistClick();
+    form->voiceList->setCurrentRow(1);
+    form->voiceListClick();
     selectvoice();
     EXPECT_TRUE(firstGone);
     EXPECT_EQ(calls->at(0), "e1.UnRegister(1)");
@@ -121,7 +121,7 @@ TEST_F(VoiceDialogTest, SelectVoiceWithoutAModeDoesNothing) {
     selectvoice();
     EXPECT_FALSE(speech::state().voiceReady);
     EXPECT_TRUE(calls->empty());
-    EXPECT_EQ(form->voicelist->count(), 0);
+    EXPECT_EQ(form->voiceList->count(), 0);
 }
 
 struct JakubCase {
@@ -142,12 +142,12 @@ TEST_F(VoiceDialogTest, JakubIsChosenWhereverItStandsElseTheFirst) {
         useScriptedEngine(m);
         delete form;
         makeForm();
-        EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
-        EXPECT_EQ(form->voicelist->currentRow(), c.selected) << c.names[0];
+        EXPECT_EQ(form->voiceList->count(), static_cast<int>(c.names.size()));
+        EXPECT_EQ(form->voiceList->currentRow(), c.selected) << c.names[0];
         EXPECT_EQ(speech::state().mode->modeName, c.names[static_cast<std::size_t>(c.selected)]);
         // A second fill (the voice turned on again) lists each voice once.
-        form->fillvoicelist();
-        EXPECT_EQ(form->voicelist->count(), static_cast<int>(c.names.size()));
+        form->fillVoiceList();
+        EXPECT_EQ(form->voiceList->count(), static_cast<int>(c.names.size()));
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(VoiceDialogTest, CreationSetsWordDelimitersAndSkipsTheListWhenVoiceIsOff)
     useScriptedEngine();
     speech::state().voiceAllowed = false;
     makeForm();
-    EXPECT_EQ(form->voicelist->count(), 0);
+    EXPECT_EQ(form->voiceList->count(), 0);
     EXPECT_EQ(speech::state().wordDelimiters, (std::set<char>{'\r', ' ', ','}));
     EXPECT_EQ(form->windowTitle(), "Voice settings");
 }
@@ -167,9 +167,9 @@ protected:
         useScriptedEngine(modes({"Alpha", "Jakub"}));
         makeForm();
         selectvoice();
-        form->speedtb->setValue(200);
-        form->pitchtb->setValue(40);
-        form->volumetb->setValue(100);
+        form->speedSlider->setValue(200);
+        form->pitchSlider->setValue(40);
+        form->volumeSlider->setValue(100);
         setRecorder(&said);
     }
 };
@@ -181,9 +181,9 @@ TEST_F(OpenVoiceDialog, OpeningSaysTitleThenVoiceAndTabVisitsEveryControl) {
     EXPECT_TRUE(form->voiceformactive());
     said.log->clear();
     const std::vector<std::pair<QWidget*, std::string>> order{
-        {form->pitchtb, "speak:Pitch 40"},    {form->speedtb, "speak:Speed 200"},
-        {form->volumetb, "speak:Volume 100"}, {form->vyberhlasbitbtn, "speak:Choose voice"},
-        {form->closebitbtn, "speak:Close"},   {form->voicelist, "speak:Voices Jakub"},
+        {form->pitchSlider, "speak:Pitch 40"},    {form->speedSlider, "speak:Speed 200"},
+        {form->volumeSlider, "speak:Volume 100"}, {form->selectVoiceButton, "speak:Choose voice"},
+        {form->closeButton, "speak:Close"},       {form->voiceList, "speak:Voices Jakub"},
     };
     for (const auto& [widget, text] : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -198,17 +198,17 @@ TEST_F(OpenVoiceDialog, OpeningSaysTitleThenVoiceAndTabVisitsEveryControl) {
 
 TEST_F(OpenVoiceDialog, TrackBarsSendTagsAndSayTheirValueWhileActive) {
     clearCalls();
-    form->volumetb->setValue(200); // inactive: tag only
+    form->volumeSlider->setValue(200); // inactive: tag only
     EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Vol=51200\\)"});
     EXPECT_TRUE(said.log->empty());
     open();
     said.log->clear();
     clearCalls();
-    form->pitchtb->setFocus();
+    form->pitchSlider->setFocus();
     said.log->clear();
-    QTest::keyClick(form->pitchtb, Qt::Key_Right);
-    form->pitchtb->setValue(99);
-    form->volumetb->setValue(150);
+    QTest::keyClick(form->pitchSlider, Qt::Key_Right);
+    form->pitchSlider->setValue(99);
+    form->volumeSlider->setValue(150);
     EXPECT_EQ(injects(),
               (std::vector<std::string>{"e1.Inject(\\Pit=41\\)", "e1.Inject(\\Pit=99\\)", "e1.Inject(\\Vol=38400\\)"}));
     EXPECT_EQ(*said.log, (std::vector<std::string>{"speak:41", "speak:99", "speak:150"}));
@@ -218,16 +218,16 @@ TEST_F(OpenVoiceDialog, TrackBarsSendTagsAndSayTheirValueWhileActive) {
 }
 
 TEST_F(OpenVoiceDialog, PitchTagFollowsThePosition) {
-    form->pitchtb->setMaximum(200);
+    form->pitchSlider->setMaximum(200);
     clearCalls();
-    form->pitchtb->setValue(120);
+    form->pitchSlider->setValue(120);
     EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=120\\)"});
 }
 
 TEST_F(OpenVoiceDialog, ClickingAVoiceRecordsItAndSaysItsName) {
     open();
     said.log->clear();
-    QTest::keyClick(form->voicelist, Qt::Key_Up);
+    QTest::keyClick(form->voiceList, Qt::Key_Up);
     EXPECT_EQ(speech::state().mode->modeName, "Alpha");
     EXPECT_EQ(*said.log, std::vector<std::string>{"speak:Alpha"});
     form->reject();
@@ -250,7 +250,7 @@ protected:
 };
 
 TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
-    closeWith(form->vyberhlasbitbtn);
+    closeWith(form->selectVoiceButton);
     form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     std::vector<std::string> tail(said.log->end() - 3, said.log->end());
     EXPECT_EQ(tail, (std::vector<std::string>{"save", "load", "speak:Voice selected."}));
@@ -259,7 +259,7 @@ TEST_F(VoiceCommand, OkSavesAppliesThenSaysVoiceSelected) {
 }
 
 TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
-    closeWith(form->closebitbtn);
+    closeWith(form->closeButton);
     form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "save"), 0);
@@ -268,7 +268,7 @@ TEST_F(VoiceCommand, CancelSaysTheCaptionAndSavesNothing) {
 TEST_F(VoiceCommand, FirstOpeningSelectsAndSavesWhenNoVoiceIsReady) {
     speech::state().voiceReady = false;
     std::function<void()> loadNothing = [this] { said.log->push_back("load"); };
-    closeWith(form->closebitbtn);
+    closeWith(form->closeButton);
     form->openFromMenu(loadNothing, save, "c");
     std::vector<std::string> head(said.log->begin(), said.log->begin() + 3);
     EXPECT_EQ(head, (std::vector<std::string>{"load", "save", "load"}));
@@ -316,16 +316,16 @@ TEST_F(OpenVoiceDialog, ScreenReaderTakesOverWhatItSays) {
         testing_support::FakeReader reader;
         reader.says = c.says;
         testing_support::ReaderScope scope(reader);
-        form->pitchtb->setValue(40);
-        form->voicelist->setCurrentRow(1);
+        form->pitchSlider->setValue(40);
+        form->voiceList->setCurrentRow(1);
         said.log->clear();
         clearCalls();
         open();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(form->pitchtb, Qt::Key_Right);
+        QTest::keyClick(form->pitchSlider, Qt::Key_Right);
         for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), form->voicelist);
-        QTest::keyClick(form->voicelist, Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), form->voiceList);
+        QTest::keyClick(form->voiceList, Qt::Key_Up);
         EXPECT_EQ(*said.log, c.heard) << c.says.size() << " kinds";
         EXPECT_EQ(speech::state().mode->modeName, "Alpha");
         EXPECT_EQ(injects(), std::vector<std::string>{"e1.Inject(\\Pit=41\\)"});
@@ -338,11 +338,11 @@ TEST_F(VoiceCommand, ScreenReaderNamesTheMainWindowAfterCancelButVoiceSelectedSt
     testing_support::FakeReader reader;
     reader.says = {speech::Said::WindowName, speech::Said::Focus};
     testing_support::ReaderScope scope(reader);
-    closeWith(form->closebitbtn);
+    closeWith(form->closeButton);
     form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(std::count(said.log->begin(), said.log->end(), "speak:game - Vokala Basic Interpreter"), 0);
     said.log->clear();
-    closeWith(form->vyberhlasbitbtn);
+    closeWith(form->selectVoiceButton);
     form->openFromMenu(load, save, "game - Vokala Basic Interpreter");
     EXPECT_EQ(said.log->back(), "speak:Voice selected.");
 }
@@ -354,20 +354,20 @@ TEST_F(OpenVoiceDialog, EveryControlHasANameAndTheListIsNamedByItsLabel) {
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->voicelist)->text(QAccessible::Name), "Voices");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchtb)->text(QAccessible::Name), "Pitch");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->voiceList)->text(QAccessible::Name), "Voices");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->pitchSlider)->text(QAccessible::Name), "Pitch");
 }
 
 // A screen reader looks for loose labels through the whole dialog at every focus change, but not inside a
 // split pane: the list of voices is kept in one, where it looks and behaves as the list alone.
 TEST_F(OpenVoiceDialog, TheVoicesAreInASplitPaneOfTheListsOwnSize) {
     open();
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->voicelist);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->voiceList);
     ASSERT_NE(list->parent(), nullptr);
     EXPECT_EQ(list->parent()->role(), QAccessible::Splitter);
     EXPECT_EQ(list->parent()->parent()->object(), form);
-    EXPECT_EQ(form->voicelist->geometry(), QRect(0, 0, 121, 97));
-    EXPECT_EQ(form->voicelist->parentWidget()->geometry(), QRect(80, 64, 121, 97));
+    EXPECT_EQ(form->voiceList->geometry(), QRect(0, 0, 121, 97));
+    EXPECT_EQ(form->voiceList->parentWidget()->geometry(), QRect(80, 64, 121, 97));
     form->reject();
 }
 
@@ -397,18 +397,18 @@ TEST_F(FocusReports, SpeechStartsAfterTheFocusChangeInTheOrderOfTheKeys) {
     open();
     takeAfterEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->pitchtb);
+    ASSERT_EQ(QApplication::focusWidget(), form->pitchSlider);
     EXPECT_EQ(take(), std::vector<std::string>{}) << "nothing is said inside the focus change";
     EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Pitch 40"});
     // Two Tabs before the event loop runs: the first text is overtaken by the second.
-    QTest::keyClick(form->pitchtb, Qt::Key_Tab);
-    QTest::keyClick(form->speedtb, Qt::Key_Tab);
+    QTest::keyClick(form->pitchSlider, Qt::Key_Tab);
+    QTest::keyClick(form->speedSlider, Qt::Key_Tab);
     EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Volume 100"});
     // A key that speaks before the queued text starts cuts it off, as a stop would.
-    QTest::keyClick(form->volumetb, Qt::Key_Tab, Qt::ShiftModifier);
-    QTest::keyClick(form->speedtb, Qt::Key_Right);
+    QTest::keyClick(form->volumeSlider, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form->speedSlider, Qt::Key_Right);
     EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:201"});
-    form->voicelist->setFocus(Qt::TabFocusReason);
+    form->voiceList->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(take(), std::vector<std::string>{});
     EXPECT_EQ(takeAfterEvents(), std::vector<std::string>{"speak:Voices Jakub"});
     form->reject();
