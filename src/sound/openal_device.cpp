@@ -23,13 +23,6 @@
 namespace snd {
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Mixer updates per second asked of the output: a period of about 5 ms.
 constexpr ALCint kRefreshWanted = 200;
 
@@ -659,13 +652,13 @@ public:
     void load(std::vector<WaveData> waves) override {
         std::map<std::string, std::unique_ptr<AlWave>> fresh;
         for (WaveData& w : waves) {
-            std::string key = lower(w.name);
+            std::string key = waveKey(w.name);
             fresh[key] = std::make_unique<AlWave>(core_, std::move(w));
         }
         waves_.swap(fresh);
     }
     Wave* findOrNull(std::string_view name) override {
-        auto it = waves_.find(lower(name));
+        auto it = waves_.find(waveKey(name));
         return it == waves_.end() ? nullptr : it->second.get();
     }
     std::size_t count() const override { return waves_.size(); }

@@ -5,14 +5,6 @@
 #include <cctype>
 
 namespace snd {
-namespace {
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-} // namespace
-
 class RecordingWaveList::RecWave : public Wave {
 public:
     RecWave(RecordingWaveList& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
@@ -51,11 +43,11 @@ std::vector<WaveData> RecordingWaveList::standardNames() {
 
 void RecordingWaveList::load(std::vector<WaveData> waves) {
     waves_.clear();
-    for (auto& w : waves) waves_[lower(w.name)] = std::make_unique<RecWave>(*this, w.name);
+    for (auto& w : waves) waves_[waveKey(w.name)] = std::make_unique<RecWave>(*this, w.name);
 }
 
 Wave* RecordingWaveList::findOrNull(std::string_view name) {
-    auto it = waves_.find(lower(name));
+    auto it = waves_.find(waveKey(name));
     return it == waves_.end() ? nullptr : it->second.get();
 }
 

@@ -7,16 +7,6 @@
 
 namespace snd {
 
-namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-} // namespace
-
 class SilentWaveList::SilentWave : public Wave {
 public:
     explicit SilentWave(const WaveData& data)
@@ -50,11 +40,11 @@ SilentWaveList::~SilentWaveList() = default;
 
 void SilentWaveList::load(std::vector<WaveData> waves) {
     waves_.clear();
-    for (const WaveData& w : waves) waves_[lower(w.name)] = std::make_unique<SilentWave>(w);
+    for (const WaveData& w : waves) waves_[waveKey(w.name)] = std::make_unique<SilentWave>(w);
 }
 
 Wave* SilentWaveList::findOrNull(std::string_view name) {
-    auto it = waves_.find(lower(name));
+    auto it = waves_.find(waveKey(name));
     return it == waves_.end() ? nullptr : it->second.get();
 }
 

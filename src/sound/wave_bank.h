@@ -90,6 +90,14 @@ private:
     bool stopped_ = false;
 };
 
+// Wave names are found whatever their case: the key a list files a name under.
+inline std::string waveKey(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 class WaveList {
 public:
     virtual ~WaveList() = default;
