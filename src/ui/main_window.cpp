@@ -367,11 +367,11 @@ void MainWindow::runprogram() {
 }
 
 void MainWindow::preparevoice() {
-    if (speech::state().voiceAllowed) settings::loadvoicesettings(*dialogs.voice);
+    if (speech::state().voiceAllowed) settings::loadvoicesettings(voiceDialog());
     if (!speech::state().voiceReady && speech::state().voiceAllowed) {
         speech::selectvoice();
-        settings::savevoicesettings(*dialogs.voice);
-        settings::loadvoicesettings(*dialogs.voice);
+        settings::savevoicesettings(voiceDialog());
+        settings::loadvoicesettings(voiceDialog());
     }
 }
 
@@ -431,7 +431,7 @@ void MainWindow::brailleKeyboardItemClick() {
 }
 
 void MainWindow::voiceDialogItemClick() {
-    VoiceDialog& voice = *dialogs.voice;
+    VoiceDialog& voice = voiceDialog();
     voice.openFromMenu([&voice] { settings::loadvoicesettings(voice); },
                        [&voice] { settings::savevoicesettings(voice); }, windowTitle().toStdString());
 }
@@ -443,6 +443,11 @@ void MainWindow::environmentItemClick() { dialogs.environment->environmentItemCl
 InputDialog& MainWindow::inputDialog() {
     if (!dialogs.input) dialogs.input = new InputDialog(this);
     return *dialogs.input;
+}
+
+VoiceDialog& MainWindow::voiceDialog() {
+    if (!dialogs.voice) dialogs.voice = new VoiceDialog(this);
+    return *dialogs.voice;
 }
 
 ScreenReview& MainWindow::screenReview() {

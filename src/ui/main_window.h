@@ -62,8 +62,10 @@ public:
     QAction* aboutItem = nullptr;
 
     Dialogs dialogs;
-    // The input dialog and the screen review, made on first use when they have not been made yet.
+    // The input dialog, the voice dialog and the screen review, made on first use when they have not been
+    // made yet.
     InputDialog& inputDialog();
+    VoiceDialog& voiceDialog();
     ScreenReview& screenReview();
 
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
