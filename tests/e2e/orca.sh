@@ -44,11 +44,12 @@ until_ok() {
   return 1
 }
 
-# The server picks a free display number itself, so that no other session can meet this one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" >"$session/xvfb.log" 2>&1 &
+for d in $(seq 100 140 | shuf); do
+  [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || { display=:$d; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
 pids+=($!)
-until_ok test -s "$session/display"
-export DISPLAY=:$(head -n 1 "$session/display")
+export DISPLAY=$display
 until_ok xdotool getdisplaygeometry
 # Held keys must not repeat: a key typed by xdotool is one press.
 xset r off

@@ -1,18 +1,24 @@
 # Sourced by the end-to-end scripts: a virtual display, and waits on the program under test.
 # The script sets $work (its folder, with app.out the program's output) and $app (the program's process).
 
-# Starts Xvfb on a display number that the server itself finds free (two sessions never meet on one) and
-# waits until it answers; $xvfb is its process.
+# Starts Xvfb on a display number that no other session holds (neither its lock nor its socket exists),
+# trying another number when the server does not come up, and waits until it answers; $xvfb is its process.
 start_display() {
-  local number
-  number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 200); do [ -s "$number" ] && break; sleep 0.1; done
-  [ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=:$(head -n 1 "$number")
-  rm -f "$number"
-  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  local d
+  for d in $(seq 150 199 | shuf); do
+    [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
+    Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=:$d
+    for _ in $(seq 100); do
+      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb" 2>/dev/null || true
+  done
+  echo "no virtual display could be started"
+  exit 1
 }
 
 # Waits until a log holds at least n lines (default 1) matching the pattern (at most 90 s).
