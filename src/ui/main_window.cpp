@@ -197,11 +197,6 @@ void MainWindow::startUp() {
     readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
-    // A screen reader shows the screen on its own Braille display; without one, the program does.
-    braille_ = std::make_unique<braille::BrlapiDisplay>();
-    connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
-    followreader();
-    followprint();
     // usesapi5 and voiceready follow the check mark.
     std::string problem = speech::setSystemVoiceInUse(desktopVoiceItem->isChecked());
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
@@ -223,6 +218,12 @@ void MainWindow::startUp() {
     speech::setSpeechAudio([device] { return device->createStream(); });
     // The wave bank, without which nothing can sound.
     loadsounds();
+    // A screen reader shows the screen on its own Braille display; without one, the program does. Made after
+    // the sound device, whose opening changes the environment that the display's thread reads as it connects.
+    braille_ = std::make_unique<braille::BrlapiDisplay>();
+    connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
+    followreader();
+    followprint();
     // The Braille table and the key names; a broken table is reported and start-up goes on.
     loadtable("czech.vbt", input::loadbrailletable);
     input::state().currentPrefix.clear();
