@@ -1,6 +1,8 @@
 // The BrlAPI backend: a worker thread owns the connection, the caller only hands it lines.
 #include "braille/brlapi_display.h"
 
+#include "localization/cp1250.h"
+
 #include <brlapi.h>
 #include <poll.h>
 #include <pthread.h>
@@ -27,28 +29,6 @@ namespace {
 thread_local bool connectionBroken = false;
 void BRLAPI_STDCALL onException(brlapi_handle_t*, int, brlapi_packetType_t, const void*, size_t) {
     connectionBroken = true;
-}
-
-std::string utf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // The keys that move along the line; every other key stays with the server.
@@ -153,7 +133,7 @@ bool BrlapiDisplay::Worker::writeWindow() {
     std::u32string part =
         shown.substr(static_cast<std::size_t>(std::min(windowStart, length)), static_cast<std::size_t>(width));
     part.resize(static_cast<std::size_t>(width), U' ');
-    const std::string text = utf8(part);
+    const std::string text = loc::toUtf8(part);
     brlapi_writeArguments_t args = BRLAPI_WRITEARGUMENTS_INITIALIZER;
     args.regionBegin = 1;
     args.regionSize = width;

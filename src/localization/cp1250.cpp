@@ -48,6 +48,12 @@ char encodeOne(char32_t cp) {
 
 char32_t cp1250ToUnicode(unsigned char c) { return c < 0x80 ? c : kHigh[c - 0x80]; }
 
+std::string toUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t cp : text) appendUtf8(out, cp);
+    return out;
+}
+
 std::string fromCp1250(std::string_view cp1250) {
     std::string out;
     out.reserve(cp1250.size() * 2);

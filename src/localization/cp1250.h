@@ -16,4 +16,7 @@ std::string fromCp1250(std::string_view cp1250);
 // The Unicode code point of one Windows-1250 byte.
 char32_t cp1250ToUnicode(unsigned char c);
 
+// Code points to UTF-8.
+std::string toUtf8(std::u32string_view text);
+
 } // namespace loc
