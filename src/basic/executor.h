@@ -4,6 +4,7 @@
 
 #include "basic/program.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -112,6 +113,7 @@ private:
     std::int32_t pc_ = 0;
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;
+    const std::atomic<bool>* stop_; // Stop asked for (the runtime state's, looked at on every jump)
 };
 
 } // namespace basic

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 83> kTable = {{
+constexpr std::array<Row, 84> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -114,6 +114,7 @@ constexpr std::array<Row, 83> kTable = {{
     // The console's end when standard input runs out during INPUT.
     {"Vstup skončil dřív, než program dostal odpověď.", "The input ended before the program got its answer.",
      "Vstup sa skončil skôr, ako program dostal odpoveď."}, // 82
+    {"Zas&tavit", "S&top", "Zas&taviť"},                    // 83
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -133,6 +134,18 @@ void InputDialog::saveandend() {
     if (hooks.saveram) hooks.saveram();
     if (hooks.endprocess) hooks.endprocess();
     else std::exit(0);
+    // The program has gone with the main window; the dialog goes too, so that nothing keeps the application.
+    reject();
+}
+
+void InputDialog::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager (Alt+F4 there): the user ends the program, as with the exit button.
+    if (event->spontaneous() && isVisible()) {
+        event->ignore();
+        saveandend();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {

@@ -180,10 +180,10 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ScreenReview::open(braille::LineOutput* display) {
+void ScreenReview::open(braille::LineOutput* display, const std::string* screen) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
-    vkl::state().keybuffer.clear();
-    settext(vkl::screentext() + "\n");
+    vkl::clearkeys();
+    settext((screen ? *screen : vkl::screentext()) + "\n");
     braille = display;
     showbraille();
     reviewText->setFocus();
