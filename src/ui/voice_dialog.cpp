@@ -2,6 +2,7 @@
 #include "ui/voice_dialog.h"
 
 #include "ui/self_voicing.h"
+#include "ui/voice_names.h"
 
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
@@ -204,11 +205,17 @@ void VoiceDialog::fillVoiceList() {
     voiceList->clear();
     check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
-    while (speech::state().enumerator->Next(mode))
-        voiceList->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    // The list shows each voice in the interface language and keeps the engine's name, which the settings
+    // file stores, with it.
+    int jakub = -1;
+    while (speech::state().enumerator->Next(mode)) {
+        const QString name = QString::fromStdString(loc::fromCp1250(mode.modeName));
+        if (jakub < 0 && name == QStringLiteral("Jakub")) jakub = voiceList->count();
+        auto* item = new QListWidgetItem(voicecaption(mode), voiceList);
+        item->setData(Qt::UserRole, name);
+    }
     if (voiceList->count() == 0) return;
-    const auto jakub = voiceList->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    voiceList->setCurrentRow(jakub.isEmpty() ? 0 : voiceList->row(jakub.first()));
+    voiceList->setCurrentRow(jakub < 0 ? 0 : jakub);
     voiceListClick();
 }
 
@@ -357,15 +364,15 @@ void VoiceDialog::enableTracks() { enableTrackBars(); }
 
 speech::VoiceSettings VoiceDialog::voicesettings() const {
     const QListWidgetItem* item = voiceList->currentItem();
-    return {item ? item->text().toStdString() : std::string(), pitchSlider->value(), speedSlider->value(),
-            volumeSlider->value()};
+    return {item ? item->data(Qt::UserRole).toString().toStdString() : std::string(), pitchSlider->value(),
+            speedSlider->value(), volumeSlider->value()};
 }
 
 bool VoiceDialog::applyvoicesettings(const speech::VoiceSettings& s) {
     const QString person = QString::fromStdString(s.person);
     int row = -1;
     for (int i = 0; i < voiceList->count() && row < 0; ++i)
-        if (voiceList->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
+        if (voiceList->item(i)->data(Qt::UserRole).toString().compare(person, Qt::CaseInsensitive) == 0) row = i;
     if (row < 0) return false;
     voiceList->setCurrentRow(row);
     voiceListClick();

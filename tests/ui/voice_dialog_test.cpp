@@ -138,7 +138,7 @@ TEST_F(VoiceDialogTest, JakubIsChosenWhereverItStandsElseTheFirst) {
     };
     for (const auto& c : cases) {
         std::vector<TtsModeInfo> m;
-        for (const char* n : c.names) m.push_back({std::string("id-") + n, n});
+        for (const char* n : c.names) m.push_back({std::string("id-") + n, n, ""});
         useScriptedEngine(m);
         delete form;
         makeForm();
