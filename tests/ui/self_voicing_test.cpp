@@ -299,6 +299,20 @@ TEST_F(SelfVoicingTest, TheInputDialogIsNotSaidTwice) {
     EXPECT_EQ(heard.texts(), Texts{"OK"});
 }
 
+TEST_F(SelfVoicingTest, TheVoiceDialogIsNotSaidTwice) {
+    auto form = start();
+    heard.log.clear();
+    VoiceDialog& voice = form->voiceDialog();
+    inDialog(
+        &voice, [&] { voice.exec(); },
+        [&] {
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+        });
+    // No voices without an engine, and the bars wait for a voice: Tab goes from the list to the buttons.
+    EXPECT_EQ(heard.texts(), (Texts{"Voice Settings", "Voices", "Choose voice", "Close"}));
+}
+
 // The access keys of a menu bar, a menu or a dialog: the letters after "&", lower case.
 std::vector<QChar> keysOf(const QStringList& captions) {
     std::vector<QChar> keys;
