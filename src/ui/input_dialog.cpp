@@ -1,6 +1,8 @@
 // The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
 #include "ui/input_dialog.h"
 
+#include "ui/self_voicing.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -55,6 +57,7 @@ void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 using namespace input;
 
 InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
+    SelfVoicing::leaveTo(this);
     lineEdit = new QLineEdit(this);
     enterButton = new QPushButton(this);
     exitProgramButton = new QPushButton(this);
@@ -250,7 +253,7 @@ void InputDialog::lineEditEnter() {
 void InputDialog::buttonEnter(QPushButton* button) {
     speech::stopspeech();
     speakonenter = true;
-    enterSpeech([caption = loc::spokencaption(cp(button->text()))] { speech::speak(caption); });
+    enterSpeech([caption = cp(spokenControl(button))] { speech::speak(caption); });
 }
 
 void InputDialog::enterSpeech(std::function<void()> say) {

@@ -11,6 +11,7 @@
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
 #include "ui/about_box.h"
+#include "ui/self_voicing.h"
 #include "sound/bank_file.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -103,6 +104,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     });
 
     startUp();
+    // The program's own voice for the menus and dialogs while no screen reader runs, and its greeting.
+    new SelfVoicing(this, {screenReader_.get(),
+                           [this] {
+                               if (!desktopVoiceItem->isChecked()) preparevoice();
+                           },
+                           [this] { return greeting(startItem, programfile); }});
 
     // Key preview: the handlers see every key before the screen memo does.
     auto* keys = new input::MainWindowKeyFilter(this);
@@ -172,7 +179,7 @@ void MainWindow::setCaptions() {
     using loc::GetString;
     programMenu->setTitle(qs(GetString(2)));
     startItem->setText(qs(GetString(3)));
-    stopItem->setText(qs(GetString(83)));
+    stopItem->setText(qs(GetString(94)));
     exitItem->setText(qs(GetString(33)));
     settingsMenu->setTitle(qs(GetString(4)));
     voiceDialogItem->setText(qs(GetString(38) + "..."));

@@ -1,6 +1,8 @@
 // The virtual screen dialog and its opening: opening signal, review keys, edge clicks, closing signal.
 #include "ui/screen_review.h"
 
+#include "ui/self_voicing.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -29,6 +31,7 @@ constexpr int kReviewFlagAddress = 50730;
 } // namespace
 
 ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
+    SelfVoicing::leaveTo(this);
     resize(511, 381);
     reviewText = new QPlainTextEdit(this);
     reviewText->setReadOnly(true);
@@ -48,7 +51,7 @@ ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     closeButton->setDefault(false);
     closeButton->setAutoDefault(false);
     closeButton->setFocusPolicy(Qt::NoFocus);
-    closeButton->setFixedSize(75, 25);
+    closeButton->setMinimumWidth(75); // wider as its caption and the font need
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;

@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
         {form.voiceDialogItem->text(), "&Hlas..."},
         {form.desktopVoiceItem->text(), "Používat &systémový hlas"},
         {form.environmentItem->text(), "Prostř&edí..."},
-        {form.helpMenu->title(), "Ná&pověda"},
+        {form.helpMenu->title(), "Nápo&věda"},
         {form.aboutItem->text(), "O progr&amu"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
