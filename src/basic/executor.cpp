@@ -178,8 +178,10 @@ std::optional<Error> Executor::run() {
     } catch (const OutOfBudget&) {
         return std::nullopt;
     } catch (const snd::WaveNotFound& e) {
+        if (passRuntimeErrors_) throw;
         return error(ErrorCode::MissingWave, e.wavename());
     } catch (const vkl::RuntimeError& e) {
+        if (passRuntimeErrors_) throw;
         return error(ErrorCode::Failure, loc::toCp1250(e.what())); // its text is UTF-8
     } catch (const std::bad_alloc&) {
         return error(ErrorCode::TooLarge, {});

@@ -33,4 +33,9 @@ using Report = std::function<void(const std::string& message)>;
 // report, the messages are printed (and so spoken). Returns when the program has ended either way.
 RunEnd runsource(std::string_view bytes, const Report& report = {});
 
+// Runs the built-in game (builtinGame()) as runsource runs a program, except that an error the runtime
+// raises (a wave missing from the bank) is no error of the game's: it passes to the caller, whose guard
+// shows it in the error box while the menu stays as the run left it, as for the runtime's own commands.
+RunEnd rungame(const Report& report = {});
+
 } // namespace basic
