@@ -34,8 +34,8 @@ using Report = std::function<void(const std::string& message)>;
 RunEnd runsource(std::string_view bytes, const Report& report = {});
 
 // Runs the built-in game (builtinGame()) as runsource runs a program, except that an error the runtime
-// raises (a wave missing from the bank) is no error of the game's: it passes to the caller, whose guard
-// shows it in the error box while the menu stays as the run left it, as for the runtime's own commands.
+// raises (a wave missing from the bank) is no error of the game's to report: it passes to the caller, as
+// it always has for the game, and the window's error box shows it.
 RunEnd rungame(const Report& report = {});
 
 } // namespace basic
