@@ -1,6 +1,7 @@
-// Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the first
-// melody, a long chord ended by a key, and speech started and stopped; prints the tone length errors measured
-// in the recording, the longest gap between tones, key -> silence and speak -> first sound.
+// Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the built-in
+// game's first melody (run by the interpreter, as the game plays it), a long chord ended by a key, and speech started
+// and stopped; prints the tone length errors measured in the recording, the longest gap between tones, key -> silence
+// and speak -> first sound.
 //   bench_tone_output [--period SAMPLES] [--no-rt] [--detail] [--keep FILE]  (--selftest: the method's check)
 //   bench_tone_output --pulse SINK.monitor    (through the PulseAudio server, recorded with parec: tones only)
 // OpenAL Soft's mixer thread runs with real-time priority (rt-prio=1), as the program asks for it; --no-rt
@@ -8,8 +9,10 @@
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
 #include "app/qt_host.h"
 #include "localization/cp1250.h"
-#include "program/melodies.h"
+#include "basic/builtin_game.h"
+#include "basic/interpreter.h"
 #include "runtime/commands.h"
+#include "runtime/observer.h"
 #include "sound/openal_device.h"
 #include "sound/standard_bank.h"
 #include "speech/espeak_engine.h"
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -57,13 +61,33 @@ std::vector<Expected> pulseRun() {
     return run;
 }
 
+// The built-in game's first melody as a program of its own: its lines, entered by a jump, with the jump
+// back into the game (GOTO 266) ending the run. The game plays it as the interpreter runs it.
+std::string melodyProgram() {
+    std::string out = "1 GOTO 1000\n266 END\n";
+    std::istringstream game{std::string(basic::builtinGame())};
+    for (std::string line; std::getline(game, line);) {
+        const int number = std::atoi(line.c_str());
+        if (number >= 1000 && number < 1100) out += line + "\n";
+    }
+    return out;
+}
+
+// Each note (tone, ms) of the melody as its SOUND statements pass it.
+struct NoteLog : vkl::RuntimeObserver {
+    std::vector<std::pair<double, double>> notes;
+    void onSound(const std::vector<double>& tones, double duration, double) override {
+        notes.emplace_back(tones.at(0), duration);
+    }
+};
+
 // Adjacent notes of one pitch sound as one tone: the output cannot show where one ends.
-std::vector<Expected> melodyRun() {
+std::vector<Expected> melodyRun(const std::vector<std::pair<double, double>>& notes) {
     std::vector<Expected> run;
-    for (const auto& n : vkl::melodies::kTune1) {
-        const double hz = n.tone == 0 ? 2 : n.tone;
-        if (!run.empty() && run.back().hz == hz) run.back().ms += n.ms;
-        else run.push_back({hz, static_cast<double>(n.ms)});
+    for (const auto& [tone, ms] : notes) {
+        const double hz = tone == 0 ? 2 : tone;
+        if (!run.empty() && run.back().hz == hz) run.back().ms += ms;
+        else run.push_back({hz, ms});
     }
     return run;
 }
@@ -292,6 +316,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     Clock::time_point tPulses, tMelody, tKey, tSpeak, tSpeechKey;
+    NoteLog melodyNotes;
     long writerPeriod = 0;
     {
         auto device = snd::openDefaultDevice();
@@ -316,10 +341,12 @@ int main(int argc, char** argv) {
         }
         pumpFor(300);
         tMelody = Clock::now();
-        double wave = 8;
-        for (const auto& n : vkl::melodies::kTune1) {
-            vkl::playtones({static_cast<double>(n.tone)}, n.ms, wave);
-            wave = 10;
+        vkl::setobserver(&melodyNotes);
+        const basic::RunEnd melodyEnd = basic::runsource(melodyProgram());
+        vkl::setobserver(nullptr);
+        if (melodyEnd != basic::RunEnd::ended || melodyNotes.notes.empty()) {
+            std::printf("the game's first melody did not play\n");
+            return 1;
         }
         pumpFor(300);
         // A key during a long chord, as the main window's key handler ends the wait.
@@ -380,7 +407,7 @@ int main(int argc, char** argv) {
             std::vector<double> pulseErr, melodyErr;
             for (std::size_t i = 0; i < pulses.size(); ++i)
                 if (pulses[i].ms == 40) pulseErr.push_back(mp.lengthsMs[i] - 40);
-            const auto melody = melodyRun();
+            const auto melody = melodyRun(melodyNotes.notes);
             Measured mm = measureRun(out, melody, static_cast<std::size_t>(mp.switches.back()) + 4410);
             for (std::size_t i = 0; i < melody.size(); ++i) melodyErr.push_back(mm.lengthsMs[i] - melody[i].ms);
             std::printf("through PulseAudio, recorded from %s; mixer period %d samples; the tone stream ran dry %d "
@@ -409,7 +436,7 @@ int main(int argc, char** argv) {
         std::vector<double> pulseErr, melodyErr;
         for (std::size_t i = 0; i < pulses.size(); ++i)
             if (pulses[i].ms == 40) pulseErr.push_back(mp.lengthsMs[i] - 40);
-        const auto melody = melodyRun();
+        const auto melody = melodyRun(melodyNotes.notes);
         Measured mm = measureRun(out, melody, from(s1));
         for (std::size_t i = 0; i < melody.size(); ++i) melodyErr.push_back(mm.lengthsMs[i] - melody[i].ms);
         printSummary("pulse tone length error", pulseErr);

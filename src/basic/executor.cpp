@@ -192,8 +192,10 @@ std::optional<Error> Executor::run() {
         stopLine_ = p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(pc_ > 0 ? pc_ - 1 : 0)];
         return std::nullopt;
     } catch (const snd::WaveNotFound& e) {
+        if (passRuntimeErrors_) throw;
         return error(ErrorCode::MissingWave, e.wavename());
     } catch (const vkl::RuntimeError& e) {
+        if (passRuntimeErrors_) throw;
         return error(ErrorCode::Failure, loc::toCp1250(e.what())); // its text is UTF-8
     } catch (const std::bad_alloc&) {
         return error(ErrorCode::TooLarge, {});

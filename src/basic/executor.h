@@ -40,6 +40,10 @@ public:
     // Bounds a run to about this many thousand jumps; past them it ends as if at END (a fuzzer's budget).
     void limitJumps(long thousands) { jumpLimit_ = thousands; }
 
+    // Errors that the runtime raises (a wave missing from the bank, say) pass out of run() instead of
+    // ending it as the program's own run-time errors.
+    void passRuntimeErrors() { passRuntimeErrors_ = true; }
+
     // Arrays hold at most this many elements and texts at most this many characters.
     static constexpr std::size_t kMaxElements = 4'000'000;
     static constexpr std::size_t kMaxText = 1'000'000;
@@ -108,6 +112,7 @@ private:
     bool stopped_ = false;
     std::int32_t stopLine_ = 0;
     long jumpLimit_ = -1;
+    bool passRuntimeErrors_ = false;
     std::size_t data_ = 0;
     std::string line_; // the PRINT line being built
     std::int32_t pc_ = 0;

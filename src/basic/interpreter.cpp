@@ -1,6 +1,7 @@
 // Messages from the string table, and the load-then-run sequence of a user's program.
 #include "basic/interpreter.h"
 
+#include "basic/builtin_game.h"
 #include "basic/executor.h"
 #include "basic/loader.h"
 #include "localization/string_table.h"
@@ -53,7 +54,9 @@ std::vector<std::string> check(std::string_view bytes) {
     return out;
 }
 
-RunEnd runsource(std::string_view bytes, const Report& report) {
+namespace {
+
+RunEnd run(std::string_view bytes, const Report& report, bool passRuntimeErrors) {
     const Report say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); };
     LoadResult loaded = load(bytes);
     if (!loaded.errors.empty()) {
@@ -61,6 +64,7 @@ RunEnd runsource(std::string_view bytes, const Report& report) {
         return RunEnd::syntaxErrors;
     }
     Executor executor(loaded.program);
+    if (passRuntimeErrors) executor.passRuntimeErrors();
     if (std::optional<Error> e = executor.run()) {
         say(message(*e));
         return RunEnd::runtimeError;
@@ -71,5 +75,11 @@ RunEnd runsource(std::string_view bytes, const Report& report) {
     }
     return RunEnd::ended;
 }
+
+} // namespace
+
+RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, report, false); }
+
+RunEnd rungame(const Report& report) { return run(builtinGame(), report, true); }
 
 } // namespace basic

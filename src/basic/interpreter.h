@@ -33,4 +33,9 @@ using Report = std::function<void(const std::string& message)>;
 // report, the messages are printed (and so spoken). Returns when the program has ended either way.
 RunEnd runsource(std::string_view bytes, const Report& report = {});
 
+// Runs the built-in game (builtinGame()) as runsource runs a program, except that an error the runtime
+// raises (a wave missing from the bank) is no error of the game's to report: it passes to the caller, as
+// it always has for the game, and the window's error box shows it.
+RunEnd rungame(const Report& report = {});
+
 } // namespace basic

@@ -1,4 +1,4 @@
-// The runtime: screen, PRINT and the commands of a translated program.
+// The runtime: screen, PRINT and the commands of a program.
 #include "runtime/commands.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-// The runtime of a translated program: the text screen with PRINT, and the commands SOUND, BEEP, CLICK,
+// The runtime of a program: the text screen with PRINT, and the commands SOUND, BEEP, CLICK,
 // INKEY$, PEEK, RND, TIME$, LEFT$ and VAL. All texts are Windows-1250 bytes.
 #pragma once
 

@@ -19,7 +19,8 @@ namespace {
 
 QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 
-constexpr const char* kVersion = "1.7";
+// The build's version, the one --version prints.
+constexpr const char* kVersion = VOKALA_VERSION;
 
 } // namespace
 

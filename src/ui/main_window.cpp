@@ -26,7 +26,6 @@
 #include "runtime/observer.h"
 #include "app/ini_file.h"
 #include "runtime/commands.h"
-#include "program/builtin_game.h"
 #include "sound/wave_bank.h"
 
 #include <QCloseEvent>
@@ -435,7 +434,7 @@ void MainWindow::endrun() {
 
 void MainWindow::runprogram() {
     if (programfile.isEmpty()) {
-        vkl::runprogram();
+        basic::rungame();
         return;
     }
     // Read at every Start, so that a program edited between runs runs as it is now.

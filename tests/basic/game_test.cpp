@@ -1,8 +1,9 @@
-// The built-in game's BASIC source, run by the interpreter, against the native program: for each key
-// script both give the same events (prints with their modes, sounds as passed and as sounded, beeps,
-// clicks, keys), the same speech and pauses, and the same screen.
+// The built-in game as the interpreter runs it, against its transcripts: for each key script the events
+// (prints with their modes, sounds as passed and as sounded, beeps, clicks, keys), the speech and pauses
+// and the screen stay as they were recorded in game_transcripts/.
+#include "basic/builtin_game.h"
 #include "basic/interpreter.h"
-#include "program/builtin_game.h"
+#include "localization/cp1250.h"
 #include "support/transcript.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 using testing_support::Transcript;
 using testing_support::TranscriptHost;
 using Keys = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 struct Script {
     std::string name;
@@ -26,12 +28,14 @@ struct Script {
 
 void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
 
-std::string gamesource() {
-    std::ifstream f(VOKALA_SOURCE_DIR "/examples/game.bas", std::ios::binary);
+std::string readfile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
+
+std::string example(const std::string& name) { return readfile(VOKALA_SOURCE_DIR "/examples/" + name); }
 
 // The seed after which the first RND(1) of a run gives INT(RND(1) * 10 + 1) = melody.
 std::uint32_t seedfor(int melody) {
@@ -62,6 +66,55 @@ Outcome record(const Script& script, const std::function<void()>& program) {
     return r;
 }
 
+void rungame() { basic::rungame(); }
+
+std::string number(double v) {
+    std::ostringstream s;
+    s.precision(17);
+    s << v;
+    return s.str();
+}
+
+std::string passed(const testing_support::SoundStatement& s) {
+    std::string tones;
+    for (double t : s.tones) tones += (tones.empty() ? "" : "+") + number(t);
+    return tones + " / " + number(s.duration) + " / " + number(s.wave);
+}
+
+// Trailing blanks say nothing here (screen rows are padded, the space key is the only blank key) and are
+// dropped, so that an editor that strips them cannot break a transcript file.
+std::string trimmed(std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// A run as the transcript files write it, one fact a line (UTF-8): whether the script ran out, every event
+// (a sound with the SOUND statement that played it, as passed: tones / duration / wave), how many SOUND
+// statements ran, every spoken text, every pause, and the screen's rows.
+Lines written(const Outcome& o) {
+    Lines out{"ended " + std::to_string(o.transcript.scriptEnded ? 1 : 0)};
+    for (const testing_support::Event& e : o.transcript.events)
+        out.push_back("event " + e.describe() + (e.passed ? " <- " + passed(*e.passed) : ""));
+    out.push_back("statements " + std::to_string(o.transcript.statements.size()));
+    for (const std::string& s : o.spoken) out.push_back("spoken " + loc::fromCp1250(s));
+    for (int ms : o.sleeps) out.push_back("sleep " + std::to_string(ms));
+    std::istringstream rows(o.screen);
+    for (std::string row; std::getline(rows, row);) out.push_back("screen " + loc::fromCp1250(row));
+    for (std::string& line : out) line = trimmed(std::move(line));
+    return out;
+}
+
+std::string transcriptfile(const Script& s) {
+    return VOKALA_SOURCE_DIR "/tests/basic/game_transcripts/" + s.name + ".txt";
+}
+
+Lines readlines(const std::string& path) {
+    Lines out;
+    std::istringstream in(readfile(path));
+    for (std::string line; std::getline(in, line);) out.push_back(trimmed(std::move(line)));
+    return out;
+}
+
 std::vector<Script> scripts() {
     std::vector<Script> out;
     for (int hour : {2, 3, 8, 9, 17, 18}) out.push_back({"greeting" + std::to_string(hour), {" ", "+"}, hour});
@@ -76,38 +129,31 @@ std::vector<Script> scripts() {
     return out;
 }
 
-class Differential : public testing::TestWithParam<Script> {};
+class GameTranscript : public testing::TestWithParam<Script> {};
 
-TEST_P(Differential, InterpretedGameMatchesTheNativeOne) {
-    static const std::string source = gamesource();
-    ASSERT_FALSE(source.empty());
-    const Outcome native = record(GetParam(), vkl::runprogram);
-    const Outcome interpreted = record(GetParam(), [] { basic::runsource(source); });
-    ASSERT_GT(native.transcript.events.size(), 20u);
-    EXPECT_EQ(interpreted.transcript.lines(), native.transcript.lines());
-    ASSERT_EQ(interpreted.transcript.statements.size(), native.transcript.statements.size());
-    for (std::size_t i = 0; i < native.transcript.statements.size(); ++i) {
-        const auto& a = interpreted.transcript.statements[i];
-        const auto& b = native.transcript.statements[i];
-        EXPECT_EQ(a.tones, b.tones) << "SOUND statement " << i;
-        EXPECT_EQ(a.duration, b.duration) << "SOUND statement " << i;
-        EXPECT_EQ(a.wave, b.wave) << "SOUND statement " << i;
-    }
-    EXPECT_EQ(interpreted.transcript.scriptEnded, native.transcript.scriptEnded);
-    EXPECT_EQ(interpreted.spoken, native.spoken);
-    EXPECT_EQ(interpreted.sleeps, native.sleeps);
-    EXPECT_EQ(interpreted.screen, native.screen);
+TEST_P(GameTranscript, StaysAsRecorded) {
+    const Lines expected = readlines(transcriptfile(GetParam()));
+    ASSERT_GT(expected.size(), 20u) << transcriptfile(GetParam());
+    const Lines got = written(record(GetParam(), rungame));
+    // The first difference, with the lines before it, says more than two whole transcripts.
+    std::size_t i = 0;
+    while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+    if (i == got.size() && i == expected.size()) return;
+    std::string context;
+    for (std::size_t j = i > 5 ? i - 5 : 0; j < i; ++j) context += "  " + expected[j] + "\n";
+    ADD_FAILURE() << transcriptfile(GetParam()) << ", line " << i + 1 << ", after:\n"
+                  << context << "expected: " << (i < expected.size() ? expected[i] : "(end)")
+                  << "\n     got: " << (i < got.size() ? got[i] : "(end)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, Differential, testing::ValuesIn(scripts()),
+INSTANTIATE_TEST_SUITE_P(Game, GameTranscript, testing::ValuesIn(scripts()),
                          [](const testing::TestParamInfo<Script>& i) { return i.param.name; });
 
 // The scripts reach what they are meant to: every melody, the tone game's notes, the farewell.
-TEST(DifferentialScripts, CoverTheGame) {
-    static const std::string source = gamesource();
+TEST(GameScripts, CoverTheGame) {
     for (int m = 1; m <= 10; ++m) {
         Script s{"", {" ", "l", "+"}, 10, m};
-        const Outcome r = record(s, [] { basic::runsource(source); });
+        const Outcome r = record(s, rungame);
         // After the 400 ms pause, the melody's first note passes wave 8 and the next one 10.
         const auto& st = r.transcript.statements;
         std::size_t pause = 0;
@@ -117,18 +163,18 @@ TEST(DifferentialScripts, CoverTheGame) {
         EXPECT_EQ(st[pause + 2].wave, 10) << "melody " << m;
         EXPECT_EQ(r.transcript.prints().back(), "tak, ahoj!");
     }
-    const Outcome tones = record({"", {" ", " ", " ", "e", "+"}}, [] { basic::runsource(source); });
+    const Outcome tones = record({"", {" ", " ", " ", "e", "+"}}, rungame);
     bool chord = false;
     for (const auto& st : tones.transcript.statements)
         if (st.tones == std::vector<double>{512, 1024, 2048, 4096} && st.wave == 1 && st.duration == 2000) chord = true;
     EXPECT_TRUE(chord);
 }
 
-std::string example(const std::string& name) {
-    std::ifstream f(VOKALA_SOURCE_DIR "/examples/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+// One copy of the game: what the executable holds is the example file, byte for byte.
+TEST(BuiltinGame, IsTheExampleFile) {
+    const std::string file = example("game.bas");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(basic::builtinGame(), file);
 }
 
 TEST(Examples, LoadAndRun) {

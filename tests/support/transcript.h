@@ -120,7 +120,7 @@ public:
         recorder().onEvent = nullptr;
     }
 
-    // Runs `run` (normally vkl::runprogram) and returns what happened; a script that runs out while the
+    // Runs `run` (normally basic::runsource on a program) and returns what happened; a script that runs out while the
     // program polls ends the run and is noted in scriptEnded.
     Transcript record(const std::function<void()>& run) {
         t_ = {};

@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(AboutBox, CaptionsAndVersionLineInTheLanguageOfTheStart) {
+    // The version is the build's (the project's version in CMake), as --version prints it.
+    const std::string version = VOKALA_TEST_VERSION;
     struct Case {
         int language;
-        const char *title, *product, *version, *ok;
+        std::string title, product, version, ok;
     } cases[] = {
-        {loc::kCzech, "O programu", "Překladač Vokala Basicu", "verze 1.7", "&Ok"},
-        {loc::kEnglish, "About", "Vokala Basic Interpreter", "version 1.7", "&OK"},
-        {loc::kSlovak, "O programe", "Prekladač Vokala Basicu", "verzia 1.7", "&Ok"},
+        {loc::kCzech, "O programu", "Překladač Vokala Basicu", "verze " + version, "&Ok"},
+        {loc::kEnglish, "About", "Vokala Basic Interpreter", "version " + version, "&OK"},
+        {loc::kSlovak, "O programe", "Prekladač Vokala Basicu", "verzia " + version, "&Ok"},
     };
     for (const auto& c : cases) {
         loc::language = c.language;

@@ -1,9 +1,10 @@
-// The fixture of the program's tests: a clean runtime, a transcript host and the expected pieces of a run.
+// The fixture of the built-in game's tests: a clean runtime, a transcript host, the game run by the
+// interpreter, and the expected pieces of a run.
 #pragma once
 
+#include "basic/interpreter.h"
 #include "support/transcript.h"
 #include "runtime/commands.h"
-#include "program/builtin_game.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace program_tests {
+namespace game_tests {
 
 using testing_support::Event;
 using testing_support::Transcript;
@@ -106,7 +107,7 @@ inline std::uint32_t findSeed(int calls, const std::function<bool(const std::vec
     throw std::logic_error("no seed found");
 }
 
-class ProgramTest : public ::testing::Test {
+class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vkl::state().keybuffer.clear();
@@ -125,7 +126,7 @@ protected:
 
     Transcript run(const Lines& keys) {
         host.keys.assign(keys.begin(), keys.end());
-        return host.record(vkl::runprogram);
+        return host.record([] { basic::rungame(); });
     }
 
     // The events from just after the first delivery of `k` at or after event `from` to the next key.
@@ -158,4 +159,4 @@ protected:
     TranscriptHost host;
 };
 
-} // namespace program_tests
+} // namespace game_tests

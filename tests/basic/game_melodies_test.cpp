@@ -1,10 +1,10 @@
 // Tests of the ten melodies of the melody key, each forced by a seed that makes RND choose it.
-#include "program/program_fixture.h"
+#include "basic/game_fixture.h"
 
 #include <numeric>
 #include <utility>
 
-namespace program_tests {
+namespace game_tests {
 namespace {
 
 struct MelodyCase {
@@ -18,7 +18,7 @@ const MelodyCase kMelodies[] = {
     {6, 72, 14400}, {7, 72, 19200}, {8, 72, 16800},  {9, 60, 11260}, {10, 62, 9440},
 };
 
-class MelodyTest : public ProgramTest {
+class MelodyTest : public GameTest {
 protected:
     // The events of melody `number` as the first "l" of the sound game plays it: the pause, the notes
     // and the hint.
@@ -93,4 +93,4 @@ TEST_F(MelodyTest, FirstNoteSelectsWave8AfterAnyOtherWave) {
 }
 
 } // namespace
-} // namespace program_tests
+} // namespace game_tests

@@ -1,14 +1,16 @@
 // Tests of the program's opening, rules, sound game and farewell, read from whole-run transcripts.
-#include "program/program_fixture.h"
+#include "basic/game_fixture.h"
 
+#include "basic/builtin_game.h"
+#include "localization/cp1250.h"
 #include "sound/wave_bank.h"
 
 #include <algorithm>
 
-namespace program_tests {
+namespace game_tests {
 namespace {
 
-TEST_F(ProgramTest, ShortestRunIsOpeningSoundGameAndFarewell) {
+TEST_F(GameTest, ShortestRunIsOpeningSoundGameAndFarewell) {
     Transcript t = run({" ", "+"});
     EXPECT_FALSE(t.scriptEnded);
     EXPECT_EQ(t.lines(), opening("dobrý ďeň;") + key(" ") + soundgame() + key("+") + farewell());
@@ -22,7 +24,7 @@ struct GreetingCase {
     const char* greeting;
 };
 
-class GreetingTest : public ProgramTest, public ::testing::WithParamInterface<GreetingCase> {};
+class GreetingTest : public GameTest, public ::testing::WithParamInterface<GreetingCase> {};
 
 TEST_P(GreetingTest, GreetingFollowsTheHour) {
     host.time_.tm_hour = GetParam().hour;
@@ -36,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Hours, GreetingTest,
                                            GreetingCase{8, "dobré ráno;"}, GreetingCase{9, "dobrý ďeň;"},
                                            GreetingCase{17, "dobrý ďeň;"}, GreetingCase{18, "dobrý večer."}));
 
-TEST_F(ProgramTest, RulesQuestionTicksUntilAKeyComes) {
+TEST_F(GameTest, RulesQuestionTicksUntilAKeyComes) {
     Transcript t = run({"", "", " ", "+"});
     Lines expected = opening("dobrý ďeň;") + Lines{"CLICK 6", "CLICK 6"} + key(" ") + soundgame();
     Lines got = t.lines();
@@ -44,7 +46,7 @@ TEST_F(ProgramTest, RulesQuestionTicksUntilAKeyComes) {
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(ProgramTest, AnyKeyButSpaceAtFirstQuestionLeadsIntoTheRules) {
+TEST_F(GameTest, AnyKeyButSpaceAtFirstQuestionLeadsIntoTheRules) {
     for (const char* k : {"a", "+", "/", "l", "x"}) {
         SCOPED_TRACE(k);
         Transcript t = run({k, "+"});
@@ -53,7 +55,7 @@ TEST_F(ProgramTest, AnyKeyButSpaceAtFirstQuestionLeadsIntoTheRules) {
     }
 }
 
-TEST_F(ProgramTest, UnknownKeysInTheSoundGameAreDropped) {
+TEST_F(GameTest, UnknownKeysInTheSoundGameAreDropped) {
     Transcript t = run({" ", "x", "A", "1", "+"});
     EXPECT_EQ(t.lines(),
               opening("dobrý ďeň;") + key(" ") + soundgame() + key("x") + key("A") + key("1") + key("+") + farewell());
@@ -103,7 +105,7 @@ const SoundKeyCase kSoundKeys[] = {
      "to bola otočka, že?"},
 };
 
-TEST_F(ProgramTest, EachSoundKeyPlaysItsSoundsThenItsComment) {
+TEST_F(GameTest, EachSoundKeyPlaysItsSoundsThenItsComment) {
     for (const SoundKeyCase& c : kSoundKeys) {
         SCOPED_TRACE(c.key);
         Transcript t = run({" ", c.key, "+"});
@@ -111,7 +113,7 @@ TEST_F(ProgramTest, EachSoundKeyPlaysItsSoundsThenItsComment) {
     }
 }
 
-TEST_F(ProgramTest, SweepsEndWhereTheirCountersFailTheTest) {
+TEST_F(GameTest, SweepsEndWhereTheirCountersFailTheTest) {
     Transcript t = run({" ", "'", "k", "+"});
     std::vector<Event> down = after(t, "'");
     ASSERT_EQ(down.size(), 147u);
@@ -127,7 +129,7 @@ TEST_F(ProgramTest, SweepsEndWhereTheirCountersFailTheTest) {
     EXPECT_EQ(sweeps[145].tones, std::vector<int>{1490});
 }
 
-TEST_F(ProgramTest, PlusEndsTheRunWithTheFarewell) {
+TEST_F(GameTest, PlusEndsTheRunWithTheFarewell) {
     Transcript t = run({" ", "a", "+", "a"});
     EXPECT_FALSE(t.scriptEnded);
     EXPECT_EQ(host.keys.size(), 1u); // the key after "+" is never read
@@ -136,7 +138,7 @@ TEST_F(ProgramTest, PlusEndsTheRunWithTheFarewell) {
     EXPECT_EQ(tail, key("+") + farewell());
 }
 
-TEST_F(ProgramTest, SlashRepeatsTheRulesAndResetsHintAndMelodyMemory) {
+TEST_F(GameTest, SlashRepeatsTheRulesAndResetsHintAndMelodyMemory) {
     // A seed whose first two melody choices agree: only a reset memory lets the same melody come again.
     host.seed = findSeed(2, [](const std::vector<int>& c) { return c[0] == c[1]; });
     Transcript t = run({" ", "l", "/", "l", "+"});
@@ -150,7 +152,7 @@ TEST_F(ProgramTest, SlashRepeatsTheRulesAndResetsHintAndMelodyMemory) {
     EXPECT_EQ(first.back().describe(), "PRINT " + text::hint);
 }
 
-TEST_F(ProgramTest, SpaceInTheToneGameAlsoResetsHintAndMelodyMemory) {
+TEST_F(GameTest, SpaceInTheToneGameAlsoResetsHintAndMelodyMemory) {
     host.seed = findSeed(2, [](const std::vector<int>& c) { return c[0] == c[1]; });
     Transcript t = run({" ", "l", " ", " ", " ", "l", "+"});
     int back = t.findPrint(text::soundplay, t.findKey("l") + 1);
@@ -162,7 +164,7 @@ TEST_F(ProgramTest, SpaceInTheToneGameAlsoResetsHintAndMelodyMemory) {
     EXPECT_EQ(second.back().describe(), "PRINT " + text::hint);
 }
 
-TEST_F(ProgramTest, SecondMelodyDiffersAndHasNoHint) {
+TEST_F(GameTest, SecondMelodyDiffersAndHasNoHint) {
     // The same seed as above would repeat the melody if the program did not choose again.
     host.seed = findSeed(2, [](const std::vector<int>& c) { return c[0] == c[1]; });
     Transcript t = run({" ", "l", "l", "+"});
@@ -177,7 +179,7 @@ TEST_F(ProgramTest, SecondMelodyDiffersAndHasNoHint) {
     EXPECT_EQ(std::count(prints.begin(), prints.end(), text::hint), 1);
 }
 
-TEST_F(ProgramTest, HintReturnsAfterASoundKey) {
+TEST_F(GameTest, HintReturnsAfterASoundKey) {
     Transcript t = run({" ", "l", ",", "l", "l", "+"});
     Lines prints = t.prints();
     EXPECT_EQ(std::count(prints.begin(), prints.end(), text::hint), 2);
@@ -188,7 +190,7 @@ TEST_F(ProgramTest, HintReturnsAfterASoundKey) {
 // A script that visits every state: both rules, the sound keys, a melody, the tone game and its notes.
 const Lines kTour = {"", "a", " ", "/", "", "e", "'", "/", " ", "l", "k", ";", "b", ",", "a", " ", "r", "+"};
 
-TEST_F(ProgramTest, SoundsOffKeepTextsKeysAndOrderOfStates) {
+TEST_F(GameTest, SoundsOffKeepTextsKeysAndOrderOfStates) {
     Transcript on = run(kTour);
     vkl::state().vokalasounds = false;
     vkl::runreset();
@@ -210,7 +212,7 @@ TEST_F(ProgramTest, SoundsOffKeepTextsKeysAndOrderOfStates) {
     EXPECT_EQ(on.prints().back(), text::bye);
 }
 
-TEST_F(ProgramTest, EveryRunStartsAfresh) {
+TEST_F(GameTest, EveryRunStartsAfresh) {
     // The first run is cut off inside the tone game; the next must meet the tone game as new again.
     Transcript first = run({" ", " ", " "});
     EXPECT_TRUE(first.scriptEnded);
@@ -223,11 +225,20 @@ TEST_F(ProgramTest, EveryRunStartsAfresh) {
     EXPECT_FALSE(second.scriptEnded);
 }
 
-TEST_F(ProgramTest, RuntimeErrorsPassThroughToTheCaller) {
+TEST_F(GameTest, RuntimeErrorsPassThroughToTheCaller) {
     host.recorder().load({}); // a bank without any wave
     host.keys = {" ", "+"};
-    EXPECT_THROW(vkl::runprogram(), snd::WaveNotFound);
+    EXPECT_THROW(basic::rungame(), snd::WaveNotFound);
+    EXPECT_EQ(host.keys.size(), 2u);                                          // it ended at the opening chord
+    EXPECT_EQ(vkl::screentext().find_first_not_of(" \n"), std::string::npos); // and printed nothing
+}
+
+TEST_F(GameTest, AUserProgramReportsTheSameErrorAsItsOwn) {
+    // The game's lines as a user's program: the interpreter's message on the screen, and the run is over.
+    host.recorder().load({});
+    Transcript t = host.record([] { EXPECT_EQ(basic::runsource(basic::builtinGame()), basic::RunEnd::runtimeError); });
+    EXPECT_EQ(t.prints(), Lines{loc::fromCp1250(basic::message({basic::ErrorCode::MissingWave, 10, 0, "snd11"}))});
 }
 
 } // namespace
-} // namespace program_tests
+} // namespace game_tests

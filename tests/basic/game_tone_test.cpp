@@ -1,7 +1,7 @@
 // Tests of the tone game: its first and later visits, its rules and the fourteen notes.
-#include "program/program_fixture.h"
+#include "basic/game_fixture.h"
 
-namespace program_tests {
+namespace game_tests {
 namespace {
 
 const Lines kSecondQuestion = Lines{"CLICK 19", "CLICK 6"};
@@ -11,14 +11,14 @@ Lines firstVisit() {
 }
 Lines tonegame() { return startsignal() + print(text::toneplay); }
 
-TEST_F(ProgramTest, FirstVisitIntroducesTheToneGameLaterVisitsOnlyStartIt) {
+TEST_F(GameTest, FirstVisitIntroducesTheToneGameLaterVisitsOnlyStartIt) {
     Transcript t = run({" ", " ", " ", " ", " ", "+"});
     EXPECT_FALSE(t.scriptEnded);
     EXPECT_EQ(t.lines(), opening("dobrý ďeň;") + key(" ") + soundgame() + key(" ") + firstVisit() + key(" ") +
                              tonegame() + key(" ") + soundgame() + key(" ") + tonegame() + key("+") + farewell());
 }
 
-TEST_F(ProgramTest, AnyKeyButSpaceAtSecondQuestionLeadsIntoTheToneRules) {
+TEST_F(GameTest, AnyKeyButSpaceAtSecondQuestionLeadsIntoTheToneRules) {
     for (const char* k : {"a", "x", "+", "/"}) {
         SCOPED_TRACE(k);
         Transcript t = run({" ", " ", k, "+"});
@@ -27,12 +27,12 @@ TEST_F(ProgramTest, AnyKeyButSpaceAtSecondQuestionLeadsIntoTheToneRules) {
     }
 }
 
-TEST_F(ProgramTest, SlashInTheToneGameRepeatsItsRulesWithoutTheIntroduction) {
+TEST_F(GameTest, SlashInTheToneGameRepeatsItsRulesWithoutTheIntroduction) {
     Transcript t = run({" ", " ", " ", "/", "+"});
     EXPECT_EQ(describe(after(t, "/")), rules(text::tonerules) + tonegame());
 }
 
-TEST_F(ProgramTest, UnknownKeysInTheToneGameAreDropped) {
+TEST_F(GameTest, UnknownKeysInTheToneGameAreDropped) {
     Transcript t = run({" ", " ", " ", "x", "A", "+"});
     EXPECT_TRUE(after(t, "x").empty());
     EXPECT_TRUE(after(t, "A").empty());
@@ -49,7 +49,7 @@ const NoteCase kNotes[] = {
     {"*", 809}, {":", 910}, {"e", 1024}, {"!", 1082}, {"h", 1212}, {"o", 1363}, {"r", 1442},
 };
 
-TEST_F(ProgramTest, EachNoteKeyPlaysAFourToneChordAroundItsTone) {
+TEST_F(GameTest, EachNoteKeyPlaysAFourToneChordAroundItsTone) {
     for (const NoteCase& c : kNotes) {
         SCOPED_TRACE(c.key);
         Transcript t = run({" ", " ", " ", c.key, "+"});
@@ -71,7 +71,7 @@ TEST_F(ProgramTest, EachNoteKeyPlaysAFourToneChordAroundItsTone) {
     }
 }
 
-TEST_F(ProgramTest, OctaveKeyAndHalfToneValuesReachPlaytonesUntruncated) {
+TEST_F(GameTest, OctaveKeyAndHalfToneValuesReachPlaytonesUntruncated) {
     Transcript t = run({" ", " ", " ", "e", "'", "+"});
     std::vector<Event> e = after(t, "e");
     std::vector<Event> apostrophe = after(t, "'");
@@ -83,4 +83,4 @@ TEST_F(ProgramTest, OctaveKeyAndHalfToneValuesReachPlaytonesUntruncated) {
 }
 
 } // namespace
-} // namespace program_tests
+} // namespace game_tests
