@@ -18,11 +18,13 @@ struct Surroundings {
 Surroundings fromProcess();
 
 struct Layout {
-    // Portable: the settings file beside the executable, every other file in the working folder.
+    // Portable: the settings file and the data files beside the executable, every other file in the
+    // working folder.
     bool portable = true;
     QString inifile;
-    // Installed only: the user's folder for ram.dat and data.dta, and the installed data folder.
+    // Installed only: the user's folder for ram.dat and data.dta.
     QString userdata;
+    // The data files shipped with the program: the installed data folder, or the ready folder itself.
     QString shared;
 };
 
@@ -40,8 +42,8 @@ struct Lookup {
     QStringList looked; // every place looked at, in order, as absolute paths
 };
 
-// A data file shipped with the program (wave bank, Braille table, key names): the working folder first, then,
-// installed, the installed data folder.
+// A data file shipped with the program (wave bank, Braille table, key names): the working folder first, then
+// the installed data folder or, portable, the folder of the executable, whatever the working folder is.
 Lookup finddata(const QString& name);
 
 // ram.dat or data.dta: the working folder's file when the program is portable or the working folder holds one,

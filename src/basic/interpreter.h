@@ -13,6 +13,8 @@ namespace basic {
 // An error as the user reads and hears it, in the interface language: "line 120: THEN expected".
 // Windows-1250.
 std::string message(const Error& error);
+// The same without its line: "THEN expected".
+std::string describe(const Error& error);
 
 // The messages of every syntax error of a program file; empty when it loads.
 std::vector<std::string> check(std::string_view bytes);
@@ -32,5 +34,10 @@ using Report = std::function<void(const std::string& message)>;
 // is reported on a line of its own. A run-time error ends the run with its message reported. Without a
 // report, the messages are printed (and so spoken). Returns when the program has ended either way.
 RunEnd runsource(std::string_view bytes, const Report& report = {});
+
+// The same, with each message the error it tells of (none for STOP's), for callers that write the error
+// in a form of their own.
+using ErrorReport = std::function<void(const std::string& message, const Error* error)>;
+RunEnd runsource(std::string_view bytes, const ErrorReport& report);
 
 } // namespace basic
