@@ -82,15 +82,16 @@ std::vector<Workload> workloads() {
                      " do c = c + string.byte(t, i) + #string.sub(t, 1, i % 10) end\nend\nprint(c)\n"});
     const int calls = 400000;
     w.push_back({"subroutine calls (GOSUB)",
-                 "10 S = 0\n20 FOR I = 1 TO " + n(calls) + ": GOSUB 100: NEXT I\n30 PRINT S\n40 END\n"
+                 "10 S = 0\n20 FOR I = 1 TO " + n(calls) +
+                     ": GOSUB 100: NEXT I\n30 PRINT S\n40 END\n"
                      "100 S = S + I MOD 7: RETURN\n",
-                 "s = 0\nfor i = 1 to " + n(calls) + " : gosub add : next i\nprint s\nend\nlabel add\n"
+                 "s = 0\nfor i = 1 to " + n(calls) +
+                     " : gosub add : next i\nprint s\nend\nlabel add\n"
                      "  s = s + mod(i, 7)\nreturn\n",
                  "local s = 0\nlocal function add(i) s = s + i % 7 end\nfor i = 1, " + n(calls) +
                      " do add(i) end\nprint(s)\n"});
     const int lines = 100000;
-    w.push_back({"printing (numbers and texts)",
-                 "10 FOR I = 1 TO " + n(lines) + ": PRINT I; \"x\"; I * 0.5: NEXT I\n",
+    w.push_back({"printing (numbers and texts)", "10 FOR I = 1 TO " + n(lines) + ": PRINT I; \"x\"; I * 0.5: NEXT I\n",
                  "for i = 1 to " + n(lines) + " : print i, \"x\", i * 0.5 : next i\n",
                  "for i = 1, " + n(lines) + " do print(i, 'x', i * 0.5) end\n"});
     return w;
@@ -212,8 +213,9 @@ int main(int argc, char** argv) {
     char folderTemplate[] = "/tmp/vokala-peers-XXXXXX";
     if (!mkdtemp(folderTemplate)) return 2;
     const std::string folder = folderTemplate;
-    const std::vector<Contender> contenders = {
-        {"ours", {vokala, "--console", "--quiet"}, ".bas"}, {"yabasic", {"yabasic"}, ".yab"}, {"lua", {"lua5.4"}, ".lua"}};
+    const std::vector<Contender> contenders = {{"ours", {vokala, "--console", "--quiet"}, ".bas"},
+                                               {"yabasic", {"yabasic"}, ".yab"},
+                                               {"lua", {"lua5.4"}, ".lua"}};
 
     // The peers' start-up, taken off their whole times for their engine alone.
     const std::vector<double> empty =
@@ -229,7 +231,8 @@ int main(int argc, char** argv) {
                 "whole process", "engine alone", "limit");
     bool allMet = true;
     for (const Workload& w : workloads()) {
-        const std::vector<std::string> programs = {writefile(folder, "w.bas", w.ours), writefile(folder, "w.yab", w.yabasic),
+        const std::vector<std::string> programs = {writefile(folder, "w.bas", w.ours),
+                                                   writefile(folder, "w.yab", w.yabasic),
                                                    writefile(folder, "w.lua", w.lua)};
         const std::vector<double> whole = measure(contenders, programs, folder, runs);
         const double oursEngine = engineAlone(w.ours, std::max(3, runs / 3));

@@ -15,8 +15,8 @@ ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> wav
                          QObject* parent)
     : QtHost(Parts{std::move(waves), {}, {}}, parent), terminal_(terminal), startSpeech_(std::move(startSpeech)),
       // On one terminal the answer typed to INPUT stands on the screen already, echoed as it was typed.
-      outputTerminal_(isatty(STDOUT_FILENO)), echoAnswers_(!(terminal.isTerminal() && outputTerminal_)), input_(STDIN_FILENO, QSocketNotifier::Read),
-      interrupt_(terminal.interruptFd(), QSocketNotifier::Read) {
+      outputTerminal_(isatty(STDOUT_FILENO)), echoAnswers_(!(terminal.isTerminal() && outputTerminal_)),
+      input_(STDIN_FILENO, QSocketNotifier::Read), interrupt_(terminal.interruptFd(), QSocketNotifier::Read) {
     connect(&input_, &QSocketNotifier::activated, this, [this] { readInput(); });
     connect(&interrupt_, &QSocketNotifier::activated, this, [this] { interrupted(); });
     interrupt_.setEnabled(terminal.interruptFd() >= 0);
