@@ -189,6 +189,9 @@ int runconsole(const QString& program, bool quiet) {
     vkl::setobserver(&host);
 
     if (QString error = datafiles::loadram(); !error.isEmpty()) warn(error.toStdString());
+    // A program that leaves the memory as it found it has nothing to save: the file already holds it, or
+    // holds nothing, which reads as zeros.
+    const auto loaded = vkl::state().ram;
     int status = kFailed;
     try {
         datafiles::opendatafile();
@@ -221,7 +224,8 @@ int runconsole(const QString& program, bool quiet) {
     host.endLine();
     host.flush();
     datafiles::closedatafile();
-    if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
+    if (vkl::state().ram != loaded)
+        if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
