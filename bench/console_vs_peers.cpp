@@ -49,7 +49,7 @@ std::vector<Workload> workloads() {
     w.push_back({"100,000 lines to a file", "10 FOR I = 1 TO 100000: PRINT \"line \"; I: NEXT I\n",
                  "for i = 1 to 100000 : print \"line \", i : next i\n",
                  "for i = 1, 100000 do print(\"line \" .. i) end\n", 2.0});
-    const int rounds = 60, size = 10000;
+    const int rounds = 300, size = 10000;
     w.push_back({"arrays",
                  "10 DIM A(" + n(size) + "): S = 0\n20 FOR R = 1 TO " + n(rounds) + "\n30 FOR I = 1 TO " + n(size) +
                      ": A(I) = A(I - 1) + I MOD 13: NEXT I\n40 FOR I = 1 TO " + n(size) +
@@ -60,7 +60,7 @@ std::vector<Workload> workloads() {
                  "local a = {}\nfor i = 0, " + n(size) + " do a[i] = 0 end\nlocal s = 0\nfor r = 1, " + n(rounds) +
                      " do\n  for i = 1, " + n(size) + " do a[i] = a[i - 1] + i % 13 end\n  for i = 1, " + n(size) +
                      " do s = s + a[i] - a[i - 1] end\nend\nprint(s)\n"});
-    const int steps = 400000;
+    const int steps = 2000000;
     w.push_back({"floating point",
                  "10 S = 0: X = 0\n20 FOR I = 1 TO " + n(steps) +
                      "\n30 X = X + 0.5: S = S + SQR(X) * 1.0001 / (X + 1) - SIN(X) * 0.5\n40 NEXT I\n50 PRINT INT(S)\n",
@@ -69,7 +69,7 @@ std::vector<Workload> workloads() {
                  "local s, x = 0, 0\nlocal sqrt, sin = math.sqrt, math.sin\nfor i = 1, " + n(steps) +
                      " do\n  x = x + 0.5\n  s = s + sqrt(x) * 1.0001 / (x + 1) - sin(x) * 0.5\nend\n"
                      "print(math.floor(s))\n"});
-    const int texts = 400, length = 300;
+    const int texts = 2500, length = 300;
     w.push_back({"strings",
                  "10 C = 0\n20 FOR R = 1 TO " + n(texts) + "\n30 T$ = \"\": FOR I = 1 TO " + n(length) +
                      ": T$ = T$ + CHR$(65 + I MOD 26): NEXT I\n40 FOR I = 1 TO " + n(length) +
@@ -80,7 +80,7 @@ std::vector<Workload> workloads() {
                  "local c = 0\nfor r = 1, " + n(texts) + " do\n  local t = ''\n  for i = 1, " + n(length) +
                      " do t = t .. string.char(65 + i % 26) end\n  for i = 1, " + n(length) +
                      " do c = c + string.byte(t, i) + #string.sub(t, 1, i % 10) end\nend\nprint(c)\n"});
-    const int calls = 400000;
+    const int calls = 2500000;
     w.push_back({"subroutine calls (GOSUB)",
                  "10 S = 0\n20 FOR I = 1 TO " + n(calls) +
                      ": GOSUB 100: NEXT I\n30 PRINT S\n40 END\n"

@@ -81,6 +81,7 @@ private:
             waves_ = std::make_unique<snd::SilentWaveList>();
         }
         waves_->load(std::move(waves));
+        cleanvectorstate();
     }
 
     std::unique_ptr<snd::SoundDevice> device_;
@@ -181,7 +182,11 @@ int runconsole(const QString& program, bool quiet) {
     Terminal terminal;
     ConsoleHost* started = nullptr;
     std::function<void()> startSpeech;
-    if (!quiet) startSpeech = [&sound, &started] { preparespeech(sound, *started); };
+    if (!quiet)
+        startSpeech = [&sound, &started] {
+            preparespeech(sound, *started);
+            cleanvectorstate();
+        };
     ConsoleHost host(
         terminal, [&sound]() -> snd::WaveList& { return sound.waves(); }, startSpeech);
     started = &host;
@@ -193,6 +198,7 @@ int runconsole(const QString& program, bool quiet) {
     // holds nothing, which reads as zeros.
     const auto loaded = vkl::state().ram;
     int status = kFailed;
+    cleanvectorstate();
     try {
         datafiles::opendatafile();
         vkl::runreset();

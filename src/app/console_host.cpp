@@ -11,6 +11,12 @@
 
 namespace app {
 
+void cleanvectorstate() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx")) __asm__ volatile("vzeroupper");
+#endif
+}
+
 ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, std::function<void()> startSpeech,
                          QObject* parent)
     : QtHost(Parts{std::move(waves), {}, {}}, parent), terminal_(terminal), startSpeech_(std::move(startSpeech)),
@@ -30,11 +36,13 @@ ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> wav
 
 void ConsoleHost::processEvents() {
     QtHost::processEvents();
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
 void ConsoleHost::waitForEvents() {
     QtHost::waitForEvents();
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
@@ -42,6 +50,7 @@ void ConsoleHost::idle() {
     flush();
     if (terminal_.isTerminal() || !vkl::state().keybuffer.empty()) {
         QtHost::idle();
+        cleanvectorstate();
         abortIfInterrupted();
         if (inputEnded_ && vkl::state().keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
         return;
@@ -53,6 +62,7 @@ void ConsoleHost::idle() {
     input_.setEnabled(true);
     QtHost::idle();
     input_.setEnabled(false);
+    cleanvectorstate();
     abortIfInterrupted();
     takeKeys(false);
 }
@@ -61,6 +71,7 @@ void ConsoleHost::waitForTone(snd::ToneJob& job, int ms) {
     // On a terminal a line left open before a tone is on the screen while it sounds.
     if (outputTerminal_) flush();
     QtHost::waitForTone(job, ms);
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
@@ -74,6 +85,7 @@ void ConsoleHost::speak(const std::string& text) {
     if (text.empty() || !voice()) return;
     flush();
     speech::speak(text);
+    cleanvectorstate();
 }
 
 bool ConsoleHost::voice() {

@@ -14,6 +14,12 @@
 
 namespace app {
 
+// Library code that uses the wide vector registers and returns without clearing their upper halves (start-up
+// routines and Qt's event handling do) leaves every later scalar floating-point instruction of this thread
+// waiting on those halves: the interpreter and the maths library ran two to five times slower. Cleared
+// before the program runs and whenever it comes back from library code.
+void cleanvectorstate();
+
 // Ends a console run before the program does: thrown out of the host's waits and caught by the console's
 // driver. It is no std::exception, so that nothing that handles the program's own errors takes it.
 struct RunAbort {
