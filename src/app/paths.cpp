@@ -96,7 +96,7 @@ QString userfile(const QString& name) {
 }
 
 QString notfound(const Lookup& lookup, const QString& name) {
-    if (lookup.looked.size() <= 1) return name;
+    if (lookup.looked.size() <= 1 || current().portable) return name;
     return name + ": " + lookup.looked.join(", ");
 }
 

@@ -50,8 +50,8 @@ Lookup finddata(const QString& name);
 // else the one in the user's data folder (which may not exist yet).
 QString userfile(const QString& name);
 
-// For a file that was not found: its name when only the working folder was looked at (the ready folder's
-// message stays as it always was), else its name and every place looked at.
+// For a file that was not found: its name alone in the ready folder (whose message stays as it always was),
+// else its name and every place looked at.
 QString notfound(const Lookup& lookup, const QString& name);
 
 } // namespace paths

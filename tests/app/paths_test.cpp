@@ -142,8 +142,9 @@ TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheProgramsOwnFolder
         if (!c.inWork) looked << share;
         EXPECT_EQ(r.looked, looked);
         if (!r.path.isEmpty()) continue;
-        // The message names the file and every place looked at.
-        EXPECT_EQ(paths::notfound(r, "czech.vbt"), "czech.vbt: " + at("work/czech.vbt") + ", " + share);
+        // The ready folder's message names the file only, as it always has; an installation's names every place.
+        EXPECT_EQ(paths::notfound(r, "czech.vbt"),
+                  c.installed ? "czech.vbt: " + at("work/czech.vbt") + ", " + share : QString("czech.vbt"));
     }
 }
 
