@@ -61,7 +61,6 @@ public:
         if (!waves_) open();
         return device_.get();
     }
-    bool opened() const { return waves_ != nullptr; }
     void close() {
         waves_.reset();
         device_.reset();
@@ -169,8 +168,7 @@ int runconsole(const QString& program, bool quiet) {
     }
     Sound sound;
 
-    // The state the window's start-up gives the settings before they are read; the voice engine is listed
-    // first, as on a first start the settings file takes whether it has voices.
+    // The state the window's start-up gives the settings before they are read.
     vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
     vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
     speech::SpeechState voice;
