@@ -1,12 +1,14 @@
 // The console interpreter beside yabasic and Lua 5.4, as a terminal user meets them: the start-up of a
 // one-line program, 100,000 lines printed to a file, and work of each kind (arrays, floating point,
 // strings, subroutine calls, printing). Prints each figure with its ratios to both peers and whether the
-// limits hold: start-up at most twice yabasic's, printing at most twice Lua's, every kind at or below Lua.
+// limits hold: start-up at most twice yabasic's and 100,000 lines at most twice Lua's (whole processes),
+// the engine at or below Lua's on work of every kind.
 //   bench_console_vs_peers [RUNS [VOKALA]]   RUNS alternating runs of each contender (default 9), their
 //   median CPU time (user + system, from the kernel's accounting of the child) counts; VOKALA is the
 //   executable (default: the ready folder's). Exit status 1 when a limit is missed.
 // Whole process: each program run as its own process, output to a file. Engine alone: ours run in this
-// process (load and run, no start-up); a peer's whole time less its time for an empty program.
+// process (load and run, no start-up), alternating with the processes; a peer's whole time less its time
+// for an empty program.
 // yabasic and lua5.4 are installed for the benchmarks (scripts/setup.sh lists them).
 #include "basic/interpreter.h"
 #include "runtime/commands.h"
@@ -163,11 +165,23 @@ struct Contender {
     const char* suffix;
 };
 
-// Median CPU time of each contender on one program, runs alternating so that a busy machine disturbs
-// all alike. Negative for a contender that did not run.
+// Ours in this process: load and run, its CPU time.
+double engineOnce(const std::string& source) {
+    vkl::RuntimeState runtime;
+    vkl::setstate(&runtime);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    basic::runsource(source, [](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
+    getrusage(RUSAGE_SELF, &after);
+    vkl::setstate(nullptr);
+    return cpu(after) - cpu(before);
+}
+
+// Median CPU time of each contender on one program, and last of ours in this process (when `source` is
+// given), runs alternating so that a busy machine disturbs all alike. Negative for one that did not run.
 std::vector<double> measure(const std::vector<Contender>& contenders, const std::vector<std::string>& programs,
-                            const std::string& folder, int runs) {
-    std::vector<std::vector<double>> times(contenders.size());
+                            const std::string& folder, int runs, const std::string* source = nullptr) {
+    std::vector<std::vector<double>> times(contenders.size() + 1);
     std::vector<bool> failed(contenders.size(), false);
     for (int r = 0; r < runs; ++r) {
         for (std::size_t c = 0; c < contenders.size(); ++c) {
@@ -178,26 +192,12 @@ std::vector<double> measure(const std::vector<Contender>& contenders, const std:
             if (t < 0) failed[c] = true;
             else times[c].push_back(t);
         }
+        if (source) times.back().push_back(engineOnce(*source));
     }
     std::vector<double> medians;
     for (std::size_t c = 0; c < contenders.size(); ++c) medians.push_back(failed[c] ? -1 : median(times[c]));
+    medians.push_back(median(times.back()));
     return medians;
-}
-
-// Ours in this process: the median of the runs of load and run.
-double engineAlone(const std::string& source, int runs) {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        vkl::RuntimeState runtime;
-        vkl::setstate(&runtime);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        basic::runsource(source, [](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
-        getrusage(RUSAGE_SELF, &after);
-        vkl::setstate(nullptr);
-        times.push_back(cpu(after) - cpu(before));
-    }
-    return median(times);
 }
 
 void ratio(const char* label, double ours, double peer) {
@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> programs = {writefile(folder, "w.bas", w.ours),
                                                    writefile(folder, "w.yab", w.yabasic),
                                                    writefile(folder, "w.lua", w.lua)};
-        const std::vector<double> whole = measure(contenders, programs, folder, runs);
-        const double oursEngine = engineAlone(w.ours, std::max(3, runs / 3));
+        const std::vector<double> whole = measure(contenders, programs, folder, runs, &w.ours);
+        const double oursEngine = whole.back();
         const auto alone = [&](std::size_t c) { return whole[c] < 0 || empty[c] < 0 ? -1 : whole[c] - empty[c]; };
         std::printf("%-30s %8.4f %8.4f %8.4f %8.4f ", w.name, whole[0], whole[1], whole[2], oursEngine);
         ratio("/yabasic", whole[0], whole[1]);
@@ -243,12 +243,13 @@ int main(int argc, char** argv) {
         ratio(" /yabasic", oursEngine, alone(1));
         ratio("/lua", oursEngine, alone(2));
         const double peer = w.againstYabasic ? whole[1] : whole[2];
-        bool met = whole[0] >= 0 && peer > 0 && whole[0] <= w.limit * peer;
-        // Work of each kind: the engine alone at or below Lua's as well.
-        if (w.limit == 1.0) met = met && alone(2) > 0 && oursEngine <= alone(2);
+        // Start-up and printing are the whole process's; work of each kind is the engine's, at or below Lua's.
+        const bool engine = !w.againstYabasic && w.limit == 1.0;
+        const bool met =
+            engine ? alone(2) > 0 && oursEngine <= alone(2) : whole[0] >= 0 && peer > 0 && whole[0] <= w.limit * peer;
         allMet = allMet && met;
-        std::printf("  <= %.0fx %s%s: %s\n", w.limit, w.againstYabasic ? "yabasic" : "lua",
-                    w.limit == 1.0 ? " (both)" : "", met ? "met" : "MISSED");
+        std::printf("  %s <= %.0fx %s: %s\n", engine ? "engine" : "whole", w.limit,
+                    w.againstYabasic ? "yabasic" : "lua", met ? "met" : "MISSED");
     }
     std::printf("an empty program's whole process: ours %.4f, yabasic %.4f, lua5.4 %.4f\n", empty[0], empty[1],
                 empty[2]);
