@@ -9,14 +9,20 @@
 #include <string>
 #include <vector>
 
+#ifndef VOKALA_VERSION
+#define VOKALA_VERSION "unknown"
+#endif
+
 namespace {
 
-void usage() {
-    std::fprintf(stderr, "usage:\n"
-                         "  vokala-bank pack OUT.dat IN1.wav [IN2.wav ...]   (wave name = file base name)\n"
-                         "  vokala-bank list BANK.dat\n"
-                         "  vokala-bank unpack BANK.dat DIR\n");
-}
+constexpr char kUsage[] = "usage:\n"
+                          "  vokala-bank pack OUT.dat IN1.wav [IN2.wav ...]   (wave name = file base name)\n"
+                          "  vokala-bank list BANK.dat\n"
+                          "  vokala-bank unpack BANK.dat DIR\n"
+                          "  vokala-bank --help | --version\n";
+
+constexpr char kHelp[] = "vokala-bank packs WAV files into a wave bank for Vokala Basic, a talking BASIC, lists the\n"
+                         "waves of a bank, and unpacks a bank into WAV files.\n\n";
 
 void pack(const std::string& out, const std::vector<std::string>& inputs) {
     std::vector<snd::WaveData> waves;
@@ -52,6 +58,15 @@ void unpack(const std::string& bank, const std::string& dir) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Asked for, help and the version go to the standard output and are no error; a wrong call's usage is.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("%s%s", kHelp, kUsage);
+        return 0;
+    }
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-v")) {
+        std::printf("vokala-bank %s\n", VOKALA_VERSION);
+        return 0;
+    }
     try {
         if (args.size() >= 3 && args[0] == "pack") {
             pack(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
@@ -60,7 +75,7 @@ int main(int argc, char** argv) {
         } else if (args.size() == 3 && args[0] == "unpack") {
             unpack(args[1], args[2]);
         } else {
-            usage();
+            std::fputs(kUsage, stderr);
             return 2;
         }
     } catch (const std::exception& e) {

@@ -17,20 +17,25 @@ constexpr qsizetype kArguments = 1;
 } // namespace
 
 void declareoptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription("Vokala Basic: a talking desktop runtime for blind and partially sighted "
-                                     "people, with a built-in talking game of sounds, melodies and tones.");
+    parser.setApplicationDescription(
+        "Vokala Basic, a talking BASIC: your programs and a built-in game, for blind and partially sighted "
+        "people. Without PROGRAM the window runs the built-in talking game of sounds, melodies and tones.");
     // Our own help option: the one Qt adds also offers --help-all with Qt's display options, which this
     // command line does not take.
     parser.addOption(QCommandLineOption({"h", "help"}, "Displays this help and exits."));
     parser.addOption(QCommandLineOption({"v", "version"}, "Displays the version and exits."));
     parser.addOption(QCommandLineOption("check", "Loads PROGRAM, lists its errors and exits (1 with errors)."));
-    parser.addOption(QCommandLineOption("console", "Runs PROGRAM without a window: printed lines go to the standard "
-                                                   "output, INPUT and INKEY$ read the standard input. Exits with 0 "
-                                                   "when it ends, 1 after an error or STOP, 2 when the file cannot "
-                                                   "be read, 3 when the input ends during INPUT."));
+    parser.addOption(QCommandLineOption("console", "Runs PROGRAM without a window, as a command-line interpreter "
+                                                   "(- reads it from the standard input): printed lines go to the "
+                                                   "standard output, INPUT and INKEY$ read the standard input, "
+                                                   "errors go to the standard error as FILE:LINE: message. Exits "
+                                                   "with 0 when it ends, 1 after an error or STOP, 2 when the file "
+                                                   "cannot be read, 3 when the input ends during INPUT or INKEY$."));
     parser.addOption(QCommandLineOption("quiet", "With --console: speaks nothing, leaving the output to your own "
                                                  "screen reader."));
-    parser.addPositionalArgument("PROGRAM", "A Vokala Basic program that Start runs instead of the built-in game.",
+    parser.addPositionalArgument("PROGRAM",
+                                 "A Vokala Basic program that Start runs instead of the built-in game (with "
+                                 "--console or --check, - is the standard input).",
                                  "[PROGRAM]");
 }
 

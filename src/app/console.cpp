@@ -23,9 +23,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace app {
 
@@ -47,39 +49,58 @@ void readsettings(const std::function<void()>& read) {
     }
 }
 
-// The sound device with the wave bank on it; without a device the same bank plays silently. Empty, after
-// a message, when the bank cannot be loaded.
-struct Sound {
-    std::unique_ptr<snd::SoundDevice> device;
-    std::unique_ptr<snd::WaveList> waves;
+// The sound device with the wave bank on it, opened when the program first sounds or speaks; without a
+// device the same bank plays silently. A bank that cannot be loaded ends the run at that statement.
+class Sound {
+public:
+    snd::WaveList& waves() {
+        if (!waves_) open();
+        return *waves_;
+    }
+    snd::SoundDevice* device() {
+        if (!waves_) open();
+        return device_.get();
+    }
+    void close() {
+        waves_.reset();
+        device_.reset();
+    }
+
+private:
+    void open() {
+        const paths::Lookup bank = paths::finddata("sounds.dat");
+        if (bank.path.isEmpty())
+            throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat").toStdString());
+        std::vector<snd::WaveData> waves = snd::readBank(QFile::encodeName(bank.path).toStdString());
+        try {
+            device_ = snd::openDefaultDevice();
+            waves_ = device_->createWaveList();
+        } catch (const std::exception&) {
+            device_.reset();
+            waves_ = std::make_unique<snd::SilentWaveList>();
+        }
+        waves_->load(std::move(waves));
+        cleanvectorstate();
+    }
+
+    std::unique_ptr<snd::SoundDevice> device_;
+    std::unique_ptr<snd::WaveList> waves_;
 };
 
-bool opensound(Sound& sound) {
-    try {
-        sound.device = snd::openDefaultDevice();
-        sound.waves = sound.device->createWaveList();
-    } catch (const std::exception&) {
-        sound.device.reset();
-        sound.waves = std::make_unique<snd::SilentWaveList>();
-    }
-    const paths::Lookup bank = paths::finddata("sounds.dat");
-    if (bank.path.isEmpty()) {
-        warn(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat").toStdString());
-        return false;
-    }
-    try {
-        sound.waves->load(snd::readBank(QFile::encodeName(bank.path).toStdString()));
-    } catch (const snd::BankError& e) {
-        warn(e.what());
-        return false;
-    }
-    return true;
-}
-
 // The chosen voice as the Start command prepares it: the saved one with its pitch, speed and volume, else
-// the list's own choice. It speaks through the sound device, so without one there is none.
-void preparevoice(bool haveDevice) {
-    if (!haveDevice || speech::state().systemVoiceInUse || !speech::state().voiceAllowed) return;
+// the list's own choice. The engine starts here, and the sound device opens, as the voice speaks through it
+// (without a device there is no voice).
+void prepareengine(Sound& sound) {
+    if (speech::state().systemVoiceInUse || !speech::state().voiceAllowed) return;
+    if (!speech::olderInterfaceAvailable()) speech::speechinit();
+    snd::SoundDevice* device = nullptr;
+    try {
+        device = sound.device();
+    } catch (const std::exception& e) {
+        warn(e.what());
+    }
+    if (!device) return;
+    speech::setSpeechAudio([device] { return device->createStream(); });
     try {
         speech::VoiceSettings saved;
         readsettings([&saved] { saved = settings::readvoicesettings(); });
@@ -94,18 +115,16 @@ void preparevoice(bool haveDevice) {
     }
 }
 
-// Speech as the settings have it: the system voice when it is chosen and can be reached, else the chosen voice.
-void preparespeech(const Sound& sound, ConsoleHost& host) {
-    snd::SoundDevice* device = sound.device.get();
-    if (device) speech::setSpeechAudio([device] { return device->createStream(); });
+// Speech as the settings have it, when the program first says something: the system voice when it is
+// chosen and can be reached, else the chosen voice; nothing when the voice is not allowed.
+void preparespeech(Sound& sound, ConsoleHost& host) {
     speech::setHooks({[&host] { host.processEvents(); },
                       [&host] { host.waitForEvents(); },
                       [] { vkl::playtones({2000}, 20, 1); },
                       {}});
-    const bool haveDevice = device != nullptr;
-    speech::setSystemVoiceLostHook([haveDevice](const std::string& message) {
+    speech::setSystemVoiceLostHook([&sound](const std::string& message) {
         warn(message);
-        preparevoice(haveDevice);
+        prepareengine(sound);
     });
     bool systemVoice = false;
     readsettings([&systemVoice] { systemVoice = settings::loadsapi5(); });
@@ -115,55 +134,85 @@ void preparespeech(const Sound& sound, ConsoleHost& host) {
             speech::setSystemVoiceInUse(false);
         }
     }
-    preparevoice(haveDevice);
+    prepareengine(sound);
 }
 
 int exitstatus(basic::RunEnd end) { return end == basic::RunEnd::ended ? kEnded : kFailed; }
+
+// An error as compilers and interpreters write it, from the file's name on: "quiz.bas:30: division by
+// zero" (the BASIC line, or the file's row for a line without a number). STOP's message has no error.
+std::string errorline(const std::string& name, const std::string& message, const basic::Error* error) {
+    if (!error) return name + ": " + loc::fromCp1250(message);
+    return name + ":" + std::to_string(error->line > 0 ? error->line : error->row) + ": " +
+           loc::fromCp1250(basic::describe(*error));
+}
+
+// The settings that the run reads are read when there is a file. The first start's file records whether
+// the voice engine has voices: a quiet run leaves it to a run that speaks rather than start the engine.
+void readrunsettings(bool quiet) {
+    if (!QFileInfo::exists(settings::inifilepath())) {
+        if (quiet) return;
+        speech::speechinit();
+    }
+    readsettings([] { settings::loadsettings(nullptr, nullptr); });
+}
 
 } // namespace
 
 int runconsole(const QString& program, bool quiet) {
     readsettings(settings::loadlanguage);
-    const std::optional<std::string> source = readprogramfile(program);
-    if (!source) {
-        warn(loc::GetStringUtf8(42) + " " + program.toStdString());
+    const ProgramText source = readprogram(program);
+    if (!source.bytes) {
+        reportunreadable(program, source.reason);
         return kUnreadable;
     }
     Sound sound;
-    if (!opensound(sound)) return kFailed;
 
-    // The state the window's start-up gives the settings before they are read; the voice engine is listed
-    // first, as on a first start the settings file takes whether it has voices.
+    // The state the window's start-up gives the settings before they are read.
     vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
     vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
     speech::SpeechState voice;
     speech::SpeechState* const previousVoice = speech::setstate(&voice);
     input::InputState keys; // the keys between a press and the program taking them
     input::InputState* const previousKeys = input::setstate(&keys);
-    speech::speechinit();
-    readsettings([] { settings::loadsettings(nullptr, nullptr); });
+    readrunsettings(quiet);
 
     Terminal terminal;
+    ConsoleHost* started = nullptr;
+    std::function<void()> startSpeech;
+    if (!quiet)
+        startSpeech = [&sound, &started] {
+            preparespeech(sound, *started);
+            cleanvectorstate();
+        };
     ConsoleHost host(
-        terminal, [&sound]() -> snd::WaveList& { return *sound.waves; }, quiet);
+        terminal, [&sound]() -> snd::WaveList& { return sound.waves(); }, startSpeech);
+    started = &host;
     vkl::sethost(&host);
     vkl::setobserver(&host);
-    if (!quiet) preparespeech(sound, host);
 
     if (QString error = datafiles::loadram(); !error.isEmpty()) warn(error.toStdString());
+    // A program that leaves the memory as it found it has nothing to save: the file already holds it, or
+    // holds nothing, which reads as zeros.
+    const auto loaded = vkl::state().ram;
     int status = kFailed;
+    cleanvectorstate();
     try {
         vkl::runreset();
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
-        status = exitstatus(basic::runsource(*source, [&host](const std::string& message) {
-            host.endLine();
-            warn(loc::fromCp1250(message));
-            host.speak(message);
-        }));
+        const std::string name = programname(program);
+        status = exitstatus(basic::runsource(
+            *source.bytes, basic::ErrorReport([&host, &name](const std::string& message, const basic::Error* error) {
+                host.endLine();
+                host.flush();
+                warn(errorline(name, message, error));
+                host.speak(message);
+            })));
     } catch (const RunAbort& abort) {
         if (abort.reason == RunAbort::inputEnded) {
             host.endLine();
+            host.flush();
             warn(loc::GetStringUtf8(kInputEndedMessage));
             status = kInputEnded;
             try {
@@ -172,10 +221,13 @@ int runconsole(const QString& program, bool quiet) {
         }
     } catch (const std::exception& e) {
         host.endLine();
+        host.flush();
         warn(e.what());
     }
     host.endLine();
-    if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
+    host.flush();
+    if (vkl::state().ram != loaded)
+        if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
@@ -185,8 +237,7 @@ int runconsole(const QString& program, bool quiet) {
     speech::setHooks({});
     speech::speechshutdown();
     speech::setstate(previousVoice);
-    sound.waves.reset();
-    sound.device.reset();
+    sound.close();
     if (terminal.interruption() != 0) terminal.endByInterruption();
     return status;
 }

@@ -4,59 +4,104 @@
 #include "localization/cp1250.h"
 #include "runtime/commands.h"
 #include "speech/speech.h"
+#include "speech/speech_state.h"
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace app {
 
-ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, bool quiet, QObject* parent)
-    : QtHost(Parts{std::move(waves), {}, {}}, parent), terminal_(terminal), quiet_(quiet),
+void cleanvectorstate() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx")) __asm__ volatile("vzeroupper");
+#endif
+}
+
+ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, std::function<void()> startSpeech,
+                         QObject* parent)
+    : QtHost(Parts{std::move(waves), {}, {}}, parent), terminal_(terminal), startSpeech_(std::move(startSpeech)),
       // On one terminal the answer typed to INPUT stands on the screen already, echoed as it was typed.
-      echoAnswers_(!(terminal.isTerminal() && isatty(STDOUT_FILENO))), input_(STDIN_FILENO, QSocketNotifier::Read),
-      interrupt_(terminal.interruptFd(), QSocketNotifier::Read) {
+      outputTerminal_(isatty(STDOUT_FILENO)), echoAnswers_(!(terminal.isTerminal() && outputTerminal_)),
+      input_(STDIN_FILENO, QSocketNotifier::Read), interrupt_(terminal.interruptFd(), QSocketNotifier::Read) {
     connect(&input_, &QSocketNotifier::activated, this, [this] { readInput(); });
     connect(&interrupt_, &QSocketNotifier::activated, this, [this] { interrupted(); });
     interrupt_.setEnabled(terminal.interruptFd() >= 0);
     // A terminal's keys are read as they come; the bytes of a pipe or a file only when the program asks.
     input_.setEnabled(terminal.isTerminal());
+    // A file or a pipe takes the output in large writes; a terminal shows each line as it is printed.
+    static char buffer[1 << 16];
+    if (outputTerminal_) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    else std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void ConsoleHost::processEvents() {
     QtHost::processEvents();
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
 void ConsoleHost::waitForEvents() {
     QtHost::waitForEvents();
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
 void ConsoleHost::idle() {
+    flush();
     if (terminal_.isTerminal() || !vkl::state().keybuffer.empty()) {
         QtHost::idle();
+        cleanvectorstate();
         abortIfInterrupted();
+        if (inputEnded_ && vkl::state().keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
         return;
     }
     if (takeKeys(false)) return;
+    // No key will ever come: the program would wait for one for ever.
+    if (inputEnded_) throw RunAbort{RunAbort::inputEnded};
     // Nothing read yet: wait for the pipe as the window waits for a key, briefly.
-    input_.setEnabled(!inputEnded_);
+    input_.setEnabled(true);
     QtHost::idle();
     input_.setEnabled(false);
+    cleanvectorstate();
     abortIfInterrupted();
     takeKeys(false);
 }
 
 void ConsoleHost::waitForTone(snd::ToneJob& job, int ms) {
+    // On a terminal a line left open before a tone is on the screen while it sounds.
+    if (outputTerminal_) flush();
     QtHost::waitForTone(job, ms);
+    cleanvectorstate();
     abortIfInterrupted();
 }
 
-void ConsoleHost::speak(const std::string& text) {
-    if (!quiet_) speech::speak(text);
+void ConsoleHost::sleepMs(int ms) {
+    if (!voice()) return;
+    flush();
+    QtHost::sleepMs(ms);
 }
 
+void ConsoleHost::speak(const std::string& text) {
+    if (text.empty() || !voice()) return;
+    flush();
+    speech::speak(text);
+    cleanvectorstate();
+}
+
+bool ConsoleHost::voice() {
+    if (!startSpeech_) return false;
+    if (!speechStarted_) {
+        speechStarted_ = true;
+        startSpeech_();
+    }
+    const speech::SpeechState& s = speech::state();
+    return s.systemVoiceInUse ? s.systemVoice != nullptr : s.voiceAllowed && s.engine != nullptr;
+}
+
+void ConsoleHost::flush() { std::fflush(stdout); }
+
 std::string ConsoleHost::inputLine() {
+    flush();
     readingLine_ = true;
     if (terminal_.isTerminal()) {
         bytes_.clear(); // the rest of an escape sequence at most: the line is read with the terminal's editing
@@ -160,7 +205,7 @@ void ConsoleHost::interrupted() {
 }
 
 void ConsoleHost::silence() {
-    if (quiet_) return;
+    if (!speechStarted_) return;
     // Called from the event loop, which no exception may cross: an engine that fails to stop is told, and
     // its next text tells again.
     try {
@@ -177,7 +222,6 @@ void ConsoleHost::abortIfInterrupted() {
 void ConsoleHost::write(const std::string& cp1250) {
     const std::string utf8 = loc::fromCp1250(cp1250);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
 }
 
 } // namespace app

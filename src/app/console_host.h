@@ -14,6 +14,12 @@
 
 namespace app {
 
+// Library code that uses the wide vector registers and returns without clearing their upper halves (start-up
+// routines and Qt's event handling do) leaves every later scalar floating-point instruction of this thread
+// waiting on those halves: the interpreter and the maths library ran two to five times slower. Cleared
+// before the program runs and whenever it comes back from library code.
+void cleanvectorstate();
+
 // Ends a console run before the program does: thrown out of the host's waits and caught by the console's
 // driver. It is no std::exception, so that nothing that handles the program's own errors takes it.
 struct RunAbort {
@@ -25,16 +31,22 @@ struct RunAbort {
 // From a pipe or a file, INKEY$ takes the next key of the bytes when it finds none. INPUT reads a line
 // (with the terminal's own line editing) and shows the answer on the output when the terminal did not
 // echo it there.
-// As the runtime's observer it writes each print to the standard output as it comes, in UTF-8, and keeps
-// the sound log of the window.
+// As the runtime's observer it writes each print to the standard output in UTF-8, and keeps the sound log
+// of the window. The output is buffered when it is no terminal (by line on a terminal) and written out
+// before every wait for input and at the end.
+// Speech starts when the program first says something, through startSpeech (none: the console is quiet).
 class ConsoleHost : public QtHost, public RuntimeLog {
     Q_OBJECT
 public:
-    ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, bool quiet, QObject* parent = nullptr);
+    ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, std::function<void()> startSpeech,
+                QObject* parent = nullptr);
 
     void processEvents() override;
     void waitForEvents() override;
+    // Throws RunAbort when standard input has ended and holds no key.
     void idle() override;
+    // The pause of a pause mark: only where something is spoken.
+    void sleepMs(int ms) override;
     void waitForTone(snd::ToneJob& job, int ms) override;
     // Says the text unless the console is quiet.
     void speak(const std::string& text) override;
@@ -46,6 +58,10 @@ public:
 
     // Ends the output's line when a print left it open (before a message on standard error, at the end).
     void endLine();
+    // Writes out what the output holds.
+    void flush();
+    // Whether a voice speaks the program's texts; the first question starts speech.
+    bool voice();
 
     // How long the rest of an escape sequence may take to arrive after its first byte (milliseconds).
     static constexpr int kSequenceWait = 30;
@@ -63,7 +79,9 @@ private:
     void write(const std::string& cp1250);
 
     Terminal& terminal_;
-    bool quiet_;
+    std::function<void()> startSpeech_;
+    bool speechStarted_ = false;
+    bool outputTerminal_;
     bool echoAnswers_;
     QSocketNotifier input_;
     QSocketNotifier interrupt_;

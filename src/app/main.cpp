@@ -13,15 +13,48 @@
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "ui/wiring.h"
+#include "sound/openal_device.h"
 #include "speech/speech_state.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kNoDisplay[] = "vokala: no display to open the window on; to run a program in this terminal, use "
+                              "vokala --console PROGRAM\n";
+
+// Whether the window can be shown at all: a display server, or a platform chosen by hand (offscreen, say).
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+// A display that is named but cannot be reached ends Qt's start-up with a fatal message and an abort;
+// the user gets the same one line as without a display, and the status of a failure. The handler is
+// Qt's own again once the application object exists.
+QtMessageHandler qtHandler = nullptr;
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        std::_Exit(1);
+    }
+    // The platform plugin's complaints before its fatal message say the same at length.
+    if (QString(context.category ? context.category : "").startsWith("qt.qpa")) return;
+    if (qtHandler) qtHandler(type, context, text);
+    else std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     app::keepstandardstreams();
+    // Before any thread exists: it sets the environment that the sound library reads.
+    snd::prepareOutputLibrary();
     QCommandLineParser parser;
     app::CommandLineOutcome outcome;
     {
@@ -45,10 +78,16 @@ int main(int argc, char** argv) {
             return app::runconsole(outcome.program, outcome.quiet);
         }
     }
+    if (!displayAvailable()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     // Made before the application object: the engines are released when that goes.
     speech::SpeechState speech;
     speech::setstate(&speech);
+    qtHandler = qInstallMessageHandler(startupMessages);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtHandler);
     // Before the main window reads its settings and data files.
     paths::use(paths::layoutfor(paths::fromProcess()));
     input::installKeyStateTracker(application);

@@ -43,6 +43,7 @@ Layout portablelayout(const QFileInfo& exe) {
     Layout l;
     l.portable = true;
     l.inifile = exe.absolutePath() + "/" + name + ".ini";
+    l.shared = exe.absolutePath();
     return l;
 }
 
@@ -81,7 +82,7 @@ Lookup finddata(const QString& name) {
         return r;
     }
     const Layout& l = current();
-    if (l.portable) return r;
+    if (l.shared.isEmpty()) return r;
     const QString installed = l.shared + "/" + name;
     r.looked << installed;
     if (isfile(installed)) r.path = installed;
@@ -95,7 +96,7 @@ QString userfile(const QString& name) {
 }
 
 QString notfound(const Lookup& lookup, const QString& name) {
-    if (lookup.looked.size() <= 1) return name;
+    if (lookup.looked.size() <= 1 || current().portable) return name;
     return name + ": " + lookup.looked.join(", ");
 }
 

@@ -18,11 +18,13 @@ struct Surroundings {
 Surroundings fromProcess();
 
 struct Layout {
-    // Portable: the settings file beside the executable, every other file in the working folder.
+    // Portable: the settings file and the data files beside the executable, every other file in the
+    // working folder.
     bool portable = true;
     QString inifile;
-    // Installed only: the user's folder for ram.dat and data.dta, and the installed data folder.
+    // Installed only: the user's folder for ram.dat and data.dta.
     QString userdata;
+    // The data files shipped with the program: the installed data folder, or the ready folder itself.
     QString shared;
 };
 
@@ -40,16 +42,16 @@ struct Lookup {
     QStringList looked; // every place looked at, in order, as absolute paths
 };
 
-// A data file shipped with the program (wave bank, Braille table, key names): the working folder first, then,
-// installed, the installed data folder.
+// A data file shipped with the program (wave bank, Braille table, key names): the working folder first, then
+// the installed data folder or, portable, the folder of the executable, whatever the working folder is.
 Lookup finddata(const QString& name);
 
 // ram.dat or data.dta: the working folder's file when the program is portable or the working folder holds one,
 // else the one in the user's data folder (which may not exist yet).
 QString userfile(const QString& name);
 
-// For a file that was not found: its name when only the working folder was looked at (the ready folder's
-// message stays as it always was), else its name and every place looked at.
+// For a file that was not found: its name alone in the ready folder (whose message stays as it always was),
+// else its name and every place looked at.
 QString notfound(const Lookup& lookup, const QString& name);
 
 } // namespace paths

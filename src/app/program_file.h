@@ -7,11 +7,28 @@
 
 namespace app {
 
-// The file's bytes, or nothing when it cannot be read.
+// A program's bytes as the interpreter gets them, or the system's reason why they could not be read.
+struct ProgramText {
+    std::optional<std::string> bytes;
+    std::string reason; // UTF-8, as the system words it ("No such file or directory"); empty when read
+};
+
+// Reads the program: "-" is the standard input. A first line starting with "#!" (the interpreter line of a
+// script) is emptied, its line end kept, so that the loader never sees it and the rows still count from 1.
+ProgramText readprogram(const QString& path);
+
+// The file's bytes as readprogram gives them, or nothing when it cannot be read.
 std::optional<std::string> readprogramfile(const QString& path);
 
+// The name that messages about the program begin with: the path as the user gave it, "<stdin>" for "-".
+std::string programname(const QString& path);
+
 // Loads the program and writes each syntax error to the standard output, in the interface language;
-// returns the exit code: 0 when the program loads, 1 with syntax errors, 2 when the file cannot be read.
+// returns the exit code: 0 when the program loads, 1 with syntax errors, 2 when the file cannot be read
+// (the reason on the standard error).
 int checkprogram(const QString& path);
+
+// The line on the standard error for a program that cannot be read.
+void reportunreadable(const QString& path, const std::string& reason);
 
 } // namespace app

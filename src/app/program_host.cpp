@@ -20,8 +20,15 @@ namespace {
 // that nobody reads, which is why it is shared.
 template <class T> struct Reply {
     bool done = false;
+    bool abandoned = false; // the program stopped waiting: the window must not start the work any more
     T value{};
 };
+
+// On the window's thread, as posted work begins: whether the program still waits for it.
+template <class T> bool wanted(const std::shared_ptr<Reply<T>>& reply, vkl::Meeting* meeting) {
+    std::lock_guard lock(meeting->mutex);
+    return !reply->abandoned;
+}
 
 template <class T> std::function<void(T)> deliver(const std::shared_ptr<Reply<T>>& reply) {
     vkl::Meeting* meeting = &*vkl::state().meeting;
@@ -36,7 +43,13 @@ template <class T> std::function<void(T)> deliver(const std::shared_ptr<Reply<T>
 }
 
 template <class T> void await(const std::shared_ptr<Reply<T>>& reply) {
-    while (!vkl::waitfor(std::chrono::seconds(1), [&reply] { return reply->done; })) {}
+    try {
+        while (!vkl::waitfor(std::chrono::seconds(1), [&reply] { return reply->done; })) {}
+    } catch (const vkl::Break&) {
+        std::lock_guard lock(vkl::state().meeting->mutex);
+        reply->abandoned = true;
+        throw;
+    }
 }
 
 } // namespace
@@ -112,7 +125,9 @@ void ProgramHost::speak(const std::string& text) {
     }
     auto reply = std::make_shared<Reply<bool>>();
     auto done = deliver(reply);
-    post([this, text, done] { parts_.speak(text, [done] { done(true); }); });
+    post([this, text, done, reply, meeting = &*vkl::state().meeting] {
+        if (wanted(reply, meeting)) parts_.speak(text, [done] { done(true); });
+    });
     try {
         await(reply);
     } catch (const vkl::Break&) {
@@ -125,7 +140,10 @@ std::string ProgramHost::inputLine() {
     if (onWindowThread()) return parts_.inputLine ? parts_.inputLine() : std::string();
     auto reply = std::make_shared<Reply<std::string>>();
     auto done = deliver(reply);
-    post([this, done] { done(parts_.inputLine ? parts_.inputLine() : std::string()); });
+    // Stop may come before the dialog opens; once it is open, Stop closes it.
+    post([this, done, reply, meeting = &*vkl::state().meeting] {
+        if (wanted(reply, meeting)) done(parts_.inputLine ? parts_.inputLine() : std::string());
+    });
     await(reply);
     return reply->value;
 }

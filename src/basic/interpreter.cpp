@@ -29,6 +29,8 @@ std::string fill(std::string text, std::string_view marker, const std::string& v
     return text;
 }
 
+} // namespace
+
 std::string describe(const Error& e) {
     if (e.code == ErrorCode::Failure) return e.arg;
     std::string arg = e.arg;
@@ -39,8 +41,6 @@ std::string describe(const Error& e) {
                           : kFirstLaterMessage + code - static_cast<int>(ErrorCode::Overflow);
     return fill(loc::GetString(entry), "%1", arg);
 }
-
-} // namespace
 
 std::string message(const Error& e) {
     std::string text = e.line > 0 ? loc::GetString(kLineMessage) : loc::GetString(kFileLineMessage);
@@ -56,30 +56,37 @@ std::vector<std::string> check(std::string_view bytes) {
 
 namespace {
 
-RunEnd run(std::string_view bytes, const Report& report, bool passRuntimeErrors) {
-    const Report say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); };
+RunEnd run(std::string_view bytes, const ErrorReport& say, bool passRuntimeErrors) {
     LoadResult loaded = load(bytes);
     if (!loaded.errors.empty()) {
-        for (const Error& e : loaded.errors) say(message(e));
+        for (const Error& e : loaded.errors) say(message(e), &e);
         return RunEnd::syntaxErrors;
     }
     Executor executor(loaded.program);
     if (passRuntimeErrors) executor.passRuntimeErrors();
     if (std::optional<Error> e = executor.run()) {
-        say(message(*e));
+        say(message(*e), &*e);
         return RunEnd::runtimeError;
     }
     if (executor.stopped()) {
-        say(fill(loc::GetString(kBreakMessage), "%1", std::to_string(executor.stopLine())));
+        say(fill(loc::GetString(kBreakMessage), "%1", std::to_string(executor.stopLine())), nullptr);
         return RunEnd::stopped;
     }
     return RunEnd::ended;
 }
 
+// Without a report, the messages are printed (and so spoken).
+ErrorReport messagesOnly(const Report& report) {
+    return [say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); }](const std::string& m,
+                                                                                        const Error*) { say(m); };
+}
+
 } // namespace
 
-RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, report, false); }
+RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, messagesOnly(report), false); }
 
-RunEnd rungame(const Report& report) { return run(builtinGame(), report, true); }
+RunEnd runsource(std::string_view bytes, const ErrorReport& report) { return run(bytes, report, false); }
+
+RunEnd rungame(const Report& report) { return run(builtinGame(), messagesOnly(report), true); }
 
 } // namespace basic

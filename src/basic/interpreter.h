@@ -13,6 +13,8 @@ namespace basic {
 // An error as the user reads and hears it, in the interface language: "line 120: THEN expected".
 // Windows-1250.
 std::string message(const Error& error);
+// The same without its line: "THEN expected".
+std::string describe(const Error& error);
 
 // The messages of every syntax error of a program file; empty when it loads.
 std::vector<std::string> check(std::string_view bytes);
@@ -37,5 +39,10 @@ RunEnd runsource(std::string_view bytes, const Report& report = {});
 // raises (a wave missing from the bank) is no error of the game's to report: it passes to the caller, as
 // it always has for the game, and the window's error box shows it.
 RunEnd rungame(const Report& report = {});
+
+// The same as runsource, with each message the error it tells of (none for STOP's), for callers that write
+// the error in a form of their own.
+using ErrorReport = std::function<void(const std::string& message, const Error* error)>;
+RunEnd runsource(std::string_view bytes, const ErrorReport& report);
 
 } // namespace basic

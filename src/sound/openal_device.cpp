@@ -12,11 +12,16 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -26,28 +31,29 @@ namespace {
 // Mixer updates per second asked of the output: a period of about 5 ms.
 constexpr ALCint kRefreshWanted = 200;
 
-// OpenAL Soft mixes in a thread of its own. At normal priority a busy machine holds it up now and then, the
-// sound server runs out of our samples and plays silence in their place: a dropout in the middle of a tone.
-// Unless the user points OpenAL Soft at a configuration file of their own (ALSOFT_CONF), it is asked for a
-// real-time mixing thread, which it gets where the system allows it. The file is read when the device opens;
-// returns its path, to be removed then, or "" when nothing was asked.
-std::string askForRealTimeMixing() {
-    if (std::getenv("ALSOFT_CONF")) return "";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = std::string(runtime && *runtime ? runtime : "/tmp") + "/vokala-openal-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) return "";
-    static constexpr char kConf[] = "[general]\nrt-prio = 1\n";
-    const bool written = write(fd, kConf, sizeof kConf - 1) == static_cast<ssize_t>(sizeof kConf - 1);
-    close(fd);
-    if (!written) {
-        unlink(path.c_str());
-        return "";
-    }
-    setenv("ALSOFT_CONF", path.c_str(), 1);
-    return path;
+// OpenAL Soft reads its configuration and ALSOFT_LOGLEVEL once, when it is first used. Its logging, like
+// ALSA's error handler, writes to the standard error of a terminal program, so both stay silent unless the
+// user asks for their messages with ALSOFT_LOGLEVEL.
+bool libraryMessagesWanted() {
+    const char* level = std::getenv("ALSOFT_LOGLEVEL");
+    return level && *level && std::strcmp(level, "0") != 0;
 }
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports a missing card or a refused device on the standard error by itself, before OpenAL Soft
+// moves on to its next backend. Its handler is the library's own global: the library is loaded with
+// OpenAL Soft (through libsndio) or by its ALSA backend, and this reaches the same copy.
+void silenceAlsa() {
+    if (libraryMessagesWanted()) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+    // The library stays loaded: its handler is kept in it.
+}
 bool soundLogOn() {
     const char* p = std::getenv("VOKALA_SOUND_LOG");
     return p && *p;
@@ -69,12 +75,8 @@ public:
             attributes = {ALC_FREQUENCY,   loopbackRate,         ALC_FORMAT_CHANNELS_SOFT,
                           ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT};
         } else {
-            const std::string asked = askForRealTimeMixing();
+            silenceAlsa();
             device_ = alcOpenDevice(nullptr);
-            if (!asked.empty()) {
-                unlink(asked.c_str());
-                unsetenv("ALSOFT_CONF");
-            }
         }
         if (!device_)
             throw std::runtime_error("Cannot open the sound output: OpenAL Soft found no audio device "
@@ -871,6 +873,29 @@ int toneUnderruns(WaveList& list) {
 int soundingCopies(Wave& wave) {
     auto* w = dynamic_cast<AlWave*>(&wave);
     return w ? w->sounding() : 0;
+}
+
+void prepareOutputLibrary() {
+    // Only the user's own setting, when there is one, lets OpenAL Soft's messages through.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (std::getenv("ALSOFT_CONF")) return;
+    // OpenAL Soft mixes in a thread of its own. At normal priority a busy machine holds it up now and then, the
+    // sound server runs out of our samples and plays silence in their place: a dropout in the middle of a
+    // tone. Unless the user points OpenAL Soft at a configuration file of their own, it is asked for a
+    // real-time mixing thread, which it gets where the system allows it. The file lives in memory for the
+    // life of the process, so nothing is left on disk; its number is moved high, where a child that
+    // inherits the variable (without the file, which closes on exec) is unlikely to have a file of its own.
+    static constexpr char kConf[] = "[general]\nrt-prio = 1\n";
+    const int made = memfd_create("vokala-openal.conf", MFD_CLOEXEC);
+    if (made < 0) return;
+    int fd = fcntl(made, F_DUPFD_CLOEXEC, 900);
+    if (fd >= 0) close(made);
+    else fd = made;
+    if (write(fd, kConf, sizeof kConf - 1) != static_cast<ssize_t>(sizeof kConf - 1)) {
+        close(fd);
+        return;
+    }
+    setenv("ALSOFT_CONF", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
 }
 
 } // namespace snd

@@ -8,6 +8,13 @@
 
 namespace snd {
 
+// Sets OpenAL Soft's configuration for the process: its own messages off unless the user's ALSOFT_LOGLEVEL
+// asks for them, and a real-time mixing thread unless the user's ALSOFT_CONF names a configuration. It goes
+// through the environment, which OpenAL Soft reads once when it is first used; call it at the start of
+// main, before any thread exists, since changing the environment while another thread reads it (the
+// Braille display's connection does) is a race.
+void prepareOutputLibrary();
+
 // Opens the default output (OpenAL Soft picks it; ALSOFT_DRIVERS=null gives a silent one without a sound
 // card). Throws std::runtime_error when no output can be opened. Wave lists and streams created from the
 // device keep the output open after the device object itself is freed.

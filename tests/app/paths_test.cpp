@@ -90,7 +90,7 @@ TEST_F(PathsTest, TheWaveBankBesideTheExecutableDecidesTheLayout) {
         EXPECT_EQ(l.portable, c.portable);
         EXPECT_EQ(l.inifile, expected(c.ini));
         EXPECT_EQ(l.userdata, expected(c.userdata));
-        EXPECT_EQ(l.shared, c.portable ? QString() : at("share/vokala"));
+        EXPECT_EQ(l.shared, c.portable ? at("bin") : at("share/vokala"));
     }
 }
 
@@ -105,24 +105,27 @@ TEST_F(PathsTest, ASymbolicLinkToTheExecutableLeadsToItsRealFolder) {
     EXPECT_EQ(l.inifile, at("bin/vokala.ini"));
 }
 
-TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheInstalledFolder) {
+TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheProgramsOwnFolder) {
+    // "share" is the installed data folder, or the ready folder (bin) for the portable program.
     struct Case {
         const char* what;
         bool installed, inWork, inShare;
         const char* found; // "work", "share" or "" (not found)
     } cases[] = {
         {"ready folder, present", false, true, false, "work"},
-        {"ready folder, absent", false, false, true, ""},
+        {"ready folder, beside the executable only", false, false, true, "share"},
+        {"ready folder, nowhere", false, false, false, ""},
         {"installed, in both", true, true, true, "work"},
         {"installed, installed only", true, false, true, "share"},
         {"installed, nowhere", true, false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(at("work/czech.vbt"));
-        QFile::remove(at("share/vokala/czech.vbt"));
+        const QString share = c.installed ? at("share/vokala/czech.vbt") : at("bin/czech.vbt");
+        for (const QString& f : {at("work/czech.vbt"), at("share/vokala/czech.vbt"), at("bin/czech.vbt")})
+            QFile::remove(f);
         if (c.inWork) writeAll(at("work/czech.vbt"), "t");
-        if (c.inShare) writeAll(at("share/vokala/czech.vbt"), "t");
+        if (c.inShare) writeAll(share, "t");
         if (c.installed) {
             useInstalled();
         } else {
@@ -132,17 +135,16 @@ TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheInstalledFolder) 
         }
         const paths::Lookup r = paths::finddata("czech.vbt");
         const QString found = QByteArray(c.found) == "work"    ? QString("czech.vbt")
-                              : QByteArray(c.found) == "share" ? at("share/vokala/czech.vbt")
+                              : QByteArray(c.found) == "share" ? share
                                                                : QString();
         EXPECT_EQ(r.path, found);
         QStringList looked{at("work/czech.vbt")};
-        if (c.installed && !c.inWork) looked << at("share/vokala/czech.vbt");
+        if (!c.inWork) looked << share;
         EXPECT_EQ(r.looked, looked);
         if (!r.path.isEmpty()) continue;
         // The ready folder's message names the file only, as it always has; an installation's names every place.
         EXPECT_EQ(paths::notfound(r, "czech.vbt"),
-                  c.installed ? "czech.vbt: " + at("work/czech.vbt") + ", " + at("share/vokala/czech.vbt")
-                              : QString("czech.vbt"));
+                  c.installed ? "czech.vbt: " + at("work/czech.vbt") + ", " + share : QString("czech.vbt"));
     }
 }
 

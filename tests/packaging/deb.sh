@@ -19,12 +19,14 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/vokala ./usr/share/vokala/sounds.dat ./usr/share/vokala/czech.vbt \
   ./usr/share/applications/org.vokala.VokalaBasic.desktop ./usr/share/metainfo/org.vokala.VokalaBasic.metainfo.xml \
   ./usr/share/man/man6/vokala.6.gz ./usr/share/man/man1/vokala-bank.1.gz ./usr/share/doc/vokala/copyright \
-  ./usr/share/doc/vokala/changelog.gz; do
+  ./usr/share/doc/vokala/changelog.gz ./usr/share/doc/vokala/README.md.gz ./usr/share/vokala/examples/quiz.bas; do
   grep -qx -- "$f" <<<"$files" || fail "the package holds $f"
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ "$maintainer" == "Vokala Basic developers <"*">" ]] || fail "the maintainer is the project ($maintainer)"
-echo "ok   $(basename "$deb") builds, depends on what the program needs and holds its files under /usr"
+summary=$(dpkg-deb -f "$deb" Description | head -1)
+[ "$summary" = "talking BASIC: your programs and a built-in game" ] || fail "the description says who it is for first ($summary)"
+echo "ok   $(basename "$deb") builds, depends on what the program needs and holds its files, its language reference and examples under /usr"
 
 # Every tag of severity warning or error fails (info and pedantic ones are advice); an override would need its
 # reason beside it in the package.

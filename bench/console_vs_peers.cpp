@@ -1,0 +1,259 @@
+// The console interpreter beside yabasic and Lua 5.4, as a terminal user meets them: the start-up of a
+// one-line program, 100,000 lines printed to a file, and work of each kind (arrays, floating point,
+// strings, subroutine calls, printing). Prints each figure with its ratios to both peers and whether the
+// limits hold: start-up at most twice yabasic's and 100,000 lines at most twice Lua's (whole processes),
+// the engine at or below Lua's on work of every kind.
+//   bench_console_vs_peers [RUNS [VOKALA]]   RUNS alternating runs of each contender (default 9), their
+//   median CPU time (user + system, from the kernel's accounting of the child) counts; VOKALA is the
+//   executable (default: the ready folder's). Exit status 1 when a limit is missed.
+// Whole process: each program run as its own process, output to a file. Engine alone: ours run in this
+// process (load and run, no start-up), alternating with the processes; a peer's whole time less its time
+// for an empty program.
+// yabasic and lua5.4 are installed for the benchmarks (scripts/setup.sh lists them).
+#include "basic/interpreter.h"
+#include "runtime/commands.h"
+#include "runtime/host.h"
+#include "sound/wave_bank.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef VOKALA_READY_DIR
+#define VOKALA_READY_DIR "build/ready"
+#endif
+
+namespace {
+
+// One program in the three languages.
+struct Workload {
+    const char* name;
+    std::string ours, yabasic, lua;
+    // The limit of ours/lua (the printing figure's) or of ours/yabasic (the start-up's); 0: ours/lua <= 1.
+    double limit = 1.0;
+    bool againstYabasic = false;
+};
+
+std::string n(int v) { return std::to_string(v); }
+
+std::vector<Workload> workloads() {
+    std::vector<Workload> w;
+    w.push_back({"start-up (one line)", "10 PRINT \"hi\"\n", "print \"hi\"\n", "print(\"hi\")\n", 2.0, true});
+    w.push_back({"100,000 lines to a file", "10 FOR I = 1 TO 100000: PRINT \"line \"; I: NEXT I\n",
+                 "for i = 1 to 100000 : print \"line \", i : next i\n",
+                 "for i = 1, 100000 do print(\"line \" .. i) end\n", 2.0});
+    const int rounds = 300, size = 10000;
+    w.push_back({"arrays",
+                 "10 DIM A(" + n(size) + "): S = 0\n20 FOR R = 1 TO " + n(rounds) + "\n30 FOR I = 1 TO " + n(size) +
+                     ": A(I) = A(I - 1) + I MOD 13: NEXT I\n40 FOR I = 1 TO " + n(size) +
+                     ": S = S + A(I) - A(I - 1): NEXT I\n50 NEXT R\n60 PRINT S\n",
+                 "dim a(" + n(size) + ") : s = 0\nfor r = 1 to " + n(rounds) + "\n  for i = 1 to " + n(size) +
+                     " : a(i) = a(i - 1) + mod(i, 13) : next i\n  for i = 1 to " + n(size) +
+                     " : s = s + a(i) - a(i - 1) : next i\nnext r\nprint s\n",
+                 "local a = {}\nfor i = 0, " + n(size) + " do a[i] = 0 end\nlocal s = 0\nfor r = 1, " + n(rounds) +
+                     " do\n  for i = 1, " + n(size) + " do a[i] = a[i - 1] + i % 13 end\n  for i = 1, " + n(size) +
+                     " do s = s + a[i] - a[i - 1] end\nend\nprint(s)\n"});
+    const int steps = 2000000;
+    w.push_back({"floating point",
+                 "10 S = 0: X = 0\n20 FOR I = 1 TO " + n(steps) +
+                     "\n30 X = X + 0.5: S = S + SQR(X) * 1.0001 / (X + 1) - SIN(X) * 0.5\n40 NEXT I\n50 PRINT INT(S)\n",
+                 "s = 0 : x = 0\nfor i = 1 to " + n(steps) +
+                     "\n  x = x + 0.5 : s = s + sqrt(x) * 1.0001 / (x + 1) - sin(x) * 0.5\nnext i\nprint int(s)\n",
+                 "local s, x = 0, 0\nlocal sqrt, sin = math.sqrt, math.sin\nfor i = 1, " + n(steps) +
+                     " do\n  x = x + 0.5\n  s = s + sqrt(x) * 1.0001 / (x + 1) - sin(x) * 0.5\nend\n"
+                     "print(math.floor(s))\n"});
+    const int texts = 2500, length = 300;
+    w.push_back({"strings",
+                 "10 C = 0\n20 FOR R = 1 TO " + n(texts) + "\n30 T$ = \"\": FOR I = 1 TO " + n(length) +
+                     ": T$ = T$ + CHR$(65 + I MOD 26): NEXT I\n40 FOR I = 1 TO " + n(length) +
+                     ": C = C + ASC(MID$(T$, I, 1)) + LEN(LEFT$(T$, I MOD 10)): NEXT I\n50 NEXT R\n60 PRINT C\n",
+                 "c = 0\nfor r = 1 to " + n(texts) + "\n  t$ = \"\" : for i = 1 to " + n(length) +
+                     " : t$ = t$ + chr$(65 + mod(i, 26)) : next i\n  for i = 1 to " + n(length) +
+                     " : c = c + asc(mid$(t$, i, 1)) + len(left$(t$, mod(i, 10))) : next i\nnext r\nprint c\n",
+                 "local c = 0\nfor r = 1, " + n(texts) + " do\n  local t = ''\n  for i = 1, " + n(length) +
+                     " do t = t .. string.char(65 + i % 26) end\n  for i = 1, " + n(length) +
+                     " do c = c + string.byte(t, i) + #string.sub(t, 1, i % 10) end\nend\nprint(c)\n"});
+    const int calls = 2500000;
+    w.push_back({"subroutine calls (GOSUB)",
+                 "10 S = 0\n20 FOR I = 1 TO " + n(calls) +
+                     ": GOSUB 100: NEXT I\n30 PRINT S\n40 END\n"
+                     "100 S = S + I MOD 7: RETURN\n",
+                 "s = 0\nfor i = 1 to " + n(calls) +
+                     " : gosub add : next i\nprint s\nend\nlabel add\n"
+                     "  s = s + mod(i, 7)\nreturn\n",
+                 "local s = 0\nlocal function add(i) s = s + i % 7 end\nfor i = 1, " + n(calls) +
+                     " do add(i) end\nprint(s)\n"});
+    const int lines = 100000;
+    w.push_back({"printing (numbers and texts)", "10 FOR I = 1 TO " + n(lines) + ": PRINT I; \"x\"; I * 0.5: NEXT I\n",
+                 "for i = 1 to " + n(lines) + " : print i, \"x\", i * 0.5 : next i\n",
+                 "for i = 1, " + n(lines) + " do print(i, 'x', i * 0.5) end\n"});
+    return w;
+}
+
+// Nothing waits, nothing sounds: the engine alone.
+class BenchHost : public vkl::Host {
+public:
+    void processEvents() override {}
+    void waitForEvents() override {}
+    void idle() override {}
+    void sleepMs(int) override {}
+    void waitForTone(snd::ToneJob&, int) override {}
+    void speak(const std::string&) override {}
+    std::string inputLine() override { return {}; }
+    snd::WaveList& waves() override { throw std::logic_error("the benchmark plays no sound"); }
+    std::tm localTime() override { return {}; }
+    std::uint32_t clockSeed() override { return 1; }
+    void screenChanged() override {}
+};
+
+double cpu(const rusage& r) {
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the command with its output to `out` and returns its CPU time, or a negative time when it failed.
+double runprocess(const std::vector<std::string>& argv, const std::string& out, const std::string& folder) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (fd < 0 || in < 0) _exit(126);
+        dup2(fd, STDOUT_FILENO);
+        dup2(in, STDIN_FILENO);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return cpu(usage);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string writefile(const std::string& folder, const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+struct Contender {
+    const char* name;
+    std::vector<std::string> command; // the program's path is appended
+    const char* suffix;
+};
+
+// Ours in this process: load and run, its CPU time.
+double engineOnce(const std::string& source) {
+    vkl::RuntimeState runtime;
+    vkl::setstate(&runtime);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    basic::runsource(source, [](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
+    getrusage(RUSAGE_SELF, &after);
+    vkl::setstate(nullptr);
+    return cpu(after) - cpu(before);
+}
+
+// Median CPU time of each contender on one program, and last of ours in this process (when `source` is
+// given), runs alternating so that a busy machine disturbs all alike. Negative for one that did not run.
+std::vector<double> measure(const std::vector<Contender>& contenders, const std::vector<std::string>& programs,
+                            const std::string& folder, int runs, const std::string* source = nullptr) {
+    std::vector<std::vector<double>> times(contenders.size() + 1);
+    std::vector<bool> failed(contenders.size(), false);
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t c = 0; c < contenders.size(); ++c) {
+            if (failed[c]) continue;
+            std::vector<std::string> argv = contenders[c].command;
+            argv.push_back(programs[c]);
+            const double t = runprocess(argv, folder + "/out-" + contenders[c].name + ".txt", folder);
+            if (t < 0) failed[c] = true;
+            else times[c].push_back(t);
+        }
+        if (source) times.back().push_back(engineOnce(*source));
+    }
+    std::vector<double> medians;
+    for (std::size_t c = 0; c < contenders.size(); ++c) medians.push_back(failed[c] ? -1 : median(times[c]));
+    medians.push_back(median(times.back()));
+    return medians;
+}
+
+void ratio(const char* label, double ours, double peer) {
+    if (ours < 0 || peer <= 0) std::printf("  %-14s  -    ", label);
+    else std::printf("  %-14s %5.2f", label, ours / peer);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string vokala = argc > 2 ? argv[2] : std::string(VOKALA_READY_DIR) + "/vokala";
+    char folderTemplate[] = "/tmp/vokala-peers-XXXXXX";
+    if (!mkdtemp(folderTemplate)) return 2;
+    const std::string folder = folderTemplate;
+    const std::vector<Contender> contenders = {{"ours", {vokala, "--console", "--quiet"}, ".bas"},
+                                               {"yabasic", {"yabasic"}, ".yab"},
+                                               {"lua", {"lua5.4"}, ".lua"}};
+
+    // The peers' start-up, taken off their whole times for their engine alone.
+    const std::vector<double> empty =
+        measure(contenders,
+                {writefile(folder, "empty.bas", "10 END\n"), writefile(folder, "empty.yab", "end\n"),
+                 writefile(folder, "empty.lua", "\n")},
+                folder, runs);
+
+    BenchHost host;
+    vkl::sethost(&host);
+    std::printf("CPU seconds, medians of %d alternating runs; ratios are ours to the peer's\n", runs);
+    std::printf("%-30s %8s %8s %8s %8s   %-37s %-37s  %s\n", "", "ours", "yabasic", "lua5.4", "ours eng",
+                "whole process", "engine alone", "limit");
+    bool allMet = true;
+    for (const Workload& w : workloads()) {
+        const std::vector<std::string> programs = {writefile(folder, "w.bas", w.ours),
+                                                   writefile(folder, "w.yab", w.yabasic),
+                                                   writefile(folder, "w.lua", w.lua)};
+        const std::vector<double> whole = measure(contenders, programs, folder, runs, &w.ours);
+        const double oursEngine = whole.back();
+        const auto alone = [&](std::size_t c) { return whole[c] < 0 || empty[c] < 0 ? -1 : whole[c] - empty[c]; };
+        std::printf("%-30s %8.4f %8.4f %8.4f %8.4f ", w.name, whole[0], whole[1], whole[2], oursEngine);
+        ratio("/yabasic", whole[0], whole[1]);
+        ratio("/lua", whole[0], whole[2]);
+        ratio(" /yabasic", oursEngine, alone(1));
+        ratio("/lua", oursEngine, alone(2));
+        const double peer = w.againstYabasic ? whole[1] : whole[2];
+        // Start-up and printing are the whole process's; work of each kind is the engine's, at or below Lua's.
+        const bool engine = !w.againstYabasic && w.limit == 1.0;
+        const bool met =
+            engine ? alone(2) > 0 && oursEngine <= alone(2) : whole[0] >= 0 && peer > 0 && whole[0] <= w.limit * peer;
+        allMet = allMet && met;
+        std::printf("  %s <= %.0fx %s: %s\n", engine ? "engine" : "whole", w.limit,
+                    w.againstYabasic ? "yabasic" : "lua", met ? "met" : "MISSED");
+    }
+    std::printf("an empty program's whole process: ours %.4f, yabasic %.4f, lua5.4 %.4f\n", empty[0], empty[1],
+                empty[2]);
+    vkl::sethost(nullptr);
+    std::system(("rm -rf '" + folder + "'").c_str());
+    return allMet ? 0 : 1;
+}
