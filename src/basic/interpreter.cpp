@@ -17,6 +17,11 @@ constexpr int kFileLineMessage = 48;
 constexpr int kEndOfLine = 73;
 constexpr int kFirstLaterMessage = 74; // the codes from Overflow on, in order
 constexpr int kBreakMessage = 80;
+constexpr int kMistakesOne = 83, kMistakesFew = 84, kMistakesMany = 85;
+constexpr int kClassicMessage = 86;
+constexpr int kSyntaxError = 87, kTypeMismatch = 88, kUndefinedLine = 89, kUndefinedFunction = 90;
+constexpr int kWendWithoutWhile = 76, kWhileWithoutWend = 77;
+constexpr int kForWithoutNext = 91;
 static_assert(kFirstLaterMessage + static_cast<int>(ErrorCode::BadCharacter) - static_cast<int>(ErrorCode::Overflow) ==
                   79,
               "one message per code, in order");
@@ -30,6 +35,7 @@ std::string fill(std::string text, std::string_view marker, const std::string& v
 
 std::string describe(const Error& e) {
     if (e.code == ErrorCode::Failure) return e.arg;
+    if (e.code == ErrorCode::ForWithoutNext) return loc::GetString(kForWithoutNext);
     std::string arg = e.arg;
     if (e.code == ErrorCode::Unexpected && arg.empty()) arg = loc::GetString(kEndOfLine);
     const auto code = static_cast<int>(e.code);
@@ -39,9 +45,40 @@ std::string describe(const Error& e) {
     return fill(loc::GetString(entry), "%1", arg);
 }
 
+// The classic interpreters' name of a mistake: every one that is not of the kinds below is a syntax error.
+int classicentry(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::MissingLine:
+        return kUndefinedLine;
+    case ErrorCode::TextForNumber:
+    case ErrorCode::NumberForText:
+        return kTypeMismatch;
+    case ErrorCode::UndefinedFunction:
+        return kUndefinedFunction;
+    case ErrorCode::WhileWithoutWend:
+        return kWhileWithoutWend;
+    case ErrorCode::WendWithoutWhile:
+        return kWendWithoutWhile;
+    default:
+        return kSyntaxError;
+    }
+}
+
+// "2 mistakes; line 610: line 540 does not exist; line 700: THEN expected"
+std::string summary(const std::vector<Error>& errors) {
+    const std::size_t n = errors.size();
+    const int entry = n == 1 ? kMistakesOne : n <= 4 ? kMistakesFew : kMistakesMany;
+    std::string list;
+    for (const Error& e : errors) list += (list.empty() ? "" : "; ") + message(e);
+    return fill(fill(loc::GetString(entry), "%1", std::to_string(n)), "%2", list);
+}
+
 } // namespace
 
 std::string message(const Error& e) {
+    if (e.reached)
+        return fill(fill(loc::GetString(kClassicMessage), "%1", loc::GetString(classicentry(e.code))), "%2",
+                    std::to_string(e.line));
     std::string text = e.line > 0 ? loc::GetString(kLineMessage) : loc::GetString(kFileLineMessage);
     text = fill(std::move(text), "%1", std::to_string(e.line > 0 ? e.line : e.row));
     return fill(std::move(text), "%2", describe(e));
@@ -56,10 +93,8 @@ std::vector<std::string> check(std::string_view bytes) {
 RunEnd runsource(std::string_view bytes, const Report& report) {
     const Report say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); };
     LoadResult loaded = load(bytes);
-    if (!loaded.errors.empty()) {
-        for (const Error& e : loaded.errors) say(message(e));
-        return RunEnd::syntaxErrors;
-    }
+    // A mistake stops the run only where it is reached: the program runs, told first what is wrong in it.
+    if (!loaded.errors.empty()) say(summary(loaded.errors));
     Executor executor(loaded.program);
     if (std::optional<Error> e = executor.run()) {
         say(message(*e));

@@ -10,8 +10,8 @@
 
 namespace basic {
 
-// An error as the user reads and hears it, in the interface language: "line 120: THEN expected".
-// Windows-1250.
+// An error as the user reads and hears it, in the interface language: "line 120: THEN expected"; a mistake
+// of the loading that the run met, the classic way: "Undefined line number in 610". Windows-1250.
 std::string message(const Error& error);
 
 // The messages of every syntax error of a program file; empty when it loads.
@@ -20,17 +20,17 @@ std::vector<std::string> check(std::string_view bytes);
 // How a run ended, for callers that report it (the console's exit status).
 enum class RunEnd {
     ended,        // the program ran to its end (or END)
-    syntaxErrors, // it did not start
-    runtimeError, // a run-time error stopped it
+    runtimeError, // a run-time error, or a mistake of the loading that it reached, stopped it
     stopped,      // STOP
 };
 
 // Where the messages that end a run go (Windows-1250, one at a time).
 using Report = std::function<void(const std::string& message)>;
 
-// Loads a program file and runs it on the runtime. A program with syntax errors does not start: each error
-// is reported on a line of its own. A run-time error ends the run with its message reported. Without a
-// report, the messages are printed (and so spoken). Returns when the program has ended either way.
+// Loads a program file and runs it on the runtime. The mistakes found as it loads are reported together on
+// one line before it starts; a statement with a mistake stops the run only when it is reached. A run-time
+// error ends the run with its message reported. Without a report, the messages are printed (and so spoken).
+// Returns when the program has ended either way.
 RunEnd runsource(std::string_view bytes, const Report& report = {});
 
 } // namespace basic

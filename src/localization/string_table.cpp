@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 83> kTable = {{
+constexpr std::array<Row, 92> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -114,6 +114,18 @@ constexpr std::array<Row, 83> kTable = {{
     // The console's end when standard input runs out during INPUT.
     {"Vstup skončil dřív, než program dostal odpověď.", "The input ended before the program got its answer.",
      "Vstup sa skončil skôr, ako program dostal odpoveď."}, // 82
+    // The mistakes of a program that runs all the same, said as it starts: %1 their count (one, two to four,
+    // five or more), %2 the mistakes.
+    {"%1 chyba; %2", "%1 mistake; %2", "%1 chyba; %2"},  // 83
+    {"%1 chyby; %2", "%1 mistakes; %2", "%1 chyby; %2"}, // 84
+    {"%1 chyb; %2", "%1 mistakes; %2", "%1 chýb; %2"},   // 85
+    // A mistake of the loading met as the program runs, the classic way: %1 the message, %2 the line.
+    {"%1 na řádku %2", "%1 in %2", "%1 na riadku %2"},                                                    // 86
+    {"Chyba syntaxe", "Syntax error", "Chyba syntaxe"},                                                   // 87
+    {"Nesouhlasí typ", "Type mismatch", "Nesúhlasí typ"},                                                 // 88
+    {"Nedefinované číslo řádku", "Undefined line number", "Nedefinované číslo riadku"},                   // 89
+    {"Nedefinovaná uživatelská funkce", "Undefined user function", "Nedefinovaná používateľská funkcia"}, // 90
+    {"FOR bez NEXT", "FOR without NEXT", "FOR bez NEXT"},                                                 // 91
 }};
 
 constexpr std::size_t kMaxText = 255;
