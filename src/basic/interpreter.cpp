@@ -21,7 +21,7 @@ constexpr int kMistakesOne = 83, kMistakesFew = 84, kMistakesMany = 85;
 constexpr int kClassicMessage = 86;
 constexpr int kSyntaxError = 87, kTypeMismatch = 88, kUndefinedLine = 89, kUndefinedFunction = 90;
 constexpr int kWendWithoutWhile = 76, kWhileWithoutWend = 77;
-constexpr int kForWithoutNext = 91;
+constexpr int kForWithoutNext = 91, kMissingOperand = 92;
 static_assert(kFirstLaterMessage + static_cast<int>(ErrorCode::BadCharacter) - static_cast<int>(ErrorCode::Overflow) ==
                   79,
               "one message per code, in order");
@@ -50,6 +50,8 @@ int classicentry(ErrorCode code) {
     switch (code) {
     case ErrorCode::MissingLine:
         return kUndefinedLine;
+    case ErrorCode::ExpressionExpected:
+        return kMissingOperand;
     case ErrorCode::TextForNumber:
     case ErrorCode::NumberForText:
         return kTypeMismatch;

@@ -818,6 +818,14 @@ void Loader::parseLine(std::size_t start) {
         rollback(statement);
         numDepth_ = strDepth_ = 0;
         fail(e.code, e.arg);
+        // The ELSE of an IF before the statement at fault still takes the run when the IF does not hold.
+        if (openIfs_.empty()) return;
+        try {
+            while (tok_.kind != Token::End && !tok_.is(Keyword::Else)) advance();
+        } catch (const SyntaxError&) {
+            return;
+        }
+        if (tok_.is(Keyword::Else)) parseLine(tok_.begin);
     }
 }
 

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 92> kTable = {{
+constexpr std::array<Row, 93> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -126,6 +126,7 @@ constexpr std::array<Row, 92> kTable = {{
     {"Nedefinované číslo řádku", "Undefined line number", "Nedefinované číslo riadku"},                   // 89
     {"Nedefinovaná uživatelská funkce", "Undefined user function", "Nedefinovaná používateľská funkcia"}, // 90
     {"FOR bez NEXT", "FOR without NEXT", "FOR bez NEXT"},                                                 // 91
+    {"Chybí operand", "Missing operand", "Chýba operand"},                                                // 92
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -117,7 +117,7 @@ TEST_F(Errors, AMistakeReachedIsSaidTheClassicWay) {
     loc::language = loc::kSlovak;
     EXPECT_EQ(run(two), (Lines{"2 chyby; riadok 610: riadok 540 neexistuje; riadok 620: riadok 1 neexistuje",
                                "Nedefinované číslo riadku na riadku 610"}));
-    EXPECT_EQ(run("10 PRINT 1 +\n"), (Lines{"1 chyba; riadok 10: chýba výraz", "Chyba syntaxe na riadku 10"}));
+    EXPECT_EQ(run("10 PRINT 1 +\n"), (Lines{"1 chyba; riadok 10: chýba výraz", "Chýba operand na riadku 10"}));
 }
 
 // How a run ended reaches the caller (the console's exit status); STOP says where, in the interface language.
@@ -140,7 +140,7 @@ TEST_F(Errors, RunsReportHowTheyEnded) {
     EXPECT_EQ(end, basic::RunEnd::ended);
     prints("10 PRINT 1 / 0\n");
     EXPECT_EQ(end, basic::RunEnd::runtimeError);
-    EXPECT_EQ(prints("10 PRINT (\n"), (Lines{"1 mistake; line 10: expression expected", "Syntax error in 10"}));
+    EXPECT_EQ(prints("10 PRINT (\n"), (Lines{"1 mistake; line 10: expression expected", "Missing operand in 10"}));
     EXPECT_EQ(end, basic::RunEnd::runtimeError);
     EXPECT_EQ(prints("10 END\n20 PRINT (\n"), Lines{"1 mistake; line 20: expression expected"});
     EXPECT_EQ(end, basic::RunEnd::ended);
