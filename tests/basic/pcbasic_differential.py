@@ -10,6 +10,10 @@ outputs is compared after line ends are normalised. A difference passes only whe
 departures explains it (README, "Departures from GW-BASIC"): numbers computed in double precision, a run
 that stops at a division by zero or an overflow, and run-time messages in our own words. Any other
 difference fails the test with the program and both outputs. Exit 77 when PC-BASIC is not installed.
+
+The generator keeps clear of three faults of PC-BASIC 2.0.5 where it departs from the classic interpreter
+itself: MOD of a negative dividend that divides evenly (-92 MOD 4 gives -4), a DEF FN whose body is its
+parameter alone (DEF FNA(X) = X gives 0), and NEXT J, I after an inner loop that is skipped (a syntax error).
 """
 
 import argparse
@@ -79,9 +83,11 @@ TABLE = [
     '10 ON -1 GOTO 10',
     '10 A% = 40000',
     '10 PRINT 1 / 0: PRINT "on"',
-    '10 X = 1E+38: PRINT "A": Y = X * 10 * 1E+300: PRINT "on"',
+    '10 PRINT "A": Y = 10 ^ 400: PRINT "on"',
     '10 WHILE 1\n20 PRINT "w"',
     '10 DIM A(2): DIM A(3)',
+    # numbers: ours are double precision, printed with seven digits
+    '10 S = 0: FOR I = 1 TO 1000: S = S + 0.1: NEXT: PRINT S\n20 PRINT 2 / 3; 1E+10; 1.5E-09; 16777217; -1 / 7',
 ]
 
 
@@ -147,7 +153,7 @@ def gen_convert(r):
         lambda: '%s OR %s' % (f(-100, 100), f(-100, 100)),
         lambda: '%s XOR %s' % (f(-100, 100), f(-100, 100)),
         lambda: 'NOT %s' % f(-100, 100),
-        lambda: '%s MOD %s' % (f(-100, 100), f(1, 9)),
+        lambda: '%s MOD %s' % (f(0, 100), f(1, 9)),
         lambda: '%s \\ %s' % (f(-100, 100), f(1, 9)),
         lambda: 'CINT(%s)' % f(-100, 100),
         lambda: 'INT(%s)' % f(-100, 100),
@@ -214,7 +220,7 @@ def gen_functions(r):
         if r.random() < 0.4:
             lines.append('IF %d > 0 THEN DEF FNA(X) = X - 100' % a)
             lines.append('PRINT FNA(1)')
-    return ['DEF FNA(X) = X'] + lines
+    return ['DEF FNA(X) = X + 0'] + lines
 
 
 def gen_errors(r):
@@ -300,6 +306,7 @@ def run_pcbasic(folder, names):
 OUR_MESSAGES = [
     (r'^Undefined line number in (\d+)$', 'Undefined line number'),
     (r'^Syntax error in (\d+)$', 'Syntax error'),
+    (r'^Missing operand in (\d+)$', 'Missing operand'),
     (r'^Type mismatch in (\d+)$', 'Type mismatch'),
     (r'^Undefined user function in (\d+)$', 'Undefined user function'),
     (r'^WHILE without WEND in (\d+)$', 'WHILE without WEND'),
@@ -346,9 +353,10 @@ def compare(ours, theirs):
     """'same', the name of the departure that explains the difference, or None."""
     out, err, status = ours
     mine = out.split('\n')
-    if mine and mine[-1] == '':
-        mine.pop()
     classic = list(theirs)
+    for lines in (mine, classic):
+        while lines and lines[-1] == '':
+            lines.pop()
     error = our_error(err)
     # The classic interpreter ends with "<message> in <line>" where the run stopped on an error.
     stopped = None
