@@ -93,8 +93,9 @@ TEST_F(ConsoleTest, OutputInputAndExitStatus) {
          true, ""},
         {"a run-time error: the message on standard error", "10 PRINT \"a\";\n20 X = 1 / 0\n", "", 1, "a\n", false,
          "line 20: division by zero\n"},
-        {"syntax errors: each one on standard error, nothing run", "10 PRINT \"a\n20 GOTO\n", "", 1, "", false,
-         "line 10: closing quote missing\nline 20: line number expected\n"},
+        {"mistakes: said together on standard error as it starts; the first reached stops it",
+         "10 PRINT \"a\";\n20 PRINT \"b\n30 GOTO\n", "", 1, "a\n", false,
+         "2 mistakes; line 20: closing quote missing; line 30: line number expected\nSyntax error in 20\n"},
         {"a wave the bank lacks is the program's error", "10 CLICK 7\n", "", 1, "", false, "wave click7 missing\n"},
     };
     // The settings file chooses the language of the messages.
