@@ -277,10 +277,13 @@ def run_ours(ready, path):
 
 
 def run_pcbasic(folder, names):
-    """One PC-BASIC for a batch: each program is run by a typed RUN, and its output follows that line."""
+    """One PC-BASIC for a batch: each program is run by a typed RUN, and its output follows that line. Each
+    batch has a home folder of its own: two PC-BASICs writing their first settings file at once can fail."""
     # The empty line after each RUN leaves the editing of a line at fault as it was.
     typed = ''.join('RUN "%s"\r\n\r\n' % n for n in names).encode()
-    env = dict(os.environ, HOME=folder, SDL_AUDIODRIVER='dummy')
+    home = os.path.join(folder, 'home-' + names[0])
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, HOME=home, SDL_AUDIODRIVER='dummy')
     p = subprocess.run(['pcbasic', '-n'], input=typed, cwd=folder, capture_output=True, env=env, timeout=240)
     text = p.stdout.decode('latin-1').replace('\r\n', '\n').replace('\r', '\n').replace('\xff', '')
     outputs, current, stopped = {}, None, False
@@ -297,6 +300,9 @@ def run_pcbasic(folder, names):
         lines = outputs[n]
         while lines and lines[-1] in ('', 'Ok'):
             lines.pop()
+    if len(outputs) < len(names):
+        print('PC-BASIC ran %d of %d programs (status %d): %s' % (
+            len(outputs), len(names), p.returncode, p.stderr.decode('utf-8', 'replace')[-2000:]))
     return outputs
 
 # ---------------------------------------------------------------- comparing
@@ -423,6 +429,10 @@ def main():
         theirs = {}
         for part in pool.map(lambda b: run_pcbasic(folder, b), batches):
             theirs.update(part)
+    # A batch that PC-BASIC did not get through is run again on its own.
+    missing = [n for n in names if n not in theirs]
+    if missing:
+        theirs.update(run_pcbasic(folder, missing))
 
     by_class, failures = {}, []
     for (kind, source), name, mine in zip(cases, names, ours):
