@@ -35,7 +35,13 @@ double truth(bool b) { return b ? -1 : 0; }
 
 // Where a number stands for a whole number (an index, a position, a count, a code, a zone), classic BASIC
 // rounds it to the nearest, halves away from 0; INT and FIX are the ways to cut it.
-double nearest(double v) { return std::round(v); }
+// Inline: it is on the path of every array element.
+double nearest(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v; // from 2^52 on every double is whole (or not a number)
+    const auto t = static_cast<double>(static_cast<std::int64_t>(v));
+    const double f = v - t;
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
 
 std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 
