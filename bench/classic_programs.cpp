@@ -102,13 +102,14 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
         const std::string source = readfile(file);
         const std::vector<std::string> errors = basic::check(source);
+        // A program with mistakes runs all the same: they stop it only where they are reached.
         if (!errors.empty()) {
             if (verbose)
-                std::printf("%-20s does not load: %s (and %zu more)\n", file.filename().c_str(),
+                std::printf("%-20s has mistakes: %s (and %zu more)\n", file.filename().c_str(),
                             loc::fromCp1250(errors.front()).c_str(), errors.size() - 1);
-            continue;
+        } else {
+            ++loaded;
         }
-        ++loaded;
         ScriptHost host(seconds);
         host.echo = one;
         vkl::sethost(&host);
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         }
         ++ran;
     }
-    std::printf("programs: %zu\nload: %d\nrun %.0f s without an error: %d\n", files.size(), loaded, seconds, ran);
+    std::printf("programs: %zu\nload without a mistake: %d\nrun %.0f s without an error: %d\n", files.size(), loaded,
+                seconds, ran);
     return 0;
 }

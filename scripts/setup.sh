@@ -15,7 +15,7 @@ PACKAGES=(
   xdotool dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db dpkg-dev lintian
   orca openbox x11-xserver-utils tmux
-  yabasic lua5.4
+  yabasic lua5.4 python3-pcbasic
   brltty libbrlapi-dev
 )
 

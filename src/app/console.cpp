@@ -142,7 +142,8 @@ int exitstatus(basic::RunEnd end) { return end == basic::RunEnd::ended ? kEnded 
 // An error as compilers and interpreters write it, from the file's name on: "quiz.bas:30: division by
 // zero" (the BASIC line, or the file's row for a line without a number). STOP's message has no error.
 std::string errorline(const std::string& name, const std::string& message, const basic::Error* error) {
-    if (!error) return name + ": " + loc::fromCp1250(message);
+    // STOP, and a mistake of the loading reached as the program runs, in its classic words.
+    if (!error || error->reached) return name + ": " + loc::fromCp1250(message);
     return name + ":" + std::to_string(error->line > 0 ? error->line : error->row) + ": " +
            loc::fromCp1250(basic::describe(*error));
 }

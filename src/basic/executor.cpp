@@ -24,6 +24,7 @@ namespace {
 struct RunError {
     ErrorCode code;
     std::string arg;
+    bool reached = false; // a mistake of the loading, met now
 };
 
 constexpr int kJumpsPerClockLook = 1024;
@@ -32,7 +33,17 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(20);
 
 double truth(bool b) { return b ? -1 : 0; }
 
-std::int32_t integer(double v) { return vkl::trunc32(v); }
+// Where a number stands for a whole number (an index, a position, a count, a code, a zone), classic BASIC
+// rounds it to the nearest, halves away from 0; INT and FIX are the ways to cut it.
+// Inline: it is on the path of every array element.
+double nearest(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v; // from 2^52 on every double is whole (or not a number)
+    const auto t = static_cast<double>(static_cast<std::int64_t>(v));
+    const double f = v - t;
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
+std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 
 // A run that has used its budget of jumps (Executor::limitJumps).
 struct OutOfBudget {};
@@ -48,12 +59,24 @@ double finite(double v) {
 
 // The whole number that NOT, AND, OR and XOR work on; past 32 bits it is an overflow, not clipped.
 std::int32_t whole(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) throw RunError{ErrorCode::Overflow, {}};
+    v = nearest(v);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw RunError{ErrorCode::Overflow, {}};
     return static_cast<std::int32_t>(v);
 }
 
 // An address of the memory image, which wraps at 65536; past 32 bits it would be clipped, so it is refused.
-bool address(double a) { return a > -2147483649.0 && a < 2147483648.0; }
+bool address(double a) {
+    a = nearest(a);
+    return a >= -2147483648.0 && a <= 2147483647.0;
+}
+
+// The count of TAB and SPC: a whole number of 16 bits without sign, as the classic interpreters take it
+// (TAB(-3) is TAB(65533)).
+long columns(double v) {
+    v = nearest(v);
+    if (!(v >= -32768 && v <= 65535)) throw RunError{ErrorCode::Overflow, {}};
+    return v < 0 ? static_cast<long>(v) + 65536 : static_cast<long>(v);
+}
 
 double divide(double x, double y) {
     if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
@@ -158,15 +181,15 @@ double numberat(std::string_view s, std::size_t* used) {
 Executor::Executor(const Program& program)
     : p_(program), nums_(program.numNames.size(), 0.0), strs_(program.strNames.size()),
       numArrays_(program.numArrayNames.size()), strArrays_(program.strArrayNames.size()),
-      ns_(static_cast<std::size_t>(program.numStack) + 1), ss_(static_cast<std::size_t>(program.strStack) + 1),
-      stop_(&vkl::state().meeting->stop) {}
+      defined_(program.fnNames.size(), -1), ns_(static_cast<std::size_t>(program.numStack) + 1),
+      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop) {}
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
     pc_ = 0;
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
-    auto error = [this](ErrorCode code, std::string arg) {
+    auto error = [this](ErrorCode code, std::string arg, bool reached = false) {
         // What the program printed before the error comes before the error's message (unless Stop cuts it short).
         try {
             if (!line_.empty()) flush(0);
@@ -174,12 +197,12 @@ std::optional<Error> Executor::run() {
             vkl::clearstop();
         }
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
-        return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
+        return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg), reached};
     };
     try {
         while (!(trace_ ? execute<true>() : execute<false>())) {}
     } catch (const RunError& e) {
-        return error(e.code, e.arg);
+        return error(e.code, e.arg, e.reached);
     } catch (const OutOfBudget&) {
         return std::nullopt;
     } catch (const vkl::Break&) {
@@ -210,6 +233,7 @@ void Executor::clear() {
     for (std::string& t : strs_) t.clear();
     numArrays_.assign(numArrays_.size(), NumArray{});
     strArrays_.assign(strArrays_.size(), StrArray{});
+    std::fill(defined_.begin(), defined_.end(), -1);
     loops_.clear();
     calls_.clear();
 }
@@ -225,7 +249,7 @@ void Executor::pump() {
 }
 
 void Executor::jump(std::int32_t pc, std::int32_t line) {
-    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line)};
+    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line), true};
     // A loop ends at Stop: every loop jumps.
     if (stop_->load(std::memory_order_relaxed)) throw vkl::Break();
     pc_ = pc;
@@ -233,7 +257,7 @@ void Executor::jump(std::int32_t pc, std::int32_t line) {
 }
 
 void Executor::gosub(std::int32_t pc, std::int32_t line) {
-    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line)};
+    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line), true};
     if (calls_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooManyGosubs, {}};
     calls_.push_back({pc_, loops_.size()});
     jump(pc, line);
@@ -252,8 +276,8 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
     if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
     std::size_t at = 0;
     for (int i = 0; i < n; ++i) {
-        double x = index[i];
-        if (!(x > -1 && x < a.bound[i] + 1.0)) throw RunError{ErrorCode::BadIndex, {}};
+        double x = nearest(index[i]);
+        if (!(x >= 0 && x <= a.bound[i])) throw RunError{ErrorCode::BadIndex, {}};
         at = at * static_cast<std::size_t>(a.bound[i] + 1) + static_cast<std::size_t>(x);
     }
     return at;
@@ -264,8 +288,8 @@ template <class Array> void Executor::dim(Array& a, int n, const double* bounds)
     std::size_t total = 1;
     std::int32_t b[kMaxDims] = {};
     for (int i = 0; i < n; ++i) {
-        double x = bounds[i];
-        if (!(x > -1)) throw RunError{ErrorCode::BadIndex, {}};
+        double x = nearest(bounds[i]);
+        if (!(x >= 0)) throw RunError{ErrorCode::BadIndex, {}};
         if (x >= static_cast<double>(kMaxElements)) throw RunError{ErrorCode::TooLarge, {}};
         b[i] = static_cast<std::int32_t>(x);
         total *= static_cast<std::size_t>(b[i]) + 1;
@@ -276,7 +300,7 @@ template <class Array> void Executor::dim(Array& a, int n, const double* bounds)
     std::copy(b, b + kMaxDims, a.bound);
 }
 
-void Executor::forpush(std::int32_t counter, double limit, double step) {
+void Executor::forpush(std::int32_t counter, double limit, double step, std::int32_t after) {
     // A FOR on a counter that already has an open loop restarts it: that loop and those inside it close.
     std::size_t base = calls_.empty() ? 0 : calls_.back().loops;
     for (std::size_t i = loops_.size(); i > base; --i)
@@ -284,6 +308,17 @@ void Executor::forpush(std::int32_t counter, double limit, double step) {
             loops_.resize(i - 1);
             break;
         }
+    double& v = nums_[static_cast<std::size_t>(counter)];
+    if ((step > 0 && v > limit) || (step < 0 && v < limit)) {
+        // Already past its limit: the body is skipped, and its NEXT counts once, as the classic interpreters
+        // leave the counter (FOR I = 5 TO 1 leaves I at 6).
+        if (after < 0) throw RunError{ErrorCode::ForWithoutNext, {}};
+        const std::int32_t named = p_.code[static_cast<std::size_t>(after - 1)].a;
+        if (named >= 0 && named != counter) throw RunError{ErrorCode::NextWithoutFor, {}};
+        v = finite(v + step);
+        jump(after, 0);
+        return;
+    }
     loops_.push_back({counter, limit, step, pc_});
 }
 
@@ -312,10 +347,31 @@ void Executor::flush(std::uint8_t mode) {
     if (line_.empty() && mode == 1) return;
     std::string text;
     text.swap(line_);
-    // CHR$(10) and CHR$(13) in a printed text begin a new line, as on a classic terminal.
-    for (std::size_t at; (at = text.find_first_of("\r\n")) != std::string::npos; text.erase(0, at + 1))
-        vkl::printtext(text.substr(0, at), 0);
     if (!text.empty() || mode == 0) vkl::printtext(text, mode);
+}
+
+void Executor::printitem(const std::string& item) {
+    if (line_.size() + item.size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+    // An item that does not fit in the rest of the line begins a new one, unless the line is empty or the
+    // item begins a line of its own; one longer than a line runs on over the next ones.
+    std::size_t width = 0;
+    bool ownLine = false;
+    for (char c : item) {
+        if (c == '\r' || c == '\n') {
+            ownLine = true;
+            break;
+        }
+        if (static_cast<unsigned char>(c) >= ' ') ++width;
+    }
+    const std::size_t c = column();
+    if (!ownLine && c > 1 && c - 1 + width > static_cast<std::size_t>(vkl::kScreenColumns)) flush(0);
+    line_ += item;
+    // CHR$(10) and CHR$(13) in a printed text begin a new line, as on a classic terminal.
+    for (std::size_t at; (at = line_.find_first_of("\r\n")) != std::string::npos;) {
+        std::string done = line_.substr(0, at);
+        line_.erase(0, at + 1);
+        vkl::printtext(done, 0);
+    }
 }
 
 std::string Executor::ask(std::int32_t prompt, bool question) {
@@ -383,31 +439,46 @@ void Executor::input(const InputSpec& spec) {
     }
 }
 
-// The column where the line being built will go on, from 0.
-std::size_t Executor::column() const { return (vkl::state().cursor.getcolumn() + line_.size()) % vkl::kScreenColumns; }
+// The characters on the screen's line so far: what is printed there and the line being built.
+std::size_t Executor::written() const { return vkl::state().cursor.getcolumn() + line_.size(); }
+
+// The column where the next character goes, from 1. A line filled to its last column stays there (the
+// next character begins the next line), as POS and the classic layout of PRINT count it.
+std::size_t Executor::column() const {
+    const std::size_t w = written();
+    const auto width = static_cast<std::size_t>(vkl::kScreenColumns);
+    return w > 0 && w % width == 0 ? width : w % width + 1;
+}
+
+bool Executor::full() const {
+    const std::size_t w = written();
+    return w > 0 && w % static_cast<std::size_t>(vkl::kScreenColumns) == 0;
+}
 
 void Executor::printzone() {
-    // Zones of 14 columns; past the last zone that fits, the line ends and the next begins.
-    std::size_t c = column();
-    std::size_t next = (c / kZone + 1) * kZone;
-    if (next >= static_cast<std::size_t>(vkl::kScreenColumns)) {
+    // Zones of 14 columns, as many as fit whole in a line; from the last one on, "," begins a new line.
+    const std::size_t c = column();
+    const std::size_t next = (c - 1) / kZone + 1;
+    if (next >= static_cast<std::size_t>(vkl::kScreenColumns) / kZone) {
         flush(0);
         return;
     }
-    line_.append(next - c, ' ');
+    line_.append(1 + kZone * next - c, ' ');
 }
 
 void Executor::printtab(double n) {
-    double target = std::trunc(n) - 1;
-    if (!(target >= 0)) target = 0;
-    auto to = static_cast<std::size_t>(std::fmod(target, vkl::kScreenColumns));
-    std::size_t c = column();
-    if (c > to) {
+    // Columns past the width wrap; a column left of the cursor is on the next line.
+    const long to = (std::max(0L, columns(n) - 1) % vkl::kScreenColumns) + 1;
+    const auto c = static_cast<long>(column());
+    if (to < c) {
         flush(0);
-        c = column();
+        line_.append(static_cast<std::size_t>(to - 1), ' ');
+    } else {
+        line_.append(static_cast<std::size_t>(to - c), ' ');
     }
-    line_.append(to - c, ' ');
 }
+
+void Executor::printspc(double n) { line_.append(static_cast<std::size_t>(columns(n) % vkl::kScreenColumns), ' '); }
 
 void Executor::trace(std::int32_t pc) {
     if (!p_.lineStart[static_cast<std::size_t>(pc)]) return;
@@ -439,9 +510,9 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::NumElemV: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = vars[in.b];
-                ns[n++] = a.dims == 1 && x > -1 && x < a.bound[0] + 1.0 ? a.v[static_cast<std::size_t>(x)]
-                                                                        : a.v[element(a, 1, &x)];
+                double x = nearest(vars[in.b]);
+                ns[n++] = a.dims == 1 && x >= 0 && x <= a.bound[0] ? a.v[static_cast<std::size_t>(x)]
+                                                                   : a.v[element(a, 1, &x)];
                 break;
             }
             case Op::NumElem: {
@@ -499,9 +570,9 @@ template <bool Trace> bool Executor::execute() {
 #undef VKL_BINARY
             case Op::Mod:
             case Op::IntDiv: {
-                double d = std::trunc(right(in));
+                double d = nearest(right(in));
                 if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-                double x = std::trunc(ns[n - 1]);
+                double x = nearest(ns[n - 1]);
                 if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
                 else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
                     ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
@@ -591,8 +662,8 @@ template <bool Trace> bool Executor::execute() {
             case Op::FnMid2:
             case Op::FnMid3: {
                 double count = kMaxText;
-                if (in.op == Op::FnMid3) count = ns[--n];
-                double start = ns[--n];
+                if (in.op == Op::FnMid3) count = nearest(ns[--n]);
+                double start = nearest(ns[--n]);
                 if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
                 const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[s - 1];
                 std::size_t from =
@@ -618,8 +689,8 @@ template <bool Trace> bool Executor::execute() {
                 ss[s++] = formatnumber(ns[--n]);
                 break;
             case Op::FnChr: {
-                double c = ns[--n];
-                if (!(c > -1 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
+                double c = nearest(ns[--n]);
+                if (!(c >= 0 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
                 ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
                 break;
             }
@@ -669,11 +740,11 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::FnPeek:
                 if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
-                ns[n - 1] = vkl::peek(ns[n - 1]);
+                ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
                 break;
             case Op::FnSpace: {
-                double k = ns[--n];
-                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+                double k = nearest(ns[--n]);
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
                 ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
                 break;
             }
@@ -681,16 +752,16 @@ template <bool Trace> bool Executor::execute() {
             case Op::FnStringS: {
                 char c = 0;
                 if (in.op == Op::FnString) {
-                    double given = ns[--n];
-                    if (!(given > -1 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    double given = nearest(ns[--n]);
+                    if (!(given >= 0 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
                     c = static_cast<char>(static_cast<unsigned char>(given));
                 } else {
                     --s;
                     if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
                     c = ss[s][0];
                 }
-                double k = ns[--n];
-                if (!(k > -1 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                double k = nearest(ns[--n]);
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
                 ss[s++] = std::string(static_cast<std::size_t>(k), c);
                 break;
             }
@@ -698,7 +769,7 @@ template <bool Trace> bool Executor::execute() {
             case Op::FnInstr3: {
                 s -= 2;
                 double start = 1;
-                if (in.op == Op::FnInstr3) start = ns[--n];
+                if (in.op == Op::FnInstr3) start = nearest(ns[--n]);
                 if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
                 auto from = static_cast<std::size_t>(start) - 1;
                 std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
@@ -706,7 +777,7 @@ template <bool Trace> bool Executor::execute() {
                 break;
             }
             case Op::FnPos:
-                ns[n - 1] = static_cast<double>(column() + 1);
+                ns[n - 1] = static_cast<double>(column());
                 break;
             case Op::FnUcase:
             case Op::FnLcase:
@@ -715,9 +786,16 @@ template <bool Trace> bool Executor::execute() {
                                                                : std::tolower(static_cast<unsigned char>(c)));
                 break;
             case Op::FnCall: {
-                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                // The definition that ran last; none yet is the classic "undefined user function".
+                const std::int32_t d = defined_[static_cast<std::size_t>(in.a)];
+                const std::string& name = p_.fnNames[static_cast<std::size_t>(in.a)];
+                if (d < 0) throw RunError{ErrorCode::UndefinedFunction, name, true};
+                const Function& f = p_.functions[static_cast<std::size_t>(d)];
                 if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
                 int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
+                const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
+                if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
+                    throw RunError{ErrorCode::ArgumentCount, name, true};
                 FnFrame frame{pc, {}, {}};
                 int ni = n - nn, si = s - sn;
                 for (std::size_t k = 0; k < f.kinds.size(); ++k) {
@@ -762,15 +840,25 @@ template <bool Trace> bool Executor::execute() {
             case Op::Skip:
                 pc = in.a;
                 break;
+            case Op::Def: {
+                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                defined_[static_cast<std::size_t>(f.name)] = in.a;
+                pc = f.end;
+                break;
+            }
+            case Op::Fail: {
+                const Error& e = p_.faults[static_cast<std::size_t>(in.a)];
+                throw RunError{e.code, e.arg, true};
+            }
 
             case Op::LetNum:
                 vars[in.a] = ns[--n];
                 break;
             case Op::LetNumElemV: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = vars[in.b];
+                double x = nearest(vars[in.b]);
                 double v = ns[--n];
-                if (a.dims == 1 && x > -1 && x < a.bound[0] + 1.0) a.v[static_cast<std::size_t>(x)] = v;
+                if (a.dims == 1 && x >= 0 && x <= a.bound[0]) a.v[static_cast<std::size_t>(x)] = v;
                 else a.v[element(a, 1, &x)] = v;
                 break;
             }
@@ -806,12 +894,10 @@ template <bool Trace> bool Executor::execute() {
                 dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
                 break;
             case Op::PrintNum:
-                line_ += formatnumber(ns[--n]);
-                line_ += ' ';
+                printitem(formatnumber(ns[--n]) + ' ');
                 break;
             case Op::PrintStr:
-                if (line_.size() + ss[s - 1].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-                line_ += ss[--s];
+                printitem(ss[--s]);
                 break;
             case Op::PrintZone:
                 printzone();
@@ -819,10 +905,19 @@ template <bool Trace> bool Executor::execute() {
             case Op::PrintTab:
                 printtab(ns[--n]);
                 break;
+            case Op::PrintSpc:
+                printspc(ns[--n]);
+                break;
             case Op::PrintEnd:
                 // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
-                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush().
-                if (in.a == 0) flush(0);
+                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush(). A line filled to
+                // its last column has moved the cursor to the next one already: the end of the PRINT then
+                // leaves an empty line, as on the classic screen.
+                if (in.a == 0) {
+                    const bool filled = full();
+                    flush(0);
+                    if (filled) flush(0);
+                }
                 break;
             case Op::Sound: {
                 n -= in.a;
@@ -869,7 +964,8 @@ template <bool Trace> bool Executor::execute() {
             case Op::ForPush:
                 n -= 2;
                 pc_ = pc;
-                forpush(in.a, ns[n], ns[n + 1]);
+                forpush(in.a, ns[n], ns[n + 1], in.b);
+                pc = pc_;
                 break;
             case Op::Next: {
                 // The innermost loop of this subroutine, named or not: the common case, without the search.
@@ -893,7 +989,8 @@ template <bool Trace> bool Executor::execute() {
             }
             case Op::OnGoto:
             case Op::OnGosub: {
-                double v = ns[--n];
+                double v = nearest(ns[--n]);
+                if (!(v >= 0 && v < 256)) throw RunError{ErrorCode::BadArgument, "ON"};
                 // Values without a target of their own go on with the next statement.
                 if (!(v >= 1 && v < in.b + 1.0)) break;
                 const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
@@ -926,7 +1023,7 @@ template <bool Trace> bool Executor::execute() {
                 break;
             }
             case Op::Restore:
-                if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b)};
+                if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b), true};
                 data_ = static_cast<std::size_t>(in.a);
                 break;
             case Op::Randomize:
@@ -937,10 +1034,10 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::Poke: {
                 n -= 2;
-                if (!address(ns[n]) || !(ns[n + 1] > -1 && ns[n + 1] < 256))
-                    throw RunError{ErrorCode::BadArgument, "POKE"};
-                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(ns[n])) & 0xFFFF] =
-                    static_cast<std::uint8_t>(ns[n + 1]);
+                const double value = nearest(ns[n + 1]);
+                if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
+                    static_cast<std::uint8_t>(value);
                 break;
             }
             case Op::Cls:

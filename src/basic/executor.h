@@ -85,15 +85,19 @@ private:
     template <class Array> std::size_t element(Array& a, int n, const double* index);
     template <class Array> void dim(Array& a, int n, const double* bounds);
     void next(std::int32_t counter);
-    void forpush(std::int32_t counter, double limit, double step);
+    void forpush(std::int32_t counter, double limit, double step, std::int32_t after);
     const DataItem& read();
     void input(const InputSpec& spec);
     std::string ask(std::int32_t prompt, bool question);
     // Prints and says the line being built, if any; mode 1 keeps it open on the screen.
     void flush(std::uint8_t mode);
+    void printitem(const std::string& item);
     void printzone();
     void printtab(double column);
+    void printspc(double count);
+    std::size_t written() const;
     std::size_t column() const;
+    bool full() const;
     void fncall(std::int32_t f, int n, int s);
     void fnreturn(std::int32_t f, int n, int s);
 
@@ -102,8 +106,9 @@ private:
     std::vector<std::string> strs_;
     std::vector<NumArray> numArrays_;
     std::vector<StrArray> strArrays_;
-    std::vector<double> ns_;      // the number stack
-    std::vector<std::string> ss_; // the text stack
+    std::vector<std::int32_t> defined_; // by function name: the definition that ran last, or -1
+    std::vector<double> ns_;            // the number stack
+    std::vector<std::string> ss_;       // the text stack
     std::vector<Loop> loops_;
     std::vector<Call> calls_;
     std::vector<FnFrame> frames_;

@@ -18,6 +18,11 @@ constexpr int kFileLineMessage = 48;
 constexpr int kEndOfLine = 73;
 constexpr int kFirstLaterMessage = 74; // the codes from Overflow on, in order
 constexpr int kBreakMessage = 80;
+constexpr int kMistakesOne = 95, kMistakesFew = 96, kMistakesMany = 97;
+constexpr int kClassicMessage = 98;
+constexpr int kSyntaxError = 99, kTypeMismatch = 100, kUndefinedLine = 101, kUndefinedFunction = 102;
+constexpr int kWendWithoutWhile = 76, kWhileWithoutWend = 77;
+constexpr int kForWithoutNext = 103, kMissingOperand = 104;
 static_assert(kFirstLaterMessage + static_cast<int>(ErrorCode::BadCharacter) - static_cast<int>(ErrorCode::Overflow) ==
                   79,
               "one message per code, in order");
@@ -33,6 +38,7 @@ std::string fill(std::string text, std::string_view marker, const std::string& v
 
 std::string describe(const Error& e) {
     if (e.code == ErrorCode::Failure) return e.arg;
+    if (e.code == ErrorCode::ForWithoutNext) return loc::GetString(kForWithoutNext);
     std::string arg = e.arg;
     if (e.code == ErrorCode::Unexpected && arg.empty()) arg = loc::GetString(kEndOfLine);
     const auto code = static_cast<int>(e.code);
@@ -42,7 +48,44 @@ std::string describe(const Error& e) {
     return fill(loc::GetString(entry), "%1", arg);
 }
 
+namespace {
+
+// The classic interpreters' name of a mistake: every one that is not of the kinds below is a syntax error.
+int classicentry(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::MissingLine:
+        return kUndefinedLine;
+    case ErrorCode::ExpressionExpected:
+        return kMissingOperand;
+    case ErrorCode::TextForNumber:
+    case ErrorCode::NumberForText:
+        return kTypeMismatch;
+    case ErrorCode::UndefinedFunction:
+        return kUndefinedFunction;
+    case ErrorCode::WhileWithoutWend:
+        return kWhileWithoutWend;
+    case ErrorCode::WendWithoutWhile:
+        return kWendWithoutWhile;
+    default:
+        return kSyntaxError;
+    }
+}
+
+// "2 mistakes; line 610: line 540 does not exist; line 700: THEN expected"
+std::string summary(const std::vector<Error>& errors) {
+    const std::size_t n = errors.size();
+    const int entry = n == 1 ? kMistakesOne : n <= 4 ? kMistakesFew : kMistakesMany;
+    std::string list;
+    for (const Error& e : errors) list += (list.empty() ? "" : "; ") + message(e);
+    return fill(fill(loc::GetString(entry), "%1", std::to_string(n)), "%2", list);
+}
+
+} // namespace
+
 std::string message(const Error& e) {
+    if (e.reached)
+        return fill(fill(loc::GetString(kClassicMessage), "%1", loc::GetString(classicentry(e.code))), "%2",
+                    std::to_string(e.line));
     std::string text = e.line > 0 ? loc::GetString(kLineMessage) : loc::GetString(kFileLineMessage);
     text = fill(std::move(text), "%1", std::to_string(e.line > 0 ? e.line : e.row));
     return fill(std::move(text), "%2", describe(e));
@@ -56,12 +99,13 @@ std::vector<std::string> check(std::string_view bytes) {
 
 namespace {
 
-RunEnd run(std::string_view bytes, const ErrorReport& say, bool passRuntimeErrors) {
+// `summarise`: the mistakes found at load said as one message (the window), or one by one with each error.
+RunEnd run(std::string_view bytes, const ErrorReport& say, bool passRuntimeErrors, bool summarise) {
     LoadResult loaded = load(bytes);
-    if (!loaded.errors.empty()) {
+    // A mistake stops the run only where it is reached: the program runs, told first what is wrong in it.
+    if (!loaded.errors.empty() && summarise) say(summary(loaded.errors), nullptr);
+    if (!summarise)
         for (const Error& e : loaded.errors) say(message(e), &e);
-        return RunEnd::syntaxErrors;
-    }
     Executor executor(loaded.program);
     if (passRuntimeErrors) executor.passRuntimeErrors();
     if (std::optional<Error> e = executor.run()) {
@@ -83,10 +127,10 @@ ErrorReport messagesOnly(const Report& report) {
 
 } // namespace
 
-RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, messagesOnly(report), false); }
+RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, messagesOnly(report), false, true); }
 
-RunEnd runsource(std::string_view bytes, const ErrorReport& report) { return run(bytes, report, false); }
+RunEnd runsource(std::string_view bytes, const ErrorReport& report) { return run(bytes, report, false, false); }
 
-RunEnd rungame(const Report& report) { return run(builtinGame(), messagesOnly(report), true); }
+RunEnd rungame(const Report& report) { return run(builtinGame(), messagesOnly(report), true, true); }
 
 } // namespace basic

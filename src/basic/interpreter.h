@@ -10,8 +10,8 @@
 
 namespace basic {
 
-// An error as the user reads and hears it, in the interface language: "line 120: THEN expected".
-// Windows-1250.
+// An error as the user reads and hears it, in the interface language: "line 120: THEN expected"; a mistake
+// of the loading that the run met, the classic way: "Undefined line number in 610". Windows-1250.
 std::string message(const Error& error);
 // The same without its line: "THEN expected".
 std::string describe(const Error& error);
@@ -22,17 +22,17 @@ std::vector<std::string> check(std::string_view bytes);
 // How a run ended, for callers that report it (the console's exit status).
 enum class RunEnd {
     ended,        // the program ran to its end (or END)
-    syntaxErrors, // it did not start
-    runtimeError, // a run-time error stopped it
+    runtimeError, // a run-time error, or a mistake of the loading that it reached, stopped it
     stopped,      // STOP
 };
 
 // Where the messages that end a run go (Windows-1250, one at a time).
 using Report = std::function<void(const std::string& message)>;
 
-// Loads a program file and runs it on the runtime. A program with syntax errors does not start: each error
-// is reported on a line of its own. A run-time error ends the run with its message reported. Without a
-// report, the messages are printed (and so spoken). Returns when the program has ended either way.
+// Loads a program file and runs it on the runtime. The mistakes found as it loads are reported together on
+// one line before it starts; a statement with a mistake stops the run only when it is reached. A run-time
+// error ends the run with its message reported. Without a report, the messages are printed (and so spoken).
+// Returns when the program has ended either way.
 RunEnd runsource(std::string_view bytes, const Report& report = {});
 
 // Runs the built-in game (builtinGame()) as runsource runs a program, except that an error the runtime
@@ -41,7 +41,7 @@ RunEnd runsource(std::string_view bytes, const Report& report = {});
 RunEnd rungame(const Report& report = {});
 
 // The same as runsource, with each message the error it tells of (none for STOP's), for callers that write
-// the error in a form of their own.
+// the error in a form of their own; the mistakes found at load come one by one, before the run.
 using ErrorReport = std::function<void(const std::string& message, const Error* error)>;
 RunEnd runsource(std::string_view bytes, const ErrorReport& report);
 

@@ -229,6 +229,7 @@ Effect effect(const Instr& in) {
     case Op::OnGoto:
     case Op::OnGosub:
     case Op::PrintTab:
+    case Op::PrintSpc:
     case Op::RandomizeN:
         return {1, 0, 0, 0};
     case Op::Poke:
@@ -263,6 +264,8 @@ Effect effect(const Instr& in) {
     case Op::Input:
     case Op::FnReturn:
     case Op::Skip:
+    case Op::Def:
+    case Op::Fail:
     case Op::Stop:
     case Op::Cls:
     case Op::Tron:
@@ -304,7 +307,7 @@ private:
                       const std::string& name);
 
     // --- statements
-    void parseLine(std::int32_t number, std::size_t start);
+    void parseLine(std::size_t start);
     bool parseStatement(); // true: another statement follows without a ":" (after THEN)
     void atStatementEnd();
     void parseLet() { parseAssignment(true); }
@@ -421,14 +424,13 @@ private:
     };
     std::vector<FnUse> fnUses_;
 
-    // How far the program had got before a line, to take back a failed reading of the line.
+    // How far the program had got before a line or a statement, to take back a failed reading of it.
     struct Mark {
-        std::size_t code, data, targets, inputs, fixups, fnUses, whiles;
-        std::vector<Function> functions;
+        std::size_t code, data, targets, inputs, fixups, fnUses, whiles, functions;
     };
     Mark marked() const {
         return {p_.code.size(), p_.data.size(), p_.targets.size(), p_.inputs.size(),
-                fixups_.size(), fnUses_.size(), whiles_.size(),    p_.functions};
+                fixups_.size(), fnUses_.size(), whiles_.size(),    p_.functions.size()};
     }
     void rollback(const Mark& m) {
         p_.code.resize(m.code);
@@ -439,19 +441,19 @@ private:
         fixups_.resize(m.fixups);
         fnUses_.resize(m.fnUses);
         whiles_.resize(m.whiles);
-        for (std::size_t i = 0; i < p_.functions.size(); ++i) {
-            if (i < m.functions.size()) {
-                p_.functions[i] = m.functions[i];
-            } else {
-                p_.functions[i].entry = -1;
-                p_.functions[i].kinds.clear();
-                p_.functions[i].params.clear();
-            }
-        }
-        lineEnds_.clear();
-        openIfs_.clear();
+        p_.functions.resize(m.functions);
+        auto taken = [&m](std::size_t at) { return at >= m.code; };
+        lineEnds_.erase(std::remove_if(lineEnds_.begin(), lineEnds_.end(), taken), lineEnds_.end());
+        openIfs_.erase(std::remove_if(openIfs_.begin(), openIfs_.end(), taken), openIfs_.end());
     }
-    bool crunch_ = false; // keywords are split out of names, as the classic interpreters read a line
+    // A statement that does not load stops the run where it stands, with its mistake.
+    void fail(ErrorCode code, const std::string& arg) {
+        p_.faults.push_back({code, number_, row_, arg});
+        emit(Op::Fail, static_cast<std::int32_t>(p_.faults.size() - 1));
+    }
+    void matchLoops();
+    bool crunch_ = false;   // keywords are split out of names, as the classic interpreters read a line
+    bool tolerant_ = false; // a statement that does not load becomes a Fail, and the line ends there
 
     std::string_view line_;
     std::size_t pos_ = 0;
@@ -534,12 +536,8 @@ void Loader::advance() {
         ++pos_;
         for (;;) {
             if (pos_ >= line_.size()) throw SyntaxError{ErrorCode::QuoteMissing, {}};
+            // A quote ends the text, also when another follows: "A""B" is two texts side by side.
             if (line_[pos_] == '"') {
-                if (pos_ + 1 < line_.size() && line_[pos_ + 1] == '"') {
-                    tok_.text += '"';
-                    pos_ += 2;
-                    continue;
-                }
                 ++pos_;
                 break;
             }
@@ -724,20 +722,26 @@ LoadResult Loader::run(std::string_view bytes) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unmapped));
             errors_.push_back({ErrorCode::BadCharacter, number_, row, code});
+            fail(ErrorCode::BadCharacter, code);
             continue;
         }
         try {
-            parseLine(number_, digits);
+            parseLine(digits);
         } catch (const SyntaxError& e) {
             // A line typed the classic way may run keywords and names together ("FORI=1TO9"): it is read
-            // again with the keywords split out of the names. Its first error stands when that fails too.
+            // again with the keywords split out of the names. Its first error stands when that fails too:
+            // the statements before the one at fault run, and that one stops the run when it is reached.
             rollback(before);
             crunch_ = true;
             try {
-                parseLine(number_, digits);
+                parseLine(digits);
             } catch (const SyntaxError&) {
                 rollback(before);
                 errors_.push_back({e.code, number_, row, e.arg});
+                crunch_ = false;
+                tolerant_ = true;
+                parseLine(digits);
+                tolerant_ = false;
             }
             crunch_ = false;
         }
@@ -748,12 +752,22 @@ LoadResult Loader::run(std::string_view bytes) {
     }
     number_ = previous;
     emit(Op::End); // running past the last line ends the program
-    for (const OpenWhile& w : whiles_) errors_.push_back({ErrorCode::WhileWithoutWend, w.line, w.row, {}});
-    for (const FnUse& u : fnUses_) {
-        const Function& f = p_.functions[static_cast<std::size_t>(u.function)];
-        if (f.entry < 0) errors_.push_back({ErrorCode::UndefinedFunction, u.line, u.row, f.name});
-        else if (f.kinds != u.kinds) errors_.push_back({ErrorCode::ArgumentCount, u.line, u.row, f.name});
+    for (const OpenWhile& w : whiles_) {
+        errors_.push_back({ErrorCode::WhileWithoutWend, w.line, w.row, {}});
+        // The WHILE stops the run when it is reached; its condition is never tested.
+        p_.faults.push_back({ErrorCode::WhileWithoutWend, w.line, w.row, {}});
+        p_.code[w.test] = {Op::Fail, static_cast<std::int32_t>(p_.faults.size() - 1), 0};
     }
+    // A call is checked against the definitions of its name; which of them it meets is known as it runs.
+    for (const FnUse& u : fnUses_) {
+        bool defined = false, fits = false;
+        for (const Function& f : p_.functions)
+            if (f.name == u.function) defined = true, fits = fits || f.kinds == u.kinds;
+        const std::string& name = p_.fnNames[static_cast<std::size_t>(u.function)];
+        if (!defined) errors_.push_back({ErrorCode::UndefinedFunction, u.line, u.row, name});
+        else if (!fits) errors_.push_back({ErrorCode::ArgumentCount, u.line, u.row, name});
+    }
+    matchLoops();
 
     p_.lineStart.assign(p_.code.size(), 0);
     for (const auto& l : lines_)
@@ -780,21 +794,54 @@ LoadResult Loader::run(std::string_view bytes) {
     return {std::move(p_), std::move(errors_)};
 }
 
-void Loader::parseLine(std::int32_t, std::size_t start) {
+void Loader::parseLine(std::size_t start) {
     pos_ = start;
-    advance();
-    for (;;) {
-        numDepth_ = strDepth_ = 0;
-        if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
-        if (tok_.is(Keyword::Else)) {
-            parseElse();
-            continue;
-        }
-        if (parseStatement()) continue;
-        if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
-        if (tok_.is(Keyword::Else)) continue;
-        if (!tok_.is(":")) unexpected();
+    Mark statement = marked();
+    try {
         advance();
+        for (;;) {
+            numDepth_ = strDepth_ = 0;
+            statement = marked();
+            if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+            if (tok_.is(Keyword::Else)) {
+                parseElse();
+                continue;
+            }
+            if (parseStatement()) continue;
+            if (tok_.kind == Token::End || tok_.kind == Token::Comment) return;
+            if (tok_.is(Keyword::Else)) continue;
+            if (!tok_.is(":")) unexpected();
+            advance();
+        }
+    } catch (const SyntaxError& e) {
+        if (!tolerant_) throw;
+        rollback(statement);
+        numDepth_ = strDepth_ = 0;
+        fail(e.code, e.arg);
+        // The ELSE of an IF before the statement at fault still takes the run when the IF does not hold.
+        if (openIfs_.empty()) return;
+        try {
+            while (tok_.kind != Token::End && !tok_.is(Keyword::Else)) advance();
+        } catch (const SyntaxError&) {
+            return;
+        }
+        if (tok_.is(Keyword::Else)) parseLine(tok_.begin);
+    }
+}
+
+// Where each FOR's NEXT is, as the classic interpreters find it: the next NEXT in the program's text that no
+// FOR after it takes first ("NEXT J, I" is two). A FOR whose start is past its limit goes on from there.
+void Loader::matchLoops() {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < p_.code.size(); ++i) {
+        Instr& in = p_.code[i];
+        if (in.op == Op::ForPush) {
+            in.b = -1;
+            open.push_back(i);
+        } else if (in.op == Op::Next && !open.empty()) {
+            p_.code[open.back()].b = static_cast<std::int32_t>(i + 1);
+            open.pop_back();
+        }
     }
 }
 
@@ -976,12 +1023,15 @@ void Loader::parsePrint() {
             continue;
         }
         mode = 0;
-        if (tok_.is(Keyword::Tab)) {
+        const bool spc = tok_.kind == Token::Function && tok_.text == "SPC";
+        if (tok_.is(Keyword::Tab) || spc) {
+            // Like ";", they leave the line open when they end the PRINT.
             advance();
             expect("(");
             numberExpression();
             expect(")");
-            emit(Op::PrintTab);
+            emit(spc ? Op::PrintSpc : Op::PrintTab);
+            mode = 1;
             continue;
         }
         emit(expression() == Type::Text ? Op::PrintStr : Op::PrintNum);
@@ -1275,33 +1325,28 @@ void Loader::parseWend() {
 }
 
 std::int32_t Loader::function(const std::string& name) {
-    auto [it, added] = functions_.emplace(name, static_cast<std::int32_t>(p_.functions.size()));
-    if (added) {
-        Function f;
-        f.name = name;
-        p_.functions.push_back(std::move(f));
-    }
+    auto [it, added] = functions_.emplace(name, static_cast<std::int32_t>(p_.fnNames.size()));
+    if (added) p_.fnNames.push_back(name);
     return it->second;
 }
 
-// DEF FNx[(p, ...)] = e: the body is loaded here, and skipped over where the line runs.
+// DEF FNx[(p, ...)] = e: the body is loaded here; where the line runs, the name takes this definition and
+// the body is skipped over.
 void Loader::parseDef() {
     if (tok_.kind != Token::Name || tok_.text.rfind("FN", 0) != 0 || tok_.text.size() < 3)
         throw SyntaxError{ErrorCode::Expected, "FN"};
-    std::string name = tok_.text;
-    std::int32_t f = function(name);
+    Function def;
+    def.name = function(tok_.text);
+    const bool textResult = tok_.isText();
     advance();
-    Function& def = p_.functions[static_cast<std::size_t>(f)];
-    def.kinds.clear();
-    def.params.clear();
     if (tok_.is("(")) {
         advance();
         for (;;) {
             if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
             bool text = tok_.isText();
-            p_.functions[static_cast<std::size_t>(f)].kinds += text ? 's' : 'n';
-            p_.functions[static_cast<std::size_t>(f)].params.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
-                                                                            : slot(numSlots_, p_.numNames, tok_.text));
+            def.kinds += text ? 's' : 'n';
+            def.params.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
+                                      : slot(numSlots_, p_.numNames, tok_.text));
             advance();
             if (!tok_.is(",")) break;
             advance();
@@ -1309,23 +1354,22 @@ void Loader::parseDef() {
         expect(")");
     }
     expect("=");
-    std::size_t skip = p_.code.size();
-    emit(Op::Skip, -1);
-    auto entry = static_cast<std::int32_t>(p_.code.size());
+    const auto index = static_cast<std::int32_t>(p_.functions.size());
+    emit(Op::Def, index);
+    def.entry = static_cast<std::int32_t>(p_.code.size());
     int savedNum = p_.numStack, savedStr = p_.strStack;
     p_.numStack = p_.strStack = 0;
     numDepth_ = strDepth_ = 0;
     Type t = expression();
-    need(t, name.back() == '$' ? Type::Text : Type::Number);
-    emit(Op::FnReturn, f);
-    Function& done = p_.functions[static_cast<std::size_t>(f)];
-    done.entry = entry;
-    done.numStack = p_.numStack;
-    done.strStack = p_.strStack;
+    need(t, textResult ? Type::Text : Type::Number);
+    emit(Op::FnReturn, index);
+    def.numStack = p_.numStack;
+    def.strStack = p_.strStack;
+    def.end = static_cast<std::int32_t>(p_.code.size());
     p_.numStack = std::max(savedNum, p_.numStack);
     p_.strStack = std::max(savedStr, p_.strStack);
     numDepth_ = strDepth_ = 0;
-    p_.code[skip].a = static_cast<std::int32_t>(p_.code.size());
+    p_.functions.push_back(std::move(def));
 }
 
 // DEFINT/DEFSNG/DEFDBL/DEFSTR letter[-letter], ...: the type of the names without a type sign that

@@ -10,7 +10,7 @@
 namespace basic {
 
 struct LoadResult {
-    Program program;           // runnable only when errors is empty
+    Program program;           // runnable also with errors: a statement at fault stops the run where it stands
     std::vector<Error> errors; // in the order of the source, at most one per line
 };
 

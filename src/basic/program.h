@@ -104,10 +104,11 @@ enum class Op : std::uint8_t {
     FnPos,
     FnUcase,
     FnLcase,
-    FnCall,   // a: user function (DEF FN); b: its number arguments + 256 * its text arguments (popped)
+    FnCall,   // a: user function's name (DEF FN); b: its number arguments + 256 * its text arguments (popped)
               // + 65536 when it gives a text
-    FnReturn, // a: user function; the result stays on its stack
-    Skip,     // a: target instruction (over a DEF FN body); not a jump of the program
+    FnReturn, // a: definition; the result stays on its stack
+    Skip,     // a: target instruction (the end of an IF's THEN part); not a jump of the program
+    Def,      // a: definition: from here on its name calls it; on past its body
     // statements
     LetNum,      // a: number slot
     LetStr,      // a: text slot
@@ -121,6 +122,7 @@ enum class Op : std::uint8_t {
     PrintStr,
     PrintZone, // pads the line being built to the next print zone
     PrintTab,  // TAB(n): pads the line being built to column n (popped)
+    PrintSpc,  // SPC(n): n blanks (popped), never a new line before them
     PrintEnd,  // a: print mode
     Sound,     // a: count of tones; wave, duration and the tones were pushed in that order
     Beep,
@@ -129,7 +131,7 @@ enum class Op : std::uint8_t {
     IfFalse, // a: target instruction (the end of the line)
     Gosub,   // a: target or -1, b: line
     Return,
-    ForPush, // a: counter slot; limit and step popped (step on top)
+    ForPush, // a: counter slot, b: the instruction after its NEXT or -1; limit and step popped (step on top)
     Next,    // a: counter slot, or -1 for the innermost loop
     OnGoto,  // a: first entry of the jump table, b: count of entries
     OnGosub,
@@ -149,6 +151,7 @@ enum class Op : std::uint8_t {
     Clear, // every variable 0 or "", no array, no open loop or GOSUB
     Run,   // CLEAR, RESTORE, then on at a: the first line, or line b
     End,
+    Fail, // a: entry of faults: a statement that did not load stops the run here
 };
 
 struct Instr {
@@ -176,28 +179,15 @@ struct InputSpec {
     std::string kinds;        // one letter per variable: 'n' a number, 's' a text
 };
 
-// A function of DEF FN: its body is an expression in the code that ends with FnReturn.
+// One DEF FN of a function: its body is an expression in the code that ends with FnReturn. A name may be
+// defined again further on; the definition that ran last is the one a call uses.
 struct Function {
-    std::string name;                 // upper case, "FNA" or "FNA$"
-    std::int32_t entry = -1;          // -1: not defined
+    std::int32_t name = 0;            // entry of fnNames
+    std::int32_t entry = -1;          // the body's first instruction
+    std::int32_t end = -1;            // the instruction after the body
     std::string kinds;                // the parameters' kinds, 'n' or 's'
     std::vector<std::int32_t> params; // the parameters' variable slots
     int numStack = 0, strStack = 0;   // how deep the body takes each stack
-};
-
-struct Program {
-    std::vector<Instr> code;
-    std::vector<std::int32_t> lineOf; // the BASIC line of each instruction
-    std::vector<double> numbers;
-    std::vector<std::string> texts; // Windows-1250
-    std::vector<DataItem> data;
-    std::vector<Target> targets;
-    std::vector<InputSpec> inputs;
-    std::vector<Function> functions;
-    std::vector<std::uint8_t> lineStart; // 1 where an instruction begins a BASIC line (for TRON)
-    std::vector<std::string> numNames, strNames, numArrayNames, strArrayNames; // upper case, by slot
-    int numStack = 0;                                                          // the deepest each stack gets
-    int strStack = 0;
 };
 
 // Every error the interpreter reports, at loading or at run time.
@@ -233,6 +223,7 @@ enum class ErrorCode : std::uint8_t {
     UndefinedFunction, // arg: the function
     BadCharacter,      // arg: the character's code point, U+XXXX
     Failure,           // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
+    ForWithoutNext,    // a FOR whose body is to be skipped has no NEXT
 };
 
 struct Error {
@@ -240,6 +231,24 @@ struct Error {
     std::int32_t line = 0; // the BASIC line; 0 when the source line has no usable number
     std::int32_t row = 0;  // the line of the file, from 1
     std::string arg;       // Windows-1250
+    bool reached = false;  // a mistake found when the program loaded, met as it ran: said the classic way
+};
+
+struct Program {
+    std::vector<Instr> code;
+    std::vector<std::int32_t> lineOf; // the BASIC line of each instruction
+    std::vector<double> numbers;
+    std::vector<std::string> texts; // Windows-1250
+    std::vector<DataItem> data;
+    std::vector<Target> targets;
+    std::vector<InputSpec> inputs;
+    std::vector<Function> functions;     // every definition, in the order of the source
+    std::vector<std::string> fnNames;    // upper case, "FNA" or "FNA$"
+    std::vector<std::uint8_t> lineStart; // 1 where an instruction begins a BASIC line (for TRON)
+    std::vector<std::string> numNames, strNames, numArrayNames, strArrayNames; // upper case, by slot
+    int numStack = 0;                                                          // the deepest each stack gets
+    int strStack = 0;
+    std::vector<Error> faults; // what each Fail instruction reports
 };
 
 } // namespace basic

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 95> kTable = {{
+constexpr std::array<Row, 105> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -128,6 +128,19 @@ constexpr std::array<Row, 95> kTable = {{
     {"nedostupné", "unavailable", "nedostupné"},                                     // 92
     {"prázdné", "empty", "prázdne"},                                                 // 93
     {"Zas&tavit", "S&top", "Zas&taviť"},                                             // 94
+    // The mistakes of a program that runs all the same, said as it starts: %1 their count (one, two to four,
+    // five or more), %2 the mistakes.
+    {"%1 chyba; %2", "%1 mistake; %2", "%1 chyba; %2"},  // 95
+    {"%1 chyby; %2", "%1 mistakes; %2", "%1 chyby; %2"}, // 96
+    {"%1 chyb; %2", "%1 mistakes; %2", "%1 chýb; %2"},   // 97
+    // A mistake of the loading met as the program runs, the classic way: %1 the message, %2 the line.
+    {"%1 na řádku %2", "%1 in %2", "%1 na riadku %2"},                                                    // 98
+    {"Chyba syntaxe", "Syntax error", "Chyba syntaxe"},                                                   // 99
+    {"Nesouhlasí typ", "Type mismatch", "Nesúhlasí typ"},                                                 // 100
+    {"Nedefinované číslo řádku", "Undefined line number", "Nedefinované číslo riadku"},                   // 101
+    {"Nedefinovaná uživatelská funkce", "Undefined user function", "Nedefinovaná používateľská funkcia"}, // 102
+    {"FOR bez NEXT", "FOR without NEXT", "FOR bez NEXT"},                                                 // 103
+    {"Chybí operand", "Missing operand", "Chýba operand"},                                                // 104
 }};
 
 constexpr std::size_t kMaxText = 255;

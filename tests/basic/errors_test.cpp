@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
+TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndTheRunStopsAtTheFirstReached) {
     const std::string source =
         std::string("10 PRINT \"ok\"\n"
                     "20 IF a = 1 PRINT 5\n"
@@ -83,16 +83,41 @@ TEST_F(Errors, EverySyntaxErrorIsListedWithItsLineAndNothingRuns) {
         "file line 22: a line number must be from 1 to 99999",
     };
     EXPECT_EQ(utf8(basic::check(source)), expected);
-    EXPECT_EQ(run(source), expected); // printed (and spoken) one by one; "ok" is never printed
+    // Said together as the program starts; then it runs up to the first line at fault.
+    std::string all;
+    for (const std::string& e : expected) all += (all.empty() ? "" : "; ") + e;
+    EXPECT_EQ(run(source), (Lines{"21 mistakes; " + all, "ok", "Syntax error in 20"}));
 }
 
-TEST_F(Errors, MessagesFollowTheInterfaceLanguage) {
-    const std::string source = "120 IF x PRINT\n";
-    EXPECT_EQ(utf8(basic::check(source)), Lines{"line 120: THEN expected"});
+// A mistake in a line that never runs does not keep the program from running; the statements before the
+// one at fault run, and a mistake in the part of an IF that is not taken is never met.
+TEST_F(Errors, AMistakeStopsTheRunOnlyWhereItIsReached) {
+    const std::string source = "10 PRINT \"a\": IF 1 = 2 THEN PRINT (\n"
+                               "20 IF 1 = 1 THEN 40 ELSE x = \"t\"\n"
+                               "30 GOTO 540\n"
+                               "40 PRINT \"b\": PRINT x$ + 1: PRINT \"c\"\n";
+    EXPECT_EQ(run(source), (Lines{"4 mistakes; line 10: expression expected; line 20: a text where a number "
+                                  "belongs; line 30: line 540 does not exist; line 40: a number where a text belongs",
+                                  "a", "b", "Type mismatch in 40"}));
+    EXPECT_EQ((run("10 GOSUB 30: PRINT \"back\": END\n20 GOTO 540\n30 RETURN\n")),
+              (Lines{"1 mistake; line 20: line 540 does not exist", "back"}));
+}
+
+// The classic message in the interface language, and the count of mistakes with its plural.
+TEST_F(Errors, AMistakeReachedIsSaidTheClassicWay) {
+    const std::string two = "10 GOTO 610\n610 GOTO 540\n620 GOTO 1\n";
+    const std::string five = two + "630 GOTO 2\n640 GOTO 3\n650 GOTO 4\n";
+    EXPECT_EQ(run(two), (Lines{"2 mistakes; line 610: line 540 does not exist; line 620: line 1 does not exist",
+                               "Undefined line number in 610"}));
     loc::language = loc::kCzech;
-    EXPECT_EQ(utf8(basic::check(source)), Lines{"řádek 120: očekávám THEN"});
+    EXPECT_EQ(run(five), (Lines{"5 chyb; řádek 610: řádek 540 neexistuje; řádek 620: řádek 1 neexistuje; řádek 630: "
+                                "řádek 2 neexistuje; řádek 640: řádek 3 neexistuje; řádek 650: řádek 4 neexistuje",
+                                "Nedefinované číslo řádku na řádku 610"}));
+    EXPECT_EQ(run("10 PRINT FNA(1)\n20 DEF FNA(x) = x\n"), (Lines{"Nedefinovaná uživatelská funkce na řádku 10"}));
     loc::language = loc::kSlovak;
-    EXPECT_EQ(utf8(basic::check(source)), Lines{"riadok 120: očakávam THEN"});
+    EXPECT_EQ(run(two), (Lines{"2 chyby; riadok 610: riadok 540 neexistuje; riadok 620: riadok 1 neexistuje",
+                               "Nedefinované číslo riadku na riadku 610"}));
+    EXPECT_EQ(run("10 PRINT 1 +\n"), (Lines{"1 chyba; riadok 10: chýba výraz", "Chýba operand na riadku 10"}));
 }
 
 // How a run ended reaches the caller (the console's exit status); STOP says where, in the interface language.
@@ -115,8 +140,10 @@ TEST_F(Errors, RunsReportHowTheyEnded) {
     EXPECT_EQ(end, basic::RunEnd::ended);
     prints("10 PRINT 1 / 0\n");
     EXPECT_EQ(end, basic::RunEnd::runtimeError);
-    prints("10 PRINT (\n");
-    EXPECT_EQ(end, basic::RunEnd::syntaxErrors);
+    EXPECT_EQ(prints("10 PRINT (\n"), (Lines{"1 mistake; line 10: expression expected", "Missing operand in 10"}));
+    EXPECT_EQ(end, basic::RunEnd::runtimeError);
+    EXPECT_EQ(prints("10 END\n20 PRINT (\n"), Lines{"1 mistake; line 20: expression expected"});
+    EXPECT_EQ(end, basic::RunEnd::ended);
 }
 
 struct RunCase {
@@ -130,44 +157,53 @@ TEST_P(RunTimeErrors, EndTheRunWithTheirMessage) { EXPECT_EQ(run(GetParam().sour
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunTimeErrors,
-    testing::Values(RunCase{"10 PRINT 1\n20 RETURN\n30 PRINT 2\n", {" 1 ", "line 20: RETURN without GOSUB"}},
-                    RunCase{"10 FOR i = 1 TO 2: PRINT i\n20 NEXT j\n", {" 1 ", "line 20: NEXT without FOR"}},
-                    RunCase{"10 GOSUB 100: NEXT\n100 FOR i = 1 TO 2: RETURN\n", {"line 10: NEXT without FOR"}},
-                    // Found at loading: the program does not start.
-                    RunCase{"10 IF 0 THEN 99\n20 GOTO 50\n",
-                            {"line 10: line 99 does not exist", "line 20: line 50 does not exist"}},
-                    RunCase{"10 PRINT 1: ON 2 GOSUB 10, 70\n", {"line 10: line 70 does not exist"}},
-                    RunCase{"10 RESTORE 5\n", {"line 10: line 5 does not exist"}},
-                    RunCase{"10 DATA 1\n20 READ a, b\n", {"line 20: out of DATA"}},
-                    RunCase{"10 DATA x1\n20 READ a\n", {"line 20: a text where a number belongs"}},
-                    RunCase{"10 DIM a(5)\n20 a(5) = 1: a(6) = 1\n", {"line 20: index out of range"}},
-                    RunCase{"10 a(-1) = 1\n", {"line 10: index out of range"}},
-                    RunCase{"10 a(1) = 1: PRINT a(1, 1)\n", {"line 10: index out of range"}},
-                    RunCase{"10 DIM a(2)\n20 DIM a(3)\n", {"line 20: array already dimensioned"}},
-                    RunCase{"10 DIM a(100000, 100000)\n", {"line 10: array or text too large"}},
-                    RunCase{"10 a$ = \"x\"\n20 a$ = a$ + a$: GOTO 20\n", {"line 20: array or text too large"}},
-                    RunCase{"10 PRINT 1 / 0\n", {"line 10: division by zero"}},
-                    RunCase{"10 PRINT 5 MOD 0.5\n", {"line 10: division by zero"}},
-                    RunCase{"10 CLICK 99\n", {"line 10: wave click99 missing"}},
-                    // Overflow and impossible operations stop the run; INF and NAN are never printed.
-                    RunCase{"10 PRINT 1E300 * 1E10\n", {"line 10: overflow"}},
-                    RunCase{"10 PRINT 0 ^ -1\n", {"line 10: division by zero"}},
-                    RunCase{"10 PRINT (-8) ^ (1 / 3)\n", {"line 10: bad argument to ^"}},
-                    RunCase{"10 a = VAL(\"1E+400\")\n", {"line 10: overflow"}},
-                    RunCase{"10 PRINT NOT 1E10\n", {"line 10: overflow"}},
-                    RunCase{"10 PRINT EXP(1000)\n", {"line 10: overflow"}},
-                    RunCase{"10 PRINT LOG(0)\n", {"line 10: bad argument to LOG"}},
-                    RunCase{"10 a% = 40000\n", {"line 10: overflow"}},
-                    RunCase{"10 DEF FNA(x) = FNA(x) + 1\n20 PRINT FNA(1)\n", {"line 10: expression too complex"}},
-                    RunCase{"10 SOUND 11, 10, 100\n", {"line 10: wave 11 does not exist; the waves are 0 to 10"}},
-                    RunCase{"10 SOUND -1.5, 10, 100\n", {"line 10: wave -1.5 does not exist; the waves are 0 to 10"}},
-                    RunCase{"10 POKE 1, 256\n", {"line 10: bad argument to POKE"}},
-                    RunCase{"10 PRINT PEEK(1E10)\n", {"line 10: bad argument to PEEK"}},
-                    RunCase{"10 PRINT CHR$(256)\n", {"line 10: bad argument to CHR$"}},
-                    RunCase{"10 PRINT SQR(-1)\n", {"line 10: bad argument to SQR"}},
-                    RunCase{"10 PRINT ASC(\"\")\n", {"line 10: bad argument to ASC"}},
-                    RunCase{"10 PRINT MID$(\"abc\", 0)\n", {"line 10: bad argument to MID$"}},
-                    RunCase{"10 GOSUB 10\n", {"line 10: too many nested GOSUBs"}}));
+    testing::Values(
+        RunCase{"10 PRINT 1\n20 RETURN\n30 PRINT 2\n", {" 1 ", "line 20: RETURN without GOSUB"}},
+        RunCase{"10 FOR i = 1 TO 2: PRINT i\n20 NEXT j\n", {" 1 ", "line 20: NEXT without FOR"}},
+        RunCase{"10 GOSUB 100: NEXT\n100 FOR i = 1 TO 2: RETURN\n", {"line 10: NEXT without FOR"}},
+        // Found at loading, said as the program starts; they stop it where they are reached.
+        RunCase{"10 IF 0 THEN 99\n20 GOTO 50\n",
+                {"2 mistakes; line 10: line 99 does not exist; line 20: line 50 does not exist",
+                 "Undefined line number in 20"}},
+        RunCase{"10 PRINT 1: ON 2 GOSUB 10, 70\n",
+                {"1 mistake; line 10: line 70 does not exist", " 1 ", "Undefined line number in 10"}},
+        RunCase{"10 RESTORE 5\n", {"1 mistake; line 10: line 5 does not exist", "Undefined line number in 10"}},
+        RunCase{"10 WHILE 0\n20 PRINT 1\n", {"1 mistake; line 10: WHILE without WEND", "WHILE without WEND in 10"}},
+        RunCase{"10 PRINT FNA(1)\n20 DEF FNA(x) = x\n", {"Undefined user function in 10"}},
+        RunCase{"10 DEF FNA(x) = x\n20 DEF FNA(x, y) = x\n30 PRINT FNA(1)\n", {"Syntax error in 30"}},
+        RunCase{"10 FOR i = 2 TO 1\n", {"line 10: FOR without NEXT"}},
+        RunCase{"10 FOR i = 2 TO 1\n20 NEXT j\n", {"line 10: NEXT without FOR"}},
+        RunCase{"10 ON -1 GOTO 10\n", {"line 10: bad argument to ON"}},
+        RunCase{"10 DIM a(5)\n20 a(5.4) = 1: a(5.5) = 1\n", {"line 20: index out of range"}},
+        RunCase{"10 DATA 1\n20 READ a, b\n", {"line 20: out of DATA"}},
+        RunCase{"10 DATA x1\n20 READ a\n", {"line 20: a text where a number belongs"}},
+        RunCase{"10 DIM a(5)\n20 a(5) = 1: a(6) = 1\n", {"line 20: index out of range"}},
+        RunCase{"10 a(-1) = 1\n", {"line 10: index out of range"}},
+        RunCase{"10 a(1) = 1: PRINT a(1, 1)\n", {"line 10: index out of range"}},
+        RunCase{"10 DIM a(2)\n20 DIM a(3)\n", {"line 20: array already dimensioned"}},
+        RunCase{"10 DIM a(100000, 100000)\n", {"line 10: array or text too large"}},
+        RunCase{"10 a$ = \"x\"\n20 a$ = a$ + a$: GOTO 20\n", {"line 20: array or text too large"}},
+        RunCase{"10 PRINT 1 / 0\n", {"line 10: division by zero"}},
+        RunCase{"10 PRINT 5 MOD 0.4\n", {"line 10: division by zero"}},
+        RunCase{"10 CLICK 99\n", {"line 10: wave click99 missing"}},
+        // Overflow and impossible operations stop the run; INF and NAN are never printed.
+        RunCase{"10 PRINT 1E300 * 1E10\n", {"line 10: overflow"}},
+        RunCase{"10 PRINT 0 ^ -1\n", {"line 10: division by zero"}},
+        RunCase{"10 PRINT (-8) ^ (1 / 3)\n", {"line 10: bad argument to ^"}},
+        RunCase{"10 a = VAL(\"1E+400\")\n", {"line 10: overflow"}},
+        RunCase{"10 PRINT NOT 1E10\n", {"line 10: overflow"}}, RunCase{"10 PRINT EXP(1000)\n", {"line 10: overflow"}},
+        RunCase{"10 PRINT LOG(0)\n", {"line 10: bad argument to LOG"}},
+        RunCase{"10 a% = 40000\n", {"line 10: overflow"}},
+        RunCase{"10 DEF FNA(x) = FNA(x) + 1\n20 PRINT FNA(1)\n", {"line 10: expression too complex"}},
+        RunCase{"10 SOUND 11, 10, 100\n", {"line 10: wave 11 does not exist; the waves are 0 to 10"}},
+        RunCase{"10 SOUND -1.5, 10, 100\n", {"line 10: wave -1.5 does not exist; the waves are 0 to 10"}},
+        RunCase{"10 POKE 1, 256\n", {"line 10: bad argument to POKE"}},
+        RunCase{"10 PRINT PEEK(1E10)\n", {"line 10: bad argument to PEEK"}},
+        RunCase{"10 PRINT CHR$(256)\n", {"line 10: bad argument to CHR$"}},
+        RunCase{"10 PRINT SQR(-1)\n", {"line 10: bad argument to SQR"}},
+        RunCase{"10 PRINT ASC(\"\")\n", {"line 10: bad argument to ASC"}},
+        RunCase{"10 PRINT MID$(\"abc\", 0)\n", {"line 10: bad argument to MID$"}},
+        RunCase{"10 GOSUB 10\n", {"line 10: too many nested GOSUBs"}}));
 
 TEST(Encoding, Utf8AndWindows1250SourcesReadAlikeWithAnyLineEnd) {
     loc::language = loc::kEnglish;

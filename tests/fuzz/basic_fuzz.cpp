@@ -1,8 +1,8 @@
 // sources: src/basic/loader.cpp src/basic/executor.cpp src/runtime/commands.cpp
 // sources: src/localization/cp1250.cpp src/localization/string_table.cpp
 // seeds: tests/basic/cases examples
-// Fuzz target: the program loader on arbitrary bytes; a program that loads refers only to what it has, and
-// then runs under a budget of jumps and answers without crashing, hanging or undefined behaviour.
+// Fuzz target: the program loader on arbitrary bytes; the program refers only to what it has, and then runs
+// under a budget of jumps and answers without crashing, hanging or undefined behaviour, its mistakes and all.
 #include "basic/executor.h"
 #include "basic/loader.h"
 #include "runtime/commands.h"
@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     basic::LoadResult r = basic::load(std::string_view(reinterpret_cast<const char*>(data), size));
     const basic::Program& p = r.program;
     if (p.code.empty() || p.code.back().op != basic::Op::End || p.lineOf.size() != p.code.size()) std::abort();
-    if (!r.errors.empty()) return 0;
     const auto n = static_cast<std::int32_t>(p.code.size());
     for (const basic::Instr& in : p.code) {
         switch (in.op) {
@@ -100,9 +99,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.strNames.size()) std::abort();
             break;
         case basic::Op::FnCall:
-            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.functions.size() ||
-                p.functions[static_cast<std::size_t>(in.a)].entry < 0 ||
-                p.functions[static_cast<std::size_t>(in.a)].entry >= n)
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.fnNames.size()) std::abort();
+            break;
+        case basic::Op::Def:
+        case basic::Op::FnReturn:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.functions.size()) std::abort();
+            if (const basic::Function& f = p.functions[static_cast<std::size_t>(in.a)];
+                f.entry < 0 || f.entry >= n || f.end <= f.entry || f.end >= n ||
+                static_cast<std::size_t>(f.name) >= p.fnNames.size())
+                std::abort();
+            break;
+        case basic::Op::Fail:
+            if (in.a < 0 || static_cast<std::size_t>(in.a) >= p.faults.size()) std::abort();
+            break;
+        case basic::Op::ForPush:
+            if (in.b < -1 || in.b == 0 || in.b >= n ||
+                (in.b > 0 && p.code[static_cast<std::size_t>(in.b - 1)].op != basic::Op::Next))
                 std::abort();
             break;
         case basic::Op::StrConst:

@@ -32,14 +32,14 @@ TEST(StringTable, SpotChecksAreWindows1250) {
 }
 
 TEST(StringTable, MissingEntriesAreEmpty) {
-    EXPECT_EQ(StringTable::GetString(2000, 94), ""); // the first entry past the table
+    EXPECT_EQ(StringTable::GetString(2000, 999), ""); // past the table
     EXPECT_EQ(StringTable::GetString(4000, 1), "");
     EXPECT_EQ(StringTable::GetString(2000, -1), "");
 }
 
 TEST(StringTable, TheInterpretersMessagesExistInEveryLanguage) {
     for (int base : {1000, 2000, 3000})
-        for (int n = 47; n <= 73; ++n) EXPECT_NE(StringTable::GetString(base, n), "") << base + n;
+        for (int n = 47; n <= 92; ++n) EXPECT_NE(StringTable::GetString(base, n), "") << base + n;
     EXPECT_EQ(StringTable::GetString(2000, 47), "line %1: %2");
 }
 

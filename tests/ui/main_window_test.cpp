@@ -208,14 +208,15 @@ TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
     EXPECT_TRUE(form.startItem->isEnabled());
 }
 
-TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
+TEST_F(UserProgram, MistakesAreSaidAsItStartsAndTheFirstReachedStopsIt) {
     MainWindow form;
     quiet();
     form.programfile = dir.filePath("program.bas");
-    write("10 PRINT \"never\"\n20 IF x PRINT\n30 GOTO\n");
+    write("10 PRINT \"first\"\n20 IF x PRINT\n30 GOTO\n");
     run(form);
-    EXPECT_EQ(screen(form), (QStringList{QString::fromUtf8("řádek 20: očekávám THEN"),
-                                         QString::fromUtf8("řádek 30: chybí číslo řádku"), "hotovo"}));
+    EXPECT_EQ(screen(form),
+              (QStringList{QString::fromUtf8("2 chyby; řádek 20: očekávám THEN; řádek 30: chybí číslo řádku"), "first",
+                           QString::fromUtf8("Chyba syntaxe na řádku 20"), "hotovo"}));
 }
 
 TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {

@@ -1,9 +1,9 @@
-' Arrays: indices from 0; without DIM 0 to 10 in each dimension; indices are truncated.
+' Arrays: indices from 0; without DIM 0 to 10 in each dimension; indices are rounded to the nearest.
 ' expect: PRINT  100 
 ' expect: PRINT corner|
 ' expect: PRINT  5 
 ' expect: PRINT  7  0 
-' expect: PRINT  4 
+' expect: PRINT  9 
 ' expect: PRINT  7  x
 10 FOR i = 0 TO 10: a(i) = i * i: NEXT: PRINT a(10)
 20 DIM b$(2, 3): b$(2, 3) = "corner": PRINT b$(2, 3); b$(0, 0); "|"

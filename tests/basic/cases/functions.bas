@@ -18,3 +18,10 @@
 80 DEF FNC(x, y) = FNA(x) + FNA(y) - 12: PRINT FNC(3, 4)
 90 PRINT UCASE$("abc"); " "; LCASE$("ABC")
 100 DEF FNZ = 4: PRINT FNZ
+' A function is there from when its DEF runs; a DEF of the same name that runs later replaces it.
+' expect: PRINT  2 
+' expect: PRINT  3 
+' expect: PRINT  30 
+110 DEF FNR(X) = X + 1: PRINT FNR(1)
+120 DEF FNR(X) = X + 2: PRINT FNR(1): FOR I = 1 TO 2: IF I = 2 THEN PRINT FNT(3)
+130 DEF FNT(X) = X * 10: NEXT

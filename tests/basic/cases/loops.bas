@@ -1,6 +1,7 @@
-' FOR runs the body first and tests after each pass; the counter keeps the value that failed the test.
+' FOR tests before each pass, the first too; the counter keeps the value that failed the test (a start past the
+' limit skips the body and leaves the counter one step on).
 ' expect: PRINT  146   50   40 
-' expect: PRINT  1   6 
+' expect: PRINT  0   6 
 ' expect: PRINT  1  1 
 ' expect: PRINT  1  2 
 ' expect: PRINT  2  1 

@@ -1,4 +1,5 @@
-' ON e GOTO/GOSUB truncates e; a value without a target goes on with the next statement.
+' ON e GOTO/GOSUB rounds e to the nearest; a value without a target goes on with the next statement, and one
+' below 0 or past 255 stops the run.
 ' expect: PRINT none 0 
 ' expect: PRINT one
 ' expect: PRINT two
@@ -6,7 +7,8 @@
 ' expect: PRINT none 4 
 ' expect: PRINT y
 ' expect: PRINT back
-' expect: PRINT none-1 
+' expect: PRINT none .4 
+' expect: PRINT line 90: bad argument to ON
 10 FOR i = 0 TO 4
 20 ON i GOTO 40, 50, 60
 30 PRINT "none"; i: GOTO 70
@@ -14,7 +16,7 @@
 50 PRINT "two": GOTO 70
 60 PRINT "three"
 70 NEXT i
-80 ON 2.7 GOSUB 100, 110: PRINT "back"
-90 ON -1 GOSUB 100: PRINT "none"; -1: END
+80 ON 1.5 GOSUB 100, 110: PRINT "back"
+90 ON 0.4 GOSUB 100: PRINT "none"; 0.4: ON -1 GOSUB 100
 100 PRINT "x": RETURN
 110 PRINT "y": RETURN

@@ -14,7 +14,7 @@
 ' expect: PRINT  20 
 ' expect: PRINT  2 
 ' expect: PRINT -1 
-' expect: PRINT  1 
+' expect: PRINT  2 
 ' expect: PRINT  0 
 ' expect: PRINT  0  -1 
 10 PRINT 2 + 3 * 4
