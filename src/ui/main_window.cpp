@@ -16,6 +16,7 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "app/data_files.h"
+#include "app/console_host.h"
 #include "app/guard.h"
 #include "app/paths.h"
 #include "app/program_file.h"
@@ -384,6 +385,7 @@ void MainWindow::startItemClick() {
 void MainWindow::runthread() {
     // Tone lengths end on timed waits of this thread: ask the kernel not to defer their wake-ups.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    app::cleanvectorstate();
     QString error;
     try {
         try {
