@@ -330,8 +330,12 @@ OUR_MESSAGES = [
 
 def our_error(stderr):
     for line in stderr.splitlines():
+        # The console writes its messages from the program file's name on: "P001.BAS:40: out of DATA",
+        # "P001.BAS: Syntax error in 40".
+        line = re.sub(r'^.*?\.BAS:(\d+): ', r'line \1: ', line.strip(), flags=re.I)
+        line = re.sub(r'^.*?\.BAS: ', '', line, flags=re.I)
         for pattern, name in OUR_MESSAGES:
-            m = re.match(pattern, line.strip())
+            m = re.match(pattern, line)
             if m:
                 return name, m.group(1)
     return None
