@@ -162,7 +162,12 @@ Executor::Executor(const Program& program)
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
-    pc_ = 0;
+    return resume(0);
+}
+
+std::optional<Error> Executor::resume(std::int32_t pc) {
+    pc_ = pc;
+    stopped_ = false;
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg) {
@@ -190,6 +195,7 @@ std::optional<Error> Executor::run() {
 }
 
 void Executor::clear() {
+    carried_ = {};
     std::fill(nums_.begin(), nums_.end(), 0.0);
     for (std::string& t : strs_) t.clear();
     numArrays_.assign(numArrays_.size(), NumArray{});
@@ -954,6 +960,7 @@ template <bool Trace> bool Executor::execute() {
                 flush(1);
                 stopped_ = true;
                 stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
+                pc_ = pc; // where CONT goes on
                 return true;
             case Op::End:
                 flush(1);

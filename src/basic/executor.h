@@ -5,6 +5,7 @@
 #include "basic/program.h"
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ public:
     // line, and returns the run-time error that ended the run early, if one did. Errors of the host that
     // are not the program's (a script of a test running out, say) pass through.
     std::optional<Error> run();
+    // Runs on from an instruction with the variables as they stand and without seeding the generator: a
+    // line of direct mode, or CONT from continuePoint() after STOP.
+    std::optional<Error> resume(std::int32_t pc);
+    std::int32_t continuePoint() const { return pc_; }
 
     // The run ended at STOP; the line is the error's line of a Break message.
     bool stopped() const { return stopped_; }
@@ -55,6 +60,22 @@ private:
         std::int32_t bound[kMaxDims] = {};
         std::vector<std::string> v;
     };
+
+public:
+    // The variables, arrays and TRON of a run by name: what one line of direct mode leaves to the next,
+    // whose program gives the same names other slots.
+    struct Memory {
+        std::map<std::string, double> numbers;
+        std::map<std::string, std::string> texts;
+        std::map<std::string, NumArray> numArrays;
+        std::map<std::string, StrArray> strArrays;
+        bool trace = false;
+    };
+    Memory memory() const;
+    // Each variable and array of the program takes the value of the same name in the memory.
+    void recall(const Memory& memory);
+
+private:
     // A call of a DEF FN function: where it returns, and the values its parameters hid.
     struct FnFrame {
         std::int32_t resume;
@@ -112,6 +133,7 @@ private:
     std::int32_t pc_ = 0;
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;
+    Memory carried_; // what recall() gave, with the names this program lacks; CLEAR empties it
 };
 
 } // namespace basic

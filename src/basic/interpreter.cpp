@@ -28,6 +28,8 @@ std::string fill(std::string text, std::string_view marker, const std::string& v
     return text;
 }
 
+} // namespace
+
 std::string describe(const Error& e) {
     if (e.code == ErrorCode::Failure) return e.arg;
     std::string arg = e.arg;
@@ -38,8 +40,6 @@ std::string describe(const Error& e) {
                           : kFirstLaterMessage + code - static_cast<int>(ErrorCode::Overflow);
     return fill(loc::GetString(entry), "%1", arg);
 }
-
-} // namespace
 
 std::string message(const Error& e) {
     std::string text = e.line > 0 ? loc::GetString(kLineMessage) : loc::GetString(kFileLineMessage);
