@@ -81,9 +81,6 @@ constexpr JumpWord kJumpWords[] = {
     {"GOTO", true}, {"GOSUB", true}, {"THEN", false}, {"ELSE", false}, {"RESTORE", false}, {"RUN", false},
 };
 
-// Where a statement's text is taken as it stands, a number in it being no target.
-constexpr std::string_view kVerbatim[] = {"REM", "DATA"};
-
 bool startsWith(std::string_view word, std::string_view prefix) {
     return word.size() >= prefix.size() && word.substr(0, prefix.size()) == prefix;
 }
@@ -125,51 +122,47 @@ std::string renumbertargets(const std::string& text, const std::map<std::int32_t
             std::size_t e = i;
             std::string word;
             while (e < text.size() && (letter(text[e]) || digit(text[e]))) word += upper(text[e++]);
-            if (statementStart) {
-                std::size_t next = e;
-                while (next < text.size() && blank(text[next])) ++next;
-                const bool assignment = next < text.size() && text[next] == '=';
-                for (std::string_view v : kVerbatim) {
-                    if (!assignment && startsWith(word, v)) {
-                        // REM runs to the end of the line; DATA to the next ":" outside quotes.
-                        if (v == "REM") return out + text.substr(i);
-                        bool quoted = false;
-                        while (e < text.size() && (quoted || text[e] != ':')) quoted ^= text[e++] == '"';
-                        out.append(text, i, e - i);
-                        i = e;
-                        word.clear();
-                        break;
-                    }
-                }
-                if (word.empty()) continue;
-            }
+            std::size_t next = e;
+            while (next < text.size() && blank(text[next])) ++next;
+            // A name that takes a value ("REMARK = 1", "RUN1 = 2") is no keyword.
+            const bool assignment = statementStart && next < text.size() && text[next] == '=';
+            const bool atStart = statementStart;
             statementStart = false;
-            // "GO TO" and "GO SUB" are GOTO and GOSUB.
+            if (atStart && !assignment && startsWith(word, "REM")) return out + text.substr(i);
+            if (atStart && !assignment && startsWith(word, "DATA")) {
+                // DATA's items run to the next ":" outside quotes.
+                bool quoted = false;
+                while (e < text.size() && (quoted || text[e] != ':')) quoted ^= text[e++] == '"';
+                out.append(text, i, e - i);
+                i = e;
+                continue;
+            }
+            std::size_t numberAt = std::string::npos;
+            const JumpWord* jump = nullptr;
             if (word == "GO") {
-                std::size_t next = e;
-                while (next < text.size() && blank(text[next])) ++next;
+                // "GO TO" and "GO SUB" are GOTO and GOSUB.
                 std::size_t end = next;
                 std::string second;
                 while (end < text.size() && letter(text[end])) second += upper(text[end++]);
                 if (second == "TO" || second == "SUB") {
-                    e = end;
-                    word += second;
+                    numberAt = end;
+                    jump = &kJumpWords[second == "TO" ? 0 : 1];
                 }
             }
-            // A word may run into its number the classic way ("GOTO100", "THEN200").
-            const JumpWord* jump = nullptr;
+            // A keyword may run into its number the classic way ("GOTO100", "THEN80ELSE90").
             for (const JumpWord& j : kJumpWords)
-                if (startsWith(word, j.word) &&
-                    std::all_of(word.begin() + static_cast<long>(j.word.size()), word.end(), digit))
+                if (!jump && !assignment && startsWith(word, j.word) &&
+                    (word.size() == j.word.size() || digit(word[j.word.size()]))) {
                     jump = &j;
+                    numberAt = i + j.word.size();
+                }
             if (!jump) {
                 out.append(text, i, e - i);
                 i = e;
                 continue;
             }
-            const std::size_t digitsAt = i + (e - i) - (word.size() - jump->word.size());
-            out.append(text, i, digitsAt - i);
-            i = digitsAt;
+            out.append(text, i, numberAt - i);
+            i = numberAt;
             targets(jump->list);
             // After THEN and ELSE a statement may begin.
             statementStart = jump->word == "THEN" || jump->word == "ELSE";
