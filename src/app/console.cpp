@@ -4,6 +4,7 @@
 
 #include "input/braille.h"
 
+#include "app/console_direct.h"
 #include "app/console_host.h"
 #include "app/data_files.h"
 #include "app/ini_file.h"
@@ -124,8 +125,9 @@ int exitstatus(basic::RunEnd end) { return end == basic::RunEnd::ended ? kEnded 
 
 int runconsole(const QString& program, bool quiet) {
     readsettings(settings::loadlanguage);
-    const std::optional<std::string> source = readprogramfile(program);
-    if (!source) {
+    // Without a program the console is direct mode.
+    const std::optional<std::string> source = program.isEmpty() ? std::nullopt : readprogramfile(program);
+    if (!program.isEmpty() && !source) {
         warn(loc::GetStringUtf8(42) + " " + program.toStdString());
         return kUnreadable;
     }
@@ -157,11 +159,13 @@ int runconsole(const QString& program, bool quiet) {
         vkl::runreset();
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
-        status = exitstatus(basic::runsource(*source, [&host](const std::string& message) {
-            host.endLine();
-            warn(loc::fromCp1250(message));
-            host.speak(message);
-        }));
+        if (program.isEmpty()) status = rundirect(host, terminal, quiet);
+        else
+            status = exitstatus(basic::runsource(*source, [&host](const std::string& message) {
+                host.endLine();
+                warn(loc::fromCp1250(message));
+                host.speak(message);
+            }));
     } catch (const RunAbort& abort) {
         if (abort.reason == RunAbort::inputEnded) {
             host.endLine();

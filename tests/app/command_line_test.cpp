@@ -25,7 +25,7 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         {{"/usr/bin/vokala", "--console", "game.bas"}, std::nullopt, "", ""},
         {{"/usr/bin/vokala", "--console", "--quiet", "game.bas"}, std::nullopt, "", ""},
         {{"/usr/bin/vokala", "--help"}, 0, "--console", ""},
-        {{"/usr/bin/vokala", "--console"}, 2, "", "vokala: --console needs a PROGRAM."},
+        {{"/usr/bin/vokala", "--console"}, std::nullopt, "", ""}, // direct mode
         {{"/usr/bin/vokala", "--quiet", "game.bas"}, 2, "", "vokala: --quiet works only with --console."},
         {{"/usr/bin/vokala", "--check", "--console", "game.bas"}, 2, "", "cannot be used together"},
     };
