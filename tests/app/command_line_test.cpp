@@ -42,7 +42,8 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         }
         if (!c.exitcode) {
             EXPECT_TRUE(o.out.isEmpty() && o.err.isEmpty());
-            EXPECT_EQ(o.program, c.arguments.size() > 1 ? c.arguments.last() : QString());
+            const bool program = c.arguments.size() > 1 && !c.arguments.last().startsWith("--");
+            EXPECT_EQ(o.program, program ? c.arguments.last() : QString());
             EXPECT_EQ(o.check, c.arguments.contains("--check"));
             EXPECT_EQ(o.console, c.arguments.contains("--console"));
             EXPECT_EQ(o.quiet, c.arguments.contains("--quiet"));
