@@ -358,7 +358,14 @@ bool DirectSession::runDirect(const std::string& text) {
 }
 
 void DirectSession::execute(std::unique_ptr<Program> program, std::unique_ptr<Executor> executor, std::int32_t pc) {
-    std::optional<Error> error = executor->resume(pc);
+    std::optional<Error> error;
+    try {
+        error = executor->resume(pc);
+    } catch (...) {
+        // Ended by the host (Ctrl+C): what the program had set is there to look at, as after STOP.
+        memory_ = executor->memory();
+        throw;
+    }
     memory_ = executor->memory();
     if (error) {
         sayError(*error);

@@ -223,6 +223,16 @@ TEST_F(DirectMode, AFailedSaveSaysWhyAndKeepsTheChanges) {
     EXPECT_EQ(type({"SAVE"}), (Lines{"file name expected", "Ok"}));
 }
 
+// The host ends a run from outside (Ctrl+C in the console) by an exception through enter().
+TEST_F(DirectMode, ARunEndedByTheHostKeepsItsVariables) {
+    type({"10 A = A + 1: IF INKEY$ = \"\" THEN 10"});
+    host.keys = {"", "", ""};
+    const testing_support::Transcript t = host.record([&] { session.enter("RUN"); });
+    ASSERT_TRUE(t.scriptEnded);
+    EXPECT_EQ(host.record([&] { session.interrupted(); }).prints(), (Lines{"Break", "Ok"}));
+    EXPECT_EQ(type({"PRINT A"}), (Lines{" 4 ", "Ok"}));
+}
+
 TEST_F(DirectMode, SystemEndsTheSession) {
     EXPECT_EQ(type({"SYSTEM"}), Lines{});
     EXPECT_TRUE(session.ended());
