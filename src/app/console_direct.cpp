@@ -45,8 +45,10 @@ int readKey(FILE*) {
     for (;;) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.interruptFd(), POLLIN, 0}};
         if (poll(fds, t.interruptFd() >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            return EOF;
+            if (errno != EINTR) return EOF;
+            // Back from Ctrl+Z and fg (or a resized window): the shell has written over the line.
+            rl_forced_update_display();
+            continue;
         }
         if (fds[1].revents & POLLIN) {
             rl_replace_line("", 0);
@@ -63,12 +65,19 @@ int readKey(FILE*) {
     }
 }
 
+// Readline's terminal settings are the ones to come back to after Ctrl+Z and fg.
+void prepareTerminal(int meta) {
+    rl_prep_terminal(meta);
+    reading.terminal->keepCurrent();
+}
+
 void setUpReadline(Terminal& terminal) {
     reading.terminal = &terminal;
     rl_readline_name = "vokala"; // for conditionals in the user's ~/.inputrc
     rl_catch_signals = 0;
     rl_getc_function = readKey;
     rl_startup_hook = putOffered;
+    rl_prep_term_function = prepareTerminal;
     rl_instream = stdin;
     // What is typed shows where the user sees it, also while the output goes to a file.
     rl_outstream = isatty(STDOUT_FILENO) ? stdout : stderr;

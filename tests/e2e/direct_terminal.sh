@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Direct mode in a real terminal (tmux): lines typed with Readline's editing, Up recalling earlier lines,
-# AUTO and EDIT putting their text in the line, Ctrl+C dropping a line and stopping a program, SAVE, SYSTEM
+# AUTO and EDIT putting their text in the line, Ctrl+C dropping a line and stopping a program, Ctrl+Z and fg
+# giving the line back, SAVE, SYSTEM
 # and Ctrl+D ending with 0 and the terminal's settings back.
 #   direct_terminal.sh BUILD_DIR
 set -euo pipefail
@@ -116,6 +117,17 @@ type_line 'PRINT "kept"'
 wait_line "kept"
 [ "$(count_line "dropped")" = 0 ] || fail "a line dropped with Ctrl+C ran"
 ok "Ctrl+C stops a running program with Break and drops a line being typed"
+
+# Ctrl+Z in the middle of a line, fg: the line is there again, and the editing keys still edit it.
+tm send-keys -t t -l 'PRINT "sus'
+tm send-keys -t t C-z
+for _ in $(seq 100); do tm capture-pane -p -t t | grep -q "Stopped" && break; sleep 0.1; done
+type_line "fg"
+sleep 0.5
+tm send-keys -t t -l 'pendedX"'
+tm send-keys -t t Left BSpace Enter
+wait_line "suspended"
+ok "Ctrl+Z and fg give the line back with its editing"
 
 type_line "SYSTEM"
 wait_end
