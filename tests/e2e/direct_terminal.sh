@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Direct mode in a real terminal (tmux): lines typed with Readline's editing, Up recalling earlier lines,
 # AUTO and EDIT putting their text in the line, Ctrl+C dropping a line and stopping a program, Ctrl+Z and fg
-# giving the line back, SAVE, SYSTEM
-# and Ctrl+D ending with 0 and the terminal's settings back.
+# giving the line back, SAVE, SYSTEM and Ctrl+D ending with 0 and the terminal's settings back.
 #   direct_terminal.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
