@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -105,17 +106,20 @@ int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
     basic::DirectSession session(folder);
     // The host stops watching for Ctrl+C after the first one, which ends a console program; here the session
     // goes on, so every later Ctrl+C must still wake the waits of a run, which then end it.
-    QSocketNotifier wake(terminal.interruptFd(), QSocketNotifier::Read);
-    wake.setEnabled(false);
-    QObject::connect(&wake, &QSocketNotifier::activated, [quiet] {
-        if (vkl::state().tonewait) vkl::endtonewait();
-        if (quiet) return;
-        try {
-            speech::stopspeech();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-    });
+    std::unique_ptr<QSocketNotifier> wake;
+    if (terminal.interruptFd() >= 0) {
+        wake = std::make_unique<QSocketNotifier>(terminal.interruptFd(), QSocketNotifier::Read);
+        wake->setEnabled(false);
+        QObject::connect(wake.get(), &QSocketNotifier::activated, [quiet] {
+            if (vkl::state().tonewait) vkl::endtonewait();
+            if (quiet) return;
+            try {
+                speech::stopspeech();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            }
+        });
+    }
     if (terminal.isTerminal()) setUpReadline(terminal);
     session.prompt();
     while (!session.ended()) {
@@ -132,7 +136,7 @@ int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
             if (line && session.offer() == basic::DirectSession::Offer::number) line = offered + *line;
         }
         if (!line) break;
-        wake.setEnabled(terminal.interruptFd() >= 0);
+        if (wake) wake->setEnabled(true);
         try {
             session.enter(*line);
         } catch (const RunAbort& abort) {
@@ -143,7 +147,7 @@ int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
             terminal.clearInterruption();
             session.interrupted();
         }
-        wake.setEnabled(false);
+        if (wake) wake->setEnabled(false);
     }
     host.endLine();
     return 0;

@@ -40,6 +40,11 @@ constexpr std::int32_t kDirectLine = 99999;
 // REM, ' and DATA are left alone, as is every number the table does not hold.
 std::string renumbertargets(const std::string& text, const std::map<std::int32_t, std::int32_t>& table);
 
+// A host plugs a session in so: it makes one with its folder, calls prompt() once, then hands enter() each
+// line its editor returns, on the thread where programs run (the editor opened with offered() when offer()
+// says so), until ended(). Between lines it may ask unsaved() and save() before it closes, and name() for
+// its title. A run that the host ends by an exception out of its waits is followed by interrupted(); a run
+// that the executor ends as at STOP can go on with CONT.
 class DirectSession {
 public:
     // Hands LIST's and FILES's lines out one at a time (Windows-1250); false stops the listing.
