@@ -13,6 +13,12 @@ namespace {
 using testing_support::TranscriptHost;
 using Lines = std::vector<std::string>;
 
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 // Files by name, and a write that can be made to fail.
 class MemoryFolder : public basic::ProgramFolder {
 public:
@@ -133,6 +139,20 @@ TEST_F(DirectMode, Sessions) {
         host.inputs = {"7"};
         EXPECT_EQ(type(c.in), c.out) << c.name;
     }
+}
+
+TEST_F(DirectMode, WhatIsSaidAndWhatStandsOnTheScreen) {
+    session.prompt();
+    type({"10 PRINT \"hi\"", "PRINT 2+2", "RUN"});
+    // The typed lines stand on the screen but are not said again: the typist has heard them.
+    EXPECT_EQ(host.spoken, (Lines{"Ok", " 4 ", "Ok", "hi", "Ok"}));
+    const auto& screen = vkl::screenlines();
+    Lines shown;
+    for (int row = 0; row < 8; ++row) {
+        std::string line(trim(screen[static_cast<std::size_t>(row)]));
+        shown.push_back(line);
+    }
+    EXPECT_EQ(shown, (Lines{"Ok", "10 PRINT \"hi\"", "PRINT 2+2", "4", "Ok", "RUN", "hi", "Ok"}));
 }
 
 TEST_F(DirectMode, AutoOffersNumbersUntilAnEmptyLine) {
