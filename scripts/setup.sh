@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-dejavu-core libicu-dev
   libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libopenal-dev

@@ -155,7 +155,6 @@ int runconsole(const QString& program, bool quiet) {
     if (QString error = datafiles::loadram(); !error.isEmpty()) warn(error.toStdString());
     int status = kFailed;
     try {
-        datafiles::opendatafile();
         vkl::runreset();
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
@@ -180,7 +179,6 @@ int runconsole(const QString& program, bool quiet) {
         warn(e.what());
     }
     host.endLine();
-    datafiles::closedatafile();
     if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
 
     vkl::setobserver(nullptr);

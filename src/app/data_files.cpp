@@ -1,5 +1,5 @@
-// The memory image and the data file of a run: in the working folder, or, installed, in the user's data folder
-// unless the working folder holds them.
+// The memory image: in the working folder, or, installed, in the user's data folder
+// unless the working folder holds it.
 #include "app/data_files.h"
 
 #include "app/paths.h"
@@ -18,10 +18,6 @@ namespace datafiles {
 namespace {
 
 const QString kRamFile = QStringLiteral("ram.dat");
-const QString kDataFile = QStringLiteral("data.dta");
-
-QFile datafile;
-
 // Set while "ram.dat" exists but could not be read: ram then holds zeros instead of the image, and writing
 // them back would destroy the image that the user still has on disk.
 bool imageunreadable = false;
@@ -70,21 +66,5 @@ QString saveram() {
         app::replacefile(file, QByteArray(reinterpret_cast<const char*>(vkl::state().ram.data()), size));
     return reason.isEmpty() ? QString() : failure("Cannot write the memory image", file, reason);
 }
-
-bool opendatafile() {
-    closedatafile();
-    const QString file = paths::userfile(kDataFile);
-    if (!fileexists(file)) return false;
-    datafile.setFileName(file);
-    if (!datafile.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(failure("Cannot open the data file", file, datafile.errorString()).toStdString());
-    return true;
-}
-
-void closedatafile() {
-    if (datafile.isOpen()) datafile.close();
-}
-
-bool datafileopen() { return datafile.isOpen(); }
 
 } // namespace datafiles

@@ -1,4 +1,4 @@
-// The memory image "ram.dat" and the optional data file "data.dta", where paths::userfile puts them.
+// The memory image "ram.dat", where paths::userfile puts them.
 #pragma once
 
 #include <QString>
@@ -14,12 +14,5 @@ QString loadram();
 // on success, else a message naming the file and the reason; the old file is then untouched. After a
 // loadram that could not read an existing "ram.dat" it writes nothing, so that file is kept as it is.
 QString saveram();
-
-// When "data.dta" exists, opens it for reading for a run and returns true; throws std::runtime_error with
-// a message naming the file when it exists but cannot be opened.
-bool opendatafile();
-// Closes the data file of the run; closing one that is not open is no error.
-void closedatafile();
-bool datafileopen();
 
 } // namespace datafiles

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <string_view>
 
 namespace basic {
@@ -325,11 +326,18 @@ const std::vector<Error>& DirectSession::programErrors() {
 bool DirectSession::listLine(const std::string& line) {
     if (list_) return list_(line);
     vkl::printtext(line, 0);
-    // A key pressed while the line was said ends the listing; the key is not kept for a program.
+    // A key pressed while the line was said ends the listing, and so does Stop; the key is no program's.
     vkl::host().processEvents();
-    if (vkl::state().keybuffer.empty()) return true;
-    vkl::state().keybuffer.clear();
-    return false;
+    if (vkl::stoprequested()) {
+        vkl::clearstop();
+        return false;
+    }
+    std::string key;
+    {
+        std::lock_guard lock(vkl::state().meeting->mutex);
+        key.swap(vkl::state().keybuffer);
+    }
+    return key.empty();
 }
 
 // The line without a number runs as the last line of the program, after an END that keeps a program running
@@ -373,8 +381,10 @@ void DirectSession::execute(std::unique_ptr<Program> program, std::unique_ptr<Ex
         const std::int32_t line = executor->stopLine();
         say(line == kDirectLine ? loc::GetString(kBreak)
                                 : fill(loc::GetString(kBreakInLine), "%1", std::to_string(line)));
-        stoppedProgram_ = std::move(program);
-        stopped_ = std::move(executor);
+        if (executor->continuePoint() >= 0) {
+            stoppedProgram_ = std::move(program);
+            stopped_ = std::move(executor);
+        }
     }
 }
 
@@ -441,7 +451,7 @@ bool DirectSession::run(const std::string& arg) {
 bool DirectSession::list(const std::string& arg) {
     std::int32_t from = 0, to = 0;
     if (!range(arg, from, to)) return true;
-    vkl::state().keybuffer.clear();
+    vkl::clearkeys();
     for (auto it = lines_.lower_bound(from); it != lines_.end() && it->first <= to; ++it)
         if (!listLine(std::to_string(it->first) + " " + it->second)) break;
     return true;
@@ -647,7 +657,7 @@ bool DirectSession::cont(const std::string&) {
 bool DirectSession::files(const std::string&) {
     const std::vector<std::string> names = folder_.programs();
     if (names.empty()) say(loc::GetString(kNoPrograms));
-    vkl::state().keybuffer.clear();
+    vkl::clearkeys();
     for (const std::string& name : names)
         if (!listLine(loc::toCp1250(name))) break;
     return true;

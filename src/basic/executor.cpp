@@ -158,7 +158,8 @@ double numberat(std::string_view s, std::size_t* used) {
 Executor::Executor(const Program& program)
     : p_(program), nums_(program.numNames.size(), 0.0), strs_(program.strNames.size()),
       numArrays_(program.numArrayNames.size()), strArrays_(program.strArrayNames.size()),
-      ns_(static_cast<std::size_t>(program.numStack) + 1), ss_(static_cast<std::size_t>(program.strStack) + 1) {}
+      ns_(static_cast<std::size_t>(program.numStack) + 1), ss_(static_cast<std::size_t>(program.strStack) + 1),
+      stop_(&vkl::state().meeting->stop) {}
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
@@ -168,11 +169,16 @@ std::optional<Error> Executor::run() {
 std::optional<Error> Executor::resume(std::int32_t pc) {
     pc_ = pc;
     stopped_ = false;
+    continueAt_ = -1;
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg) {
-        // What the program printed before the error comes before the error's message.
-        if (!line_.empty()) flush(0);
+        // What the program printed before the error comes before the error's message (unless Stop cuts it short).
+        try {
+            if (!line_.empty()) flush(0);
+        } catch (const vkl::Break&) {
+            vkl::clearstop();
+        }
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg)};
     };
@@ -181,6 +187,15 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
     } catch (const RunError& e) {
         return error(e.code, e.arg);
     } catch (const OutOfBudget&) {
+        return std::nullopt;
+    } catch (const vkl::Break&) {
+        // Stop: the run ends as at STOP, in the line it was in, with what it had printed shown. When the
+        // session is closing, the Break goes on to the caller: nothing more is printed.
+        vkl::clearstop();
+        vkl::checkstop();
+        if (!line_.empty()) flush(0);
+        stopped_ = true;
+        stopLine_ = p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(pc_ > 0 ? pc_ - 1 : 0)];
         return std::nullopt;
     } catch (const snd::WaveNotFound& e) {
         return error(ErrorCode::MissingWave, e.wavename());
@@ -216,6 +231,8 @@ void Executor::pump() {
 
 void Executor::jump(std::int32_t pc, std::int32_t line) {
     if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line)};
+    // A loop ends at Stop: every loop jumps.
+    if (stop_->load(std::memory_order_relaxed)) throw vkl::Break();
     pc_ = pc;
     if (--budget_ == 0) pump();
 }
@@ -960,7 +977,7 @@ template <bool Trace> bool Executor::execute() {
                 flush(1);
                 stopped_ = true;
                 stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
-                pc_ = pc; // where CONT goes on
+                continueAt_ = pc;
                 return true;
             case Op::End:
                 flush(1);

@@ -4,6 +4,7 @@
 
 #include "basic/program.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -35,7 +36,9 @@ public:
     // Runs on from an instruction with the variables as they stand and without seeding the generator: a
     // line of direct mode, or CONT from continuePoint() after STOP.
     std::optional<Error> resume(std::int32_t pc);
-    std::int32_t continuePoint() const { return pc_; }
+    // Where a run that STOP ended goes on; -1 when it cannot (it did not end at STOP, or Stop broke into the
+    // middle of a statement).
+    std::int32_t continuePoint() const { return continueAt_; }
 
     // The run ended at STOP; the line is the error's line of a Break message.
     bool stopped() const { return stopped_; }
@@ -133,7 +136,9 @@ private:
     std::int32_t pc_ = 0;
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;
-    Memory carried_; // what recall() gave, with the names this program lacks; CLEAR empties it
+    const std::atomic<bool>* stop_; // Stop asked for (the runtime state's, looked at on every jump)
+    Memory carried_;                // what recall() gave, with the names this program lacks; CLEAR empties it
+    std::int32_t continueAt_ = -1;  // after STOP, the instruction after it; -1 after a Break or none
 };
 
 } // namespace basic

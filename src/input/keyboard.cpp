@@ -303,7 +303,7 @@ void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
     } catch (...) {
         stopError = std::current_exception();
     }
-    if (vkl::state().tonewait) vkl::endtonewait();
+    vkl::endtonewait();
     storekey(key, shift);
     if (stopError) std::rethrow_exception(stopError);
 }
@@ -314,22 +314,22 @@ void storekey(std::uint16_t key, Modifiers shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
-        vkl::state().keybuffer = byte(shift.shift ? 0x19 : 0x08);
+        vkl::putkey(byte(shift.shift ? 0x19 : 0x08));
         break;
     case vk::Return:
     case vk::F8:
-        vkl::state().keybuffer = byte(0x0D);
+        vkl::putkey(byte(0x0D));
         break;
     case vk::F7:
-        vkl::state().keybuffer = byte(0x07);
+        vkl::putkey(byte(0x07));
         break;
     case vk::Escape:
-        vkl::state().keybuffer = byte(0x1B);
+        vkl::putkey(byte(0x1B));
         break;
     case vk::Shift:
     case vk::Control:
     case vk::Menu:
-        vkl::state().keybuffer.clear();
+        vkl::clearkeys();
         break;
     case vk::Left:
     case vk::Up:
@@ -340,7 +340,7 @@ void storekey(std::uint16_t key, Modifiers shift) {
         int code = 0x80 + arrows;
         if (shift.shift) code += 16;
         if (space) code += 32;
-        vkl::state().keybuffer = byte(code);
+        vkl::putkey(byte(code));
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
         if ((arrows == 1 || arrows == 2) && !shift.shift && !space && state().programStarted && hooks.showvirtualscreen)
@@ -368,7 +368,7 @@ void mainWindowKeyUp(std::uint16_t key, Modifiers) {
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
     if (state().brailleKeys) releasestep();
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
-    if (key >= 0x20) vkl::state().keybuffer = state().lastChar;
+    if (key >= 0x20) vkl::putkey(state().lastChar);
     state().lastChar.clear();
 }
 

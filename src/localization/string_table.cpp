@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 83> kTable = {{
+constexpr std::array<Row, 95> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -30,22 +30,22 @@ constexpr std::array<Row, 83> kTable = {{
     {"&Ok", "&OK", "&Ok"},                                                    // 7
     {"Zrušit", "Cancel", "Zrušiť"},                                           // 8
     {"&jazyk", "&Language", "&jazyk"},                                        // 9
-    {"Nastavení prostředí", "environment settings", "Nastavenie prostredia"}, // 10
-    {"Nastavení hlasu", "Voice settings", "Nastavenie hlasu"},                // 11
+    {"Nastavení prostředí", "Environment Settings", "Nastavenie prostredia"}, // 10
+    {"Nastavení hlasu", "Voice Settings", "Nastavenie hlasu"},                // 11
     {"&Hlasy", "&Voices", "&Hlasy"},                                          // 12
     {"&Výška", "&Pitch", "&Výška"},                                           // 13
     {"&Rychlost", "&Speed", "&Rýchlosť"},                                     // 14
     {"Hla&sitost", "Vo&lume", "Hla&sitosť"},                                  // 15
     {"Zvolit hl&as", "&Choose voice", "Zvoliť hl&as"},                        // 16
-    {"Za&vřít", "&Close", "Za&vrieť"},                                        // 17
+    {"&Zavřít", "Cl&ose", "&Zavrieť"},                                        // 17
     {"Používání hlasu není povoleno. Povolit jej můžete v menu Nastavení/Zvuky.",
      "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings",
      "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky."},   // 18
     {"Hlas vybrán.", "Voice selected.", "Hlas vybratý."},                               // 19
     {"&Zvuky", "&Sounds", "&Zvuky"},                                                    // 20
-    {"Nastavení zvuků", "Sounds settings", "Nastavenie zvukov"},                        // 21
+    {"Nastavení zvuků", "Sound Settings", "Nastavenie zvukov"},                         // 21
     {"Povolit &hlas", "Use the &voice", "Povoliť &hlas"},                               // 22
-    {"Vlož data", "Enter data", "Vlož data"},                                           // 23
+    {"Vlož data", "Enter Data", "Vlož data"},                                           // 23
     {"czech", "english", "slovak"},                                                     // 24
     {"hotovo", "ready", "hotovo"},                                                      // 25
     {"Obrazovka", "Screen", "Obrazovka"},                                               // 26
@@ -56,12 +56,12 @@ constexpr std::array<Row, 83> kTable = {{
     {"řádek", "line", "riadok"},                                                        // 31
     {"sloupec", "column", "stĺpec"},                                                    // 32
     {"Kon&ec", "&Exit", "Koni&ec"},                                                     // 33
-    {"Ná&pověda", "Hel&p", "&Pomoc"},                                                   // 34
+    {"Nápo&věda", "&Help", "Po&moc"},                                                   // 34
     {"O progr&amu", "&About", "O progr&ame"},                                           // 35
     {"O programu", "About", "O programe"},                                              // 36
     {"verze", "version", "verzia"},                                                     // 37
     {"&Hlas", "&Voice", "&Hlas"},                                                       // 38
-    {"Zvuky &Vokaly", "&Vokala sounds", "Zvuky &Vokaly"},                               // 39
+    {"Zvuky &Vokaly", "Vokala &sounds", "Zvuky &Vokaly"},                               // 39
     {"Nelze povolit hlas. Žádné hlasy nejsou k dispozici.", "Can't allow voice, no voices are available",
      "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii."},           // 40
     {"Obrazovka je plná.", "The screen is full.", "Obrazovka je plná."},        // 41
@@ -114,6 +114,20 @@ constexpr std::array<Row, 83> kTable = {{
     // The console's end when standard input runs out during INPUT.
     {"Vstup skončil dřív, než program dostal odpověď.", "The input ended before the program got its answer.",
      "Vstup sa skončil skôr, ako program dostal odpoveď."}, // 82
+    // The program's own voice while no screen reader runs: the greeting (%1 the Start item's shortcut, %2 a
+    // program's name), the menus, and the kinds and states of the controls.
+    {"%1 spustí hru.", "%1 starts the game.", "%1 spustí hru."},                     // 83
+    {"%1 spustí program %2.", "%1 starts the program %2.", "%1 spustí program %2."}, // 84
+    {"nabídka %1", "%1 menu", "ponuka %1"},                                          // 85
+    {"zaškrtávací políčko", "check box", "začiarkavacie políčko"},                   // 86
+    {"zaškrtnuto", "checked", "začiarknuté"},                                        // 87
+    {"nezaškrtnuto", "not checked", "nezačiarknuté"},                                // 88
+    {"přepínač", "radio button", "prepínač"},                                        // 89
+    {"vybráno", "selected", "vybraté"},                                              // 90
+    {"nevybráno", "not selected", "nevybraté"},                                      // 91
+    {"nedostupné", "unavailable", "nedostupné"},                                     // 92
+    {"prázdné", "empty", "prázdne"},                                                 // 93
+    {"Zas&tavit", "S&top", "Zas&taviť"},                                             // 94
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -149,6 +149,56 @@ void printtext(const std::string& text, std::uint8_t mode) {
     }
 }
 
+// ---------------------------------------------------------------- between the threads
+
+void putkey(const std::string& code) {
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        state().keybuffer = code;
+    }
+    m.wake.notify_all();
+}
+
+void clearkeys() {
+    std::lock_guard lock(state().meeting->mutex);
+    state().keybuffer.clear();
+}
+
+void requeststop() {
+    Meeting& m = *state().meeting;
+    {
+        // Under the lock, so that a wait between its test and its sleep cannot miss it.
+        std::lock_guard lock(m.mutex);
+        m.stop = true;
+    }
+    m.wake.notify_all();
+}
+
+void requestclose() {
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        m.closing = true;
+        m.stop = true;
+    }
+    m.wake.notify_all();
+}
+
+void clearstop() {
+    Meeting& m = *state().meeting;
+    m.stop = m.closing.load();
+}
+
+bool stoprequested() {
+    const Meeting& m = *state().meeting;
+    return m.stop.load(std::memory_order_relaxed) || m.closing.load(std::memory_order_relaxed);
+}
+
+void checkstop() {
+    if (stoprequested()) throw Break();
+}
+
 // ---------------------------------------------------------------- commands
 
 void runreset() {
@@ -162,7 +212,10 @@ std::string inkey() {
     h.processEvents();
     if (state().keybuffer.empty()) h.idle();
     std::string key;
-    key.swap(state().keybuffer);
+    {
+        std::lock_guard lock(state().meeting->mutex);
+        key.swap(state().keybuffer);
+    }
     if (theObserver && !key.empty()) theObserver->onKey(key);
     return key;
 }
@@ -178,9 +231,15 @@ std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_s
 } // namespace
 
 void endtonewait() {
-    state().tonewait = false;
-    // Silence now, not when the waits unwind: the key's handler may go on into a modal dialog.
-    for (snd::ToneJob* job : state().waitedTones) job->stop();
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        if (!state().tonewait) return;
+        state().tonewait = false;
+        // Silence now, not when the wait wakes up.
+        for (snd::ToneJob* job : state().waitedTones) job->stop();
+    }
+    m.wake.notify_all();
 }
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
@@ -191,7 +250,11 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
     int d = duration < 0 ? state().lastduration : trunc32(duration);
     state().lastwave = static_cast<std::uint8_t>(w);
     state().lastduration = d;
-    state().tonewait = true;
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        state().tonewait = true;
+    }
     snd::WaveList& bank = h.waves();
     std::vector<snd::Wave*> sounding;
     for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
@@ -208,21 +271,28 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
     try {
         job = bank.startTones(sounding, std::max(d, 0));
     } catch (...) {
+        std::lock_guard lock(m.mutex);
         state().tonewait = false;
         throw;
     }
-    state().waitedTones.push_back(job.get());
+    {
+        std::lock_guard lock(m.mutex);
+        state().waitedTones.push_back(job.get());
+    }
+    auto done = [&m, &job] {
+        std::lock_guard lock(m.mutex);
+        state().waitedTones.pop_back();
+        // The end of this call's duration also ends the wait of a call it is nested in.
+        state().tonewait = false;
+        job->stop();
+    };
     try {
         h.waitForTone(*job, std::max(d, 0));
     } catch (...) {
-        state().waitedTones.pop_back();
-        job->stop();
+        done();
         throw;
     }
-    state().waitedTones.pop_back();
-    // The end of this call's duration also ends the wait of a call it is nested in.
-    state().tonewait = false;
-    job->stop();
+    done();
 }
 
 namespace {

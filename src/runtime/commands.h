@@ -3,7 +3,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +24,35 @@ namespace vkl {
 class RuntimeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Stop was asked for while a program ran: thrown by the wait or the statement that notices it, and caught
+// where the run is started, which then says where the program was.
+class Break : public std::exception {
+public:
+    const char* what() const noexcept override { return "break"; }
+};
+
+// Where the program's thread and the window's thread meet: keys, the tone wait and Stop change under its
+// lock, and every wait of the program's thread sleeps on its condition, so that a key or Stop ends it at once.
+struct Meeting {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> closing{false}; // the session ends: every wait ends at once from now on, and stays so
+};
+
+// Holds a state's meeting point; a state assigned afresh keeps its own (the point is not a value).
+class MeetingPoint {
+public:
+    MeetingPoint() = default;
+    MeetingPoint(const MeetingPoint&) : MeetingPoint() {}
+    MeetingPoint& operator=(const MeetingPoint&) { return *this; }
+    Meeting* operator->() const { return meeting_.get(); }
+    Meeting& operator*() const { return *meeting_; }
+
+private:
+    std::unique_ptr<Meeting> meeting_ = std::make_unique<Meeting>();
 };
 
 constexpr int kScreenRows = 24;
@@ -64,11 +98,30 @@ struct RuntimeState {
     std::array<std::uint8_t, 65536> ram{}; // the memory image that PEEK reads; ram.dat keeps it
     bool vokalasounds = true;              // the program's sounds are on
     std::int32_t sndvolume = 0;            // hundredths of a decibel, -10000..0
+    // keybuffer, tonewait and waitedTones change under its lock once a program runs on a thread of its own.
+    MeetingPoint meeting;
 };
 
 // Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
 RuntimeState* setstate(RuntimeState* s);
 RuntimeState& state();
+
+// --- between the threads
+// A key for the program (the window's thread): it replaces a key not yet taken, and wakes a wait for keys.
+void putkey(const std::string& code);
+// Forgets a key typed and not yet taken.
+void clearkeys();
+// Asks the running program to stop at its next statement or at once inside a wait; clearstop forgets it.
+void requeststop();
+void clearstop();
+bool stoprequested();
+// The session ends (Exit): Stop for good, which no clearstop takes back.
+void requestclose();
+// Throws Break when Stop has been asked for.
+void checkstop();
+// Sleeps on the meeting point until `done` holds (checked under the lock), the time has passed, or Stop;
+// Stop throws Break. Returns what `done` says at the end.
+template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done);
 
 // --- commands ---
 void runreset();
@@ -94,5 +147,14 @@ double val(const std::string& text);
 
 // Truncation toward zero of a number of the program, saturating at the 32-bit range.
 std::int32_t trunc32(double x);
+
+template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done) {
+    Meeting& m = *state().meeting;
+    std::unique_lock lock(m.mutex);
+    auto stopped = [&m] { return m.stop.load() || m.closing.load(); };
+    const bool met = m.wake.wait_for(lock, time, [&] { return stopped() || done(); });
+    if (stopped()) throw Break();
+    return met;
+}
 
 } // namespace vkl

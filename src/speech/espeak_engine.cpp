@@ -108,9 +108,9 @@ private:
             // Mbrola voices need a separate synthesiser and data that are seldom installed; variants are
             // not voices of their own.
             if (id.rfind("mb/", 0) == 0 || id.rfind("variants/", 0) == 0) continue;
-            TtsModeInfo mode{id, loc::toCp1250(v->name)};
             // languages: a priority byte, then the language name; the list ends at an empty name.
-            bool isCzech = v->languages && std::string(v->languages + 1) == "cs";
+            TtsModeInfo mode{id, loc::toCp1250(v->name), v->languages ? v->languages + 1 : ""};
+            bool isCzech = mode.language == "cs";
             (isCzech ? czech : rest).push_back(std::move(mode));
         }
         voices_ = std::move(czech);

@@ -42,6 +42,9 @@ void waitForVoiceEngine() {
     while (state().engineSpeaking || (state().engine && state().engine->AudioPending())) waitEvents();
 }
 
+// How often speakthen looks whether its text has been said.
+constexpr int kSaidPollMs = 2;
+
 // Speech Dispatcher may lose an end event (a module that crashes, a daemon restarted): the wait is bounded
 // by the text's length so that the program never stalls for ever.
 void waitForSystemVoice(const std::string& text) {
@@ -121,24 +124,89 @@ std::int64_t systemVoiceWaitLimitMs(const std::string& text) {
     return 2000 + 150 * static_cast<std::int64_t>(text.size());
 }
 
+namespace {
+
+// What a spoken text is waited on by: nothing (nothing was handed over), the voice engine or the system voice.
+enum class Await { nothing, engine, systemVoice };
+
+// The gates of speak, and the text handed to the engine that passes them.
+Await beginspeak(const std::string& text) {
+    if (state().systemVoiceInUse) {
+        if (text.empty() || !state().systemVoice) return Await::nothing;
+        state().systemVoiceSpeaking = true;
+        if (toSystemVoice("speak", text, false)) return Await::systemVoice;
+    }
+    if (!state().voiceAllowed || text.empty() || !state().engine) return Await::nothing;
+    toVoiceEngine("speak", text);
+    return Await::engine;
+}
+
+bool engineBusy() { return state().engineSpeaking || (state().engine && state().engine->AudioPending()); }
+
+// The awaited text has been said (or will never be): its waiter hears of it once.
+void said() {
+    if (state().saidTimer) state().saidTimer->stop();
+    std::function<void()> done = std::move(state().whenSaid);
+    state().whenSaid = nullptr;
+    if (done) done();
+}
+
+} // namespace
+
 void speak(const std::string& text) {
     ++generation;
     if (recorder) {
         recorder->onSpeak(text, true);
         return;
     }
-    if (state().systemVoiceInUse) {
-        if (text.empty() || !state().systemVoice) return;
-        state().systemVoiceSpeaking = true;
-        if (toSystemVoice("speak", text, false)) {
-            waitForSystemVoice(text);
-            return;
-        }
+    switch (beginspeak(text)) {
+    case Await::systemVoice:
+        waitForSystemVoice(text);
+        break;
+    case Await::engine:
+        waitForVoiceEngine();
+        break;
+    case Await::nothing:
+        break;
     }
-    if (!state().voiceAllowed || text.empty() || !state().engine) return;
-    toVoiceEngine("speak", text);
-    waitForVoiceEngine();
 }
+
+void speakthen(const std::string& text, std::function<void()> done) {
+    ++generation;
+    said(); // one awaited text at a time: an earlier one counts as said
+    if (recorder) {
+        recorder->onSpeak(text, true);
+        done();
+        return;
+    }
+    const Await kind = beginspeak(text);
+    if (kind == Await::nothing) {
+        done();
+        return;
+    }
+    SpeechState& st = state();
+    st.whenSaid = std::move(done);
+    const std::int64_t deadline = nowMs() + systemVoiceWaitLimitMs(text);
+    if (!st.saidTimer) {
+        st.saidTimer = std::make_unique<QTimer>();
+        st.saidTimer->setTimerType(Qt::PreciseTimer);
+    }
+    QTimer& timer = *st.saidTimer;
+    timer.disconnect();
+    // The end is looked at often rather than announced: the engine tells it by flags that change on this
+    // thread, and a text that makes no audio at all never announces anything.
+    QObject::connect(&timer, &QTimer::timeout, [kind, deadline, text] {
+        if (kind == Await::engine ? engineBusy() : state().systemVoiceSpeaking) {
+            if (kind == Await::engine || nowMs() < deadline) return;
+            state().systemVoiceSpeaking = false;
+            obs::speechLog("timeout", loc::fromCp1250(text));
+        }
+        said();
+    });
+    timer.start(kSaidPollMs);
+}
+
+void stopwaiting() { said(); }
 
 void speakasync(const std::string& text) {
     ++generation;

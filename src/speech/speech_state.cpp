@@ -177,6 +177,10 @@ void setSystemVoiceLostHook(std::function<void(const std::string&)> hook) { syst
 
 void speechshutdown() {
     if (!hasstate()) return;
+    // A program still waiting on a text hears that it is over; the timer goes with the event loop.
+    state().saidTimer.reset();
+    if (std::function<void()> done = std::move(state().whenSaid)) done();
+    state().whenSaid = nullptr;
     releaseOlder();
     state().systemVoice.reset();
 }

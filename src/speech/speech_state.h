@@ -7,6 +7,8 @@
 #include "speech/system_voice.h"
 #include "speech/voice_engine.h"
 
+#include <QTimer>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,6 +66,11 @@ struct SpeechState {
 
     // The system voice (Speech Dispatcher, or a recording double in tests); null until connected.
     std::unique_ptr<SystemVoice> systemVoice;
+
+    // The text a running program waits on (speakthen): who hears that it has been said, and the timer that
+    // looks for its end.
+    std::function<void()> whenSaid;
+    std::unique_ptr<QTimer> saidTimer;
 };
 
 // Puts a state in use and returns the one that was (null for none); state() throws when none is in use.

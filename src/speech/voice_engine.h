@@ -34,6 +34,7 @@ void check(HResult result, const char* call);
 struct TtsModeInfo {
     std::string modeId;   // identifies the mode to Select (the engine's own voice identifier)
     std::string modeName; // szModeName
+    std::string language; // the language it speaks ("cs", "en-gb"), empty when the engine does not say
 };
 
 // Receives the engine's notifications, always on the user-interface thread.

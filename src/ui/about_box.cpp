@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -23,35 +26,46 @@ constexpr const char* kVersion = "1.7";
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent), panel(new QFrame(this)), ProgramIcon(new QLabel(panel)), ProductName(new QLabel(panel)),
       Version(new QLabel(panel)), Comments(new QLabel(panel)), OKButton(new QPushButton(this)) {
-    setFixedSize(298, 213);
-    panel->setGeometry(8, 8, 281, 161);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(2);
 
-    ProgramIcon->setGeometry(8, 8, 65, 57);
+    ProgramIcon->setFixedSize(65, 57);
     ProgramIcon->setScaledContents(true);
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     ProgramIcon->setPixmap(icon.pixmap(65, 57));
-
-    ProductName->move(88, 16);
-    Version->move(88, 40);
-    Comments->setGeometry(8, 104, 265, 49);
     Comments->setWordWrap(true);
-
-    OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);
+
+    // Laid out, not placed: enlarged fonts make the box grow instead of clipping its texts.
+    auto* names = new QVBoxLayout;
+    names->addWidget(ProductName);
+    names->addWidget(Version);
+    names->addStretch();
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(ProgramIcon, 0, 0, Qt::AlignTop);
+    grid->addLayout(names, 0, 1);
+    grid->addWidget(Comments, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    auto* button = new QHBoxLayout;
+    button->addStretch();
+    button->addWidget(OKButton);
+    button->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(panel);
+    layout->addLayout(button);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     setWindowTitle(text(36));
     ProductName->setText(text(1));
-    ProductName->adjustSize();
     Version->setText(text(37) + " " + kVersion);
-    Version->adjustSize();
     // A screen reader reads the description with the box's name; the version label takes no focus.
     setAccessibleDescription(ProductName->text() + ", " + Version->text());
     OKButton->setText(text(7));
 
+    panel->setMinimumWidth(265);
+    adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,11 +22,19 @@ QString text(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 EnvironmentDialog::EnvironmentDialog(Hooks hooks, QWidget* parent)
     : QDialog(parent), languageGroup(new QGroupBox(this)), okButton(new QPushButton(this)),
       cancelButton(new QPushButton(this)), hooks_(std::move(hooks)), group_(new QButtonGroup(this)) {
-    setFixedSize(481, 315);
-    languageGroup->setGeometry(136, 40, 185, 105);
-    okButton->setGeometry(136, 184, 75, 25);
     okButton->setDefault(true);
-    cancelButton->setGeometry(248, 184, 75, 25);
+    // Laid out, not placed: enlarged fonts make the dialog grow instead of clipping its captions.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(64, 32, 64, 32);
+    outer->addWidget(languageGroup);
+    outer->addSpacing(24);
+    outer->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

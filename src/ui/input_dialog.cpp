@@ -1,6 +1,8 @@
 // The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
 #include "ui/input_dialog.h"
 
+#include "ui/self_voicing.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,6 +57,7 @@ void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 using namespace input;
 
 InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
+    SelfVoicing::leaveTo(this);
     lineEdit = new QLineEdit(this);
     enterButton = new QPushButton(this);
     exitProgramButton = new QPushButton(this);
@@ -133,6 +137,18 @@ void InputDialog::saveandend() {
     if (hooks.saveram) hooks.saveram();
     if (hooks.endprocess) hooks.endprocess();
     else std::exit(0);
+    // The program has gone with the main window; the dialog goes too, so that nothing keeps the application.
+    reject();
+}
+
+void InputDialog::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager (Alt+F4 there): the user ends the program, as with the exit button.
+    if (event->spontaneous() && isVisible()) {
+        event->ignore();
+        saveandend();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string& typed) {
@@ -237,7 +253,7 @@ void InputDialog::lineEditEnter() {
 void InputDialog::buttonEnter(QPushButton* button) {
     speech::stopspeech();
     speakonenter = true;
-    enterSpeech([caption = loc::spokencaption(cp(button->text()))] { speech::speak(caption); });
+    enterSpeech([caption = cp(spokenControl(button))] { speech::speak(caption); });
 }
 
 void InputDialog::enterSpeech(std::function<void()> say) {

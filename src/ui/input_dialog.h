@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +24,7 @@ namespace input {
 struct InputDialogHooks {
     std::function<void()> showvirtualscreen; // Up or Down without Alt in the field
     std::function<void()> saveram;           // the exit button and Alt+F4 save the memory image first
-    std::function<void()> endprocess;        // then end the process at once; default: exit code 0
+    std::function<void()> endprocess;        // then end the program (the main window closes); default: exit code 0
 };
 void setInputDialogHooks(InputDialogHooks hooks);
 
@@ -66,6 +67,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void startUp();

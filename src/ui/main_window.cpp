@@ -11,6 +11,7 @@
 #include "ui/sounds_dialog.h"
 #include "ui/screen_review.h"
 #include "ui/about_box.h"
+#include "ui/self_voicing.h"
 #include "sound/bank_file.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -29,6 +30,7 @@
 #include "sound/wave_bank.h"
 
 #include <QCloseEvent>
+#include <QThread>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <sys/prctl.h>
 
 #include <algorithm>
 
@@ -74,9 +78,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     buildMenu();
 
-    host_ = std::make_unique<app::QtHost>(app::QtHost::Parts{[this]() -> snd::WaveList& { return *wavelist; },
-                                                             [this] { showscreen(); },
-                                                             [this] { return inputDialog().readLine(); }});
+    app::ProgramHost::Parts parts;
+    parts.window = this;
+    parts.waves = [this]() -> snd::WaveList& { return *wavelist; };
+    // The copy is taken on the program's thread, where the screen changes; the window shows it on its own.
+    parts.screenChanged = [this]() -> std::function<void()> {
+        return [this, text = vkl::screentext(), row = printEnd_.row, column = printEnd_.column] {
+            showcopy(text, row, column);
+        };
+    };
+    parts.inputLine = [this] { return inputDialog().readLine(); };
+    parts.speak = [](const std::string& text, std::function<void()> done) { speech::speakthen(text, std::move(done)); };
+    parts.stopSpeech = [] { speech::stopspeech(); };
+    parts.speakHere = [](const std::string& text) { speech::speak(text); };
+    host_ = std::make_unique<app::ProgramHost>(std::move(parts));
     vkl::sethost(host_.get());
     vkl::setobserver(&observers_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
@@ -89,6 +104,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     });
 
     startUp();
+    // The program's own voice for the menus and dialogs while no screen reader runs, and its greeting.
+    new SelfVoicing(this, {screenReader_.get(),
+                           [this] {
+                               if (!desktopVoiceItem->isChecked()) preparevoice();
+                           },
+                           [this] { return greeting(startItem, programfile); }});
 
     // Key preview: the handlers see every key before the screen memo does.
     auto* keys = new input::MainWindowKeyFilter(this);
@@ -96,6 +117,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     installEventFilter(keys);
     screenView->installEventFilter(keys);
     input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    setRunItemsEnabled(true);
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
     QFontMetrics fm(screenView->font());
@@ -103,6 +125,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    endrun();
+    // The key handlers and the input dialog must not reach a window that has gone.
+    input::setKeyHooks({});
+    input::setInputDialogHooks({});
     vkl::setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
@@ -123,13 +149,9 @@ void MainWindow::buildMenu() {
     };
     programMenu = menuBar()->addMenu(QString());
     programMenu->setObjectName("programMenu");
-    startItem = programMenu->addAction(QString());
-    startItem->setObjectName("startItem");
-    startItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    // Queued, so that the run does not nest inside the menu's own handling of the click.
-    connect(
-        startItem, &QAction::triggered, this, [this] { app::guarded(this, [this] { startItemClick(); }); },
-        Qt::QueuedConnection);
+    startItem = item(programMenu, "startItem", QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::startItemClick);
+    // Ctrl+Break: the keyboard's Break is Pause with Ctrl.
+    stopItem = item(programMenu, "stopItem", QKeySequence(Qt::CTRL | Qt::Key_Pause), &MainWindow::stopItemClick);
     exitItem = item(programMenu, "exitItem", {}, &MainWindow::exitItemClick);
 
     settingsMenu = menuBar()->addMenu(QString());
@@ -157,6 +179,7 @@ void MainWindow::setCaptions() {
     using loc::GetString;
     programMenu->setTitle(qs(GetString(2)));
     startItem->setText(qs(GetString(3)));
+    stopItem->setText(qs(GetString(94)));
     exitItem->setText(qs(GetString(33)));
     settingsMenu->setTitle(qs(GetString(4)));
     voiceDialogItem->setText(qs(GetString(38) + "..."));
@@ -284,10 +307,15 @@ void MainWindow::loadsounds() {
     app::endProcess(0);
 }
 
-void MainWindow::showscreen() {
+void MainWindow::showscreen() { showcopy(vkl::screentext(), printEnd_.row, printEnd_.column); }
+
+void MainWindow::showcopy(const std::string& screen, int row, int column) {
+    screenCopy_ = screen;
+    caretRow_ = row;
+    caretColumn_ = column;
     // Only the characters from the first changed one to the last are replaced, in one edit: a screen reader
     // hears of the text a print wrote, not of the whole screen (a scroll still changes every line).
-    const QString text = QString::fromStdString(loc::fromCp1250(vkl::screentext()));
+    const QString text = QString::fromStdString(loc::fromCp1250(screen));
     const QString old = screenView->toPlainText();
     if (old != text) {
         qsizetype first = 0;
@@ -305,9 +333,9 @@ void MainWindow::showscreen() {
 
 void MainWindow::followprint() {
     // A screen reader's Braille line and its "current line" are the caret's: the line just printed.
-    const QTextBlock block = screenView->document()->findBlockByNumber(printEnd_.row);
+    const QTextBlock block = screenView->document()->findBlockByNumber(caretRow_);
     if (!block.isValid()) return;
-    const int position = block.position() + std::clamp(printEnd_.column, 0, block.length() - 1);
+    const int position = block.position() + std::clamp(caretColumn_, 0, block.length() - 1);
     if (screenView->textCursor().position() != position) {
         QTextCursor caret(screenView->document());
         caret.setPosition(position);
@@ -328,12 +356,13 @@ void MainWindow::followreader() {
 }
 
 void MainWindow::showreview() {
-    screenReview().open(braille_.get());
+    screenReview().open(braille_.get(), &screenCopy_);
     followprint();
 }
 
 void MainWindow::setRunItemsEnabled(bool enabled) {
     startItem->setEnabled(enabled);
+    stopItem->setEnabled(!enabled);
     soundsItem->setEnabled(enabled);
     environmentItem->setEnabled(enabled);
     // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
@@ -343,18 +372,65 @@ void MainWindow::setRunItemsEnabled(bool enabled) {
 }
 
 void MainWindow::startItemClick() {
-    if (!startItem->isEnabled()) return; // a queued click that arrived after the item was disabled
+    if (!startItem->isEnabled() || running_) return;
     running_ = true;
     setRunItemsEnabled(false);
     if (!desktopVoiceItem->isChecked()) preparevoice();
-    datafiles::opendatafile();
     input::state().programStarted = true;
     vkl::runreset();
-    runprogram();
-    vkl::printtext(loc::GetString(25), 0);
-    datafiles::closedatafile();
-    setRunItemsEnabled(true);
+    vkl::clearstop();
+    program_ = std::thread([this] { runthread(); });
+}
+
+void MainWindow::runthread() {
+    // Tone lengths end on timed waits of this thread: ask the kernel not to defer their wake-ups.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    QString error;
+    try {
+        try {
+            runprogram();
+        } catch (const vkl::Break&) {
+            // Stop outside the interpreter's own statements: the run ends, "ready" still comes (unless the
+            // window is closing, which no clearstop forgets).
+            vkl::clearstop();
+            vkl::checkstop();
+        }
+        vkl::printtext(loc::GetString(25), 0);
+    } catch (const vkl::Break&) {
+        // The window is closing: nothing more is said.
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty()) error = QStringLiteral("error");
+    }
+    QMetaObject::invokeMethod(
+        this, [this, error] { finishrun(error); }, Qt::QueuedConnection);
+}
+
+void MainWindow::finishrun(const QString& error) {
+    if (program_.joinable()) program_.join();
+    if (!running_) return;
     running_ = false;
+    if (error.isEmpty()) {
+        setRunItemsEnabled(true);
+    } else {
+        // An error that escaped the run: the message, and only Exit and the Braille keyboard go on working.
+        stopItem->setEnabled(false);
+        showmessage(error);
+    }
+    emit runEnded();
+}
+
+void MainWindow::stopItemClick() {
+    if (!program_.joinable()) return;
+    vkl::requeststop();
+    // A question the program was asking is no longer asked.
+    if (dialogs.input && dialogs.input->isVisible()) dialogs.input->reject();
+}
+
+void MainWindow::endrun() {
+    if (!program_.joinable()) return;
+    vkl::requestclose();
+    program_.join();
 }
 
 void MainWindow::runprogram() {
@@ -386,22 +462,14 @@ void MainWindow::systemvoicelost(const QString& message) {
     showmessage(message);
 }
 
-void MainWindow::exitItemClick() {
-    saveram();
-    if (startItem->isEnabled()) {
-        close();
-        return;
-    }
-    freesound();
-    app::endProcess(0);
-}
+void MainWindow::exitItemClick() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A program still running ends first: its thread uses the sound device and the memory image.
+    endrun();
     saveram();
     freesound();
     event->accept();
-    // The window cannot go away under a run that is waiting inside it: end the process instead.
-    if (running_) app::endProcess(0);
 }
 
 void MainWindow::freesound() {
@@ -456,8 +524,4 @@ ScreenReview& MainWindow::screenReview() {
     return *dialogs.review;
 }
 
-void MainWindow::saveAndExit() {
-    saveram();
-    freesound();
-    app::endProcess(0);
-}
+void MainWindow::saveAndExit() { close(); }

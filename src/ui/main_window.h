@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/atspi_screen_reader.h"
-#include "app/qt_host.h"
+#include "app/program_host.h"
 #include "app/runtime_log.h"
 #include "braille/brlapi_display.h"
 #include "input/braille.h"
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QPlainTextEdit;
@@ -51,6 +52,7 @@ public:
 
     QMenu* programMenu = nullptr;
     QAction* startItem = nullptr;
+    QAction* stopItem = nullptr;
     QAction* exitItem = nullptr;
     QMenu* settingsMenu = nullptr;
     QAction* brailleKeyboardItem = nullptr;
@@ -74,10 +76,13 @@ public:
     std::unique_ptr<snd::SoundDevice> dxsound;
     std::unique_ptr<snd::WaveList> wavelist;
 
-    // True from the first step of the Start command until its last.
+    // True from the first step of the Start command until the run has ended and the menu is back.
     bool running() const { return running_; }
 
+    // Starts the program on its own thread and returns; runEnded tells when it is over.
     void startItemClick();
+    // Stop: the program ends at its next statement, or at once inside a wait, with "Break in line N".
+    void stopItemClick();
     void exitItemClick();
     void aboutItemClick();
     void desktopVoiceItemClick();
@@ -85,7 +90,8 @@ public:
     void voiceDialogItemClick();
     void soundsItemClick();
     void environmentItemClick();
-    // Alt+F4 and the exit of a run: the memory image saved, the sound freed, the process ended.
+    // Alt+F4 (without a window manager, or in the input dialog): the window closes the ordinary way, which
+    // ends a run, saves the memory image and frees the sound.
     void saveAndExit();
     // Writes the memory image; a failure is reported and loses the old file's contents nowhere.
     void saveram();
@@ -97,12 +103,19 @@ public:
     void systemvoicelost(const QString& message);
 
     // Refreshes screenView from the runtime's screen; its caret and the Braille display follow the last print.
+    // Only while no program runs: a running program's screen comes as copies (showcopy).
     void showscreen();
+    // Shows a copy of the screen (Windows-1250 lines joined by line feeds) with the end of the last print.
+    void showcopy(const std::string& text, int row, int column);
     // The screen review (Up or Down during a run), with the Braille display following its caret; afterwards
     // the display shows the last printed line again.
     void showreview();
     // Releases the wave list and the sound device; a failure is ignored.
     void freesound();
+
+signals:
+    // The run that Start began has ended and the menu is back (or, after an error, only Exit).
+    void runEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override; // onClose
@@ -114,8 +127,14 @@ private:
     void buildMenu();
     void setCaptions();
     void setRunItemsEnabled(bool enabled);
-    // The built-in game, or the user's program when one was given.
+    // The built-in game, or the user's program when one was given; on the program's thread.
     void runprogram();
+    // The program's thread: the run, then "ready"; what ends it early is reported to the window.
+    void runthread();
+    // The window's side of a run's end: the thread joined, the menu back (unless an error escaped the run).
+    void finishrun(const QString& error);
+    // Ends a run that is still going (Exit, close) and waits for its thread.
+    void endrun();
     // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
     void loadtable(const QString& name, const std::function<std::vector<std::string>(const std::string&)>& load);
     // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
@@ -140,7 +159,11 @@ private:
     vkl::RuntimeState* previousRuntime_ = nullptr;
     input::InputState input_; // the Braille table, the Braille mode and the keys between press and release
     input::InputState* previousInput_ = nullptr;
-    std::unique_ptr<app::QtHost> host_;
+    std::unique_ptr<app::ProgramHost> host_;
+    std::thread program_;    // the running program, from Start until finishrun
+    std::string screenCopy_; // the screen as the window shows it (Windows-1250)
+    int caretRow_ = 0;       // where the print that screenCopy_ shows ended
+    int caretColumn_ = 0;
     app::RuntimeLog runtimeLog_;
     PrintEnd printEnd_;
     vkl::ObserverList observers_{{&runtimeLog_, &printEnd_}};

@@ -1,6 +1,8 @@
 // The virtual screen dialog and its opening: opening signal, review keys, edge clicks, closing signal.
 #include "ui/screen_review.h"
 
+#include "ui/self_voicing.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -29,6 +31,7 @@ constexpr int kReviewFlagAddress = 50730;
 } // namespace
 
 ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
+    SelfVoicing::leaveTo(this);
     resize(511, 381);
     reviewText = new QPlainTextEdit(this);
     reviewText->setReadOnly(true);
@@ -48,7 +51,7 @@ ScreenReview::ScreenReview(QWidget* parent) : QDialog(parent) {
     closeButton->setDefault(false);
     closeButton->setAutoDefault(false);
     closeButton->setFocusPolicy(Qt::NoFocus);
-    closeButton->setFixedSize(75, 25);
+    closeButton->setMinimumWidth(75); // wider as its caption and the font need
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -180,10 +183,10 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ScreenReview::open(braille::LineOutput* display) {
+void ScreenReview::open(braille::LineOutput* display, const std::string* screen) {
     if (vkl::peek(kReviewFlagAddress) == 1) return;
-    vkl::state().keybuffer.clear();
-    settext(vkl::screentext() + "\n");
+    vkl::clearkeys();
+    settext((screen ? *screen : vkl::screentext()) + "\n");
     braille = display;
     showbraille();
     reviewText->setFocus();

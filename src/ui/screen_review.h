@@ -46,7 +46,8 @@ public:
 
     // Opens the review of the screen (unless byte 50730 of the memory image is 1) and returns when it has
     // closed. The Braille display, when given, follows the review's caret while it is open.
-    void open(braille::LineOutput* display = nullptr);
+    // `screen`: the screen as the window shows it (a running program changes the runtime's own on its thread).
+    void open(braille::LineOutput* display = nullptr, const std::string* screen = nullptr);
 
     // Set when a caret move has reached an end of the review text; kept from one opening to the next.
     bool atEdge = false;

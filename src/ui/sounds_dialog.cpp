@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -20,16 +22,25 @@ SoundsDialog::SoundsDialog(QWidget* parent)
     : QDialog(parent), voicecheckbox(new QCheckBox(this)), soundsCheckBox(new QCheckBox(this)),
       soundVolumeSlider(new QSlider(Qt::Horizontal, this)), soundVolumeLabel(new QLabel(this)),
       okButton(new QPushButton(this)), cancelButton(new QPushButton(this)) {
-    setFixedSize(398, 256);
-    voicecheckbox->setGeometry(152, 40, 97, 17);
-    soundsCheckBox->setGeometry(152, 72, 97, 17);
-    soundVolumeSlider->setGeometry(120, 104, 150, 45);
     soundVolumeSlider->setRange(0, 100);
-    soundVolumeLabel->setGeometry(152, 136, 76, 17);
+    soundVolumeSlider->setMinimumWidth(150);
     soundVolumeLabel->setBuddy(soundVolumeSlider);
-    okButton->setGeometry(104, 176, 75, 25);
     okButton->setDefault(true);
-    cancelButton->setGeometry(224, 176, 75, 25);
+    // Laid out, not placed: enlarged fonts make the dialog grow instead of clipping its captions.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(48, 32, 48, 32);
+    layout->addWidget(voicecheckbox);
+    layout->addWidget(soundsCheckBox);
+    layout->addWidget(soundVolumeLabel);
+    layout->addWidget(soundVolumeSlider);
+    layout->addSpacing(16);
+    layout->addLayout(buttons);
     setTabOrder(voicecheckbox, soundsCheckBox);
     setTabOrder(soundsCheckBox, soundVolumeSlider);
     setTabOrder(soundVolumeSlider, okButton);

@@ -1,6 +1,9 @@
 // The voice settings dialog and the Voice menu command.
 #include "ui/voice_dialog.h"
 
+#include "ui/self_voicing.h"
+#include "ui/voice_names.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -11,6 +14,8 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +25,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
@@ -95,18 +101,17 @@ void focusTheSelectedVoice(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(focusTheSelectedVoice);
 }
 
-QSlider* makeTrackBar(QWidget* parent, int x, int y) {
+QSlider* makeTrackBar(QWidget* parent) {
     auto* bar = new QSlider(Qt::Horizontal, parent);
-    bar->setGeometry(x, y, 150, 45);
+    bar->setMinimumWidth(150);
     bar->setFocusPolicy(Qt::StrongFocus);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setEnabled(false);
     return bar;
 }
 
-QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, bool enabled) {
+QLabel* makeLabel(QWidget* parent, int n, QWidget* buddy, bool enabled) {
     auto* label = new QLabel(caption(n), parent);
-    label->setGeometry(x, y, w, 17);
     label->setBuddy(buddy);
     label->setEnabled(enabled);
     return label;
@@ -116,6 +121,7 @@ QLabel* makeLabel(QWidget* parent, int n, int x, int y, int w, QWidget* buddy, b
 
 VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     if (!speech::trackView()) speech::setTrackView(this);
+    SelfVoicing::leaveTo(this);
     setWindowTitle(caption(11));
     resize(521, 388);
 
@@ -124,7 +130,6 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     // panes, so the search no longer visits every voice of the list (a hundred and more, each a round trip
     // to this process), which held back the reader's announcement of each Tab by a fifth of a second.
     auto* pane = new QSplitter(this);
-    pane->setGeometry(80, 64, 121, 97);
     auto* list = new VoiceListBox(pane);
     pane->addWidget(list);
     list->onClick = [this] { guarded(this, [this] { voiceListClick(); }); };
@@ -134,21 +139,40 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
         return true;
     }();
     (void)redirected;
-    pitchSlider = makeTrackBar(this, 256, 64);
-    speedSlider = makeTrackBar(this, 256, 121);
-    volumeSlider = makeTrackBar(this, 256, 184);
+    pitchSlider = makeTrackBar(this);
+    speedSlider = makeTrackBar(this);
+    volumeSlider = makeTrackBar(this);
     // The voices label names the list, so its accelerator reaches the list.
-    voiceLabel = makeLabel(this, 12, 80, 48, 60, voiceList, true);
+    voiceLabel = makeLabel(this, 12, voiceList, true);
     // A list takes no name from its label's buddy link as the other controls do: name it after the label.
     voiceList->setAccessibleName(withoutAccelerators(voiceLabel->text()));
-    pitchLabel = makeLabel(this, 13, 256, 48, 60, pitchSlider, false);
-    speedLabel = makeLabel(this, 14, 256, 104, 60, speedSlider, false);
-    volumeLabel = makeLabel(this, 15, 256, 168, 60, volumeSlider, false);
+    pitchLabel = makeLabel(this, 13, pitchSlider, false);
+    speedLabel = makeLabel(this, 14, speedSlider, false);
+    volumeLabel = makeLabel(this, 15, volumeSlider, false);
     selectVoiceButton = new QPushButton(caption(16), this);
-    selectVoiceButton->setGeometry(80, 256, 105, 25);
     selectVoiceButton->setDefault(true);
     closeButton = new QPushButton(caption(17), this);
-    closeButton->setGeometry(264, 256, 75, 25);
+    // The voices on the left, the three bars under their labels on the right, the buttons below: laid out,
+    // so that enlarged fonts move the controls apart instead of clipping their captions.
+    auto* grid = new QGridLayout;
+    grid->addWidget(voiceLabel, 0, 0);
+    grid->addWidget(pane, 1, 0, 5, 1);
+    int row = 0;
+    for (auto [label, bar] :
+         {std::pair{pitchLabel, pitchSlider}, {speedLabel, speedSlider}, {volumeLabel, volumeSlider}}) {
+        grid->addWidget(label, row++, 1);
+        grid->addWidget(bar, row++, 1);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(selectVoiceButton);
+    buttons->addWidget(closeButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
     for (QPushButton* b : {selectVoiceButton, closeButton}) b->setFocusPolicy(Qt::StrongFocus);
     voiceList->setFocusPolicy(Qt::StrongFocus);
 
@@ -181,11 +205,17 @@ void VoiceDialog::fillVoiceList() {
     voiceList->clear();
     check(speech::state().enumerator->Reset(), "Reset");
     TtsModeInfo mode;
-    while (speech::state().enumerator->Next(mode))
-        voiceList->addItem(QString::fromStdString(loc::fromCp1250(mode.modeName)));
+    // The list shows each voice in the interface language and keeps the engine's name, which the settings
+    // file stores, with it.
+    int jakub = -1;
+    while (speech::state().enumerator->Next(mode)) {
+        const QString name = QString::fromStdString(loc::fromCp1250(mode.modeName));
+        if (jakub < 0 && name == QStringLiteral("Jakub")) jakub = voiceList->count();
+        auto* item = new QListWidgetItem(voicecaption(mode), voiceList);
+        item->setData(Qt::UserRole, name);
+    }
     if (voiceList->count() == 0) return;
-    const auto jakub = voiceList->findItems(QStringLiteral("Jakub"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    voiceList->setCurrentRow(jakub.isEmpty() ? 0 : voiceList->row(jakub.first()));
+    voiceList->setCurrentRow(jakub < 0 ? 0 : jakub);
     voiceListClick();
 }
 
@@ -226,11 +256,7 @@ void VoiceDialog::trackChange(QSlider* bar, speech::Track track) {
     });
 }
 
-std::string VoiceDialog::selectedVoiceText() const {
-    std::string text = loc::spokencaption(cp1250(voiceLabel->text()));
-    if (QListWidgetItem* item = voiceList->currentItem()) text += " " + cp1250(item->text());
-    return text;
-}
+std::string VoiceDialog::selectedVoiceText() const { return cp1250(spokenControl(voiceList)); }
 
 void VoiceDialog::enterSpeech(const std::string& text) {
     silenceIfActive();
@@ -240,16 +266,14 @@ void VoiceDialog::enterSpeech(const std::string& text) {
     });
 }
 
-void VoiceDialog::trackEnter(QLabel* label, QSlider* bar) {
-    enterSpeech(loc::spokencaption(cp1250(label->text())) + " " + std::to_string(bar->value()));
-}
+void VoiceDialog::trackEnter(QSlider* bar) { enterSpeech(cp1250(spokenControl(bar))); }
 
 void VoiceDialog::voiceListEnter() {
     if (!voiceformactive_) return;
     enterSpeech(selectedVoiceText());
 }
 
-void VoiceDialog::buttonEnter(QPushButton* button) { enterSpeech(loc::spokencaption(cp1250(button->text()))); }
+void VoiceDialog::buttonEnter(QPushButton* button) { enterSpeech(cp1250(spokenControl(button))); }
 
 void VoiceDialog::onActivate() {
     if (!leftToReader(Said::WindowName)) speak(loc::GetString(11));
@@ -280,9 +304,8 @@ bool VoiceDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         guarded(this, [&] {
             if (watched == voiceList) voiceListEnter();
-            else if (watched == pitchSlider) trackEnter(pitchLabel, pitchSlider);
-            else if (watched == speedSlider) trackEnter(speedLabel, speedSlider);
-            else if (watched == volumeSlider) trackEnter(volumeLabel, volumeSlider);
+            else if (watched == pitchSlider || watched == speedSlider || watched == volumeSlider)
+                trackEnter(static_cast<QSlider*>(watched));
             else if (watched == selectVoiceButton || watched == closeButton)
                 buttonEnter(static_cast<QPushButton*>(watched));
         });
@@ -341,15 +364,15 @@ void VoiceDialog::enableTracks() { enableTrackBars(); }
 
 speech::VoiceSettings VoiceDialog::voicesettings() const {
     const QListWidgetItem* item = voiceList->currentItem();
-    return {item ? item->text().toStdString() : std::string(), pitchSlider->value(), speedSlider->value(),
-            volumeSlider->value()};
+    return {item ? item->data(Qt::UserRole).toString().toStdString() : std::string(), pitchSlider->value(),
+            speedSlider->value(), volumeSlider->value()};
 }
 
 bool VoiceDialog::applyvoicesettings(const speech::VoiceSettings& s) {
     const QString person = QString::fromStdString(s.person);
     int row = -1;
     for (int i = 0; i < voiceList->count() && row < 0; ++i)
-        if (voiceList->item(i)->text().compare(person, Qt::CaseInsensitive) == 0) row = i;
+        if (voiceList->item(i)->data(Qt::UserRole).toString().compare(person, Qt::CaseInsensitive) == 0) row = i;
     if (row < 0) return false;
     voiceList->setCurrentRow(row);
     voiceListClick();

@@ -58,7 +58,7 @@ private:
     void onActivate();
     void onClose();
     void trackChange(QSlider* bar, speech::Track track);
-    void trackEnter(QLabel* label, QSlider* bar);
+    void trackEnter(QSlider* bar);
     void voiceListEnter();
     void buttonEnter(QPushButton* button);
     // The text a control says as the focus reaches it, unless a screen reader says it.

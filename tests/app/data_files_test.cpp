@@ -38,10 +38,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
         vkl::state().ram.fill(0xEE);
     }
-    void TearDown() override {
-        datafiles::closedatafile();
-        QDir::setCurrent(oldcwd);
-    }
+    void TearDown() override { QDir::setCurrent(oldcwd); }
     QString oldcwd = QDir::currentPath();
     QTemporaryDir dir;
 };
@@ -120,17 +117,4 @@ TEST_F(DataFilesTest, AnImageThatIsAFolderCannotBeSaved) {
     EXPECT_EQ(datafiles::loadram(), "");
     EXPECT_TRUE(datafiles::saveram().contains("ram.dat"));
     EXPECT_TRUE(QFileInfo("ram.dat").isDir());
-}
-
-TEST_F(DataFilesTest, DataFileIsOpenOnlyWhilePresentAndBetweenOpenAndClose) {
-    EXPECT_FALSE(datafiles::opendatafile());
-    EXPECT_FALSE(datafiles::datafileopen());
-    datafiles::closedatafile(); // never opened: no error
-
-    writeAll("data.dta", "line\n");
-    EXPECT_TRUE(datafiles::opendatafile());
-    EXPECT_TRUE(datafiles::datafileopen());
-    datafiles::closedatafile();
-    EXPECT_FALSE(datafiles::datafileopen());
-    datafiles::closedatafile();
 }

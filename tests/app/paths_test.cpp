@@ -153,7 +153,6 @@ TEST_F(PathsTest, TheMemoryImageStaysInTheWorkingFolderOnlyWhenItIsThereOrTheFol
     QFile::remove(at("bin/sounds.dat"));
     useInstalled();
     EXPECT_EQ(paths::userfile("ram.dat"), at("data/vokala/ram.dat"));
-    EXPECT_EQ(paths::userfile("data.dta"), at("data/vokala/data.dta"));
     writeAll(at("work/ram.dat"), "image");
     EXPECT_EQ(paths::userfile("ram.dat"), "ram.dat");
 }
@@ -166,11 +165,6 @@ TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMade
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
     EXPECT_FALSE(QFileInfo::exists(at("work/ram.dat")));
-
-    // A data file of the user's folder is the one a run opens.
-    writeAll(at("data/vokala/data.dta"), "1\n");
-    EXPECT_TRUE(datafiles::opendatafile());
-    datafiles::closedatafile();
 
     // An image in the working folder is the one read and written back.
     QByteArray image(100, 'x');

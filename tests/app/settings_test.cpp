@@ -44,7 +44,7 @@ void resetStartupState() {
 
 std::unique_ptr<speech::TtsEnum> voices(std::vector<std::string> names) {
     std::vector<speech::TtsModeInfo> modes;
-    for (auto& n : names) modes.push_back({"id-" + n, n});
+    for (auto& n : names) modes.push_back({"id-" + n, n, ""});
     return std::make_unique<speech::ScriptedEnum>(std::move(modes));
 }
 

@@ -21,7 +21,20 @@ check("to bola otočka, že?" in screen, "the screen shows 'to bola otočka, že
 
 speech = [line.rstrip("\n").split("\t", 2) for line in open(f"{work}/speech.log", encoding="utf-8")]
 spoken = [details for _, event, details in speech if event in ("speak", "speakasync")]
-check(spoken[:1] == ["hra zvuky."], "the first text spoken is 'hra zvuky.', its pause mark removed")
+greeting = "Překladač Vokala Basicu. Ctrl+S spustí hru."
+check(spoken[:2] == [greeting, "hra zvuky."],
+      f"the greeting comes first ({spoken[:1]}), then 'hra zvuky.', its pause mark removed")
+# Without a screen reader the program's own voice says the dialogs and menus that the keys reach.
+def follows(texts):
+    return any(spoken[i:i + len(texts)] == texts for i in range(len(spoken)))
+
+
+check(follows(["Nastavení prostředí", "jazyk, Čeština, přepínač, vybráno", "English, radio button, selected"]),
+      "the environment dialog said its title, the language group and the button that Down reached")
+check("Your changes will be applied after you restart the program. OK" in spoken,
+      "the message box said its text and its button")
+check(follows(["Program menu", "Spustit, Ctrl+S"]),
+      "Alt+P said the Program menu and its first item")
 order = ["hra zvuky.", "prepňi režim vyslovovaňia klávesňice na zvuky.", "základný program; hraj!",
          "to bola otočka, že?", "stlač ešťe raz tú istú kombináciu.", "škoda, že sa už musíme rozlúčiť.",
          "tak, ahoj!", "hotovo", "Obrazovka", "řádek 3, sloupec 1", "konec obrazovky"]

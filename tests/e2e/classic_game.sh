@@ -32,7 +32,7 @@ wait_main_window
 answer() {
   local dialog=
   for _ in $(seq 600); do
-    dialog=$(xdotool search --onlyvisible --name "^Enter data\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+    dialog=$(xdotool search --onlyvisible --name "^Enter Data\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
     kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
     sleep 0.1
   done

@@ -75,8 +75,8 @@ try:
     # The voice dialog: Tab visits the three track bars, the two buttons and the list.
     p.focus_main()
     opened = p.key("ctrl+h")
-    p.wait_window("^Voice settings$")
-    wait_orca("Voice settings", opened, 15)
+    p.wait_window("^Voice Settings$")
+    wait_orca("Voice Settings", opened, 15)
     wait_orca("Voices", opened, 10)
     time.sleep(1.5)
     tabs = []
@@ -91,6 +91,15 @@ try:
             time.sleep(1)
     dialog_end = p.key("Escape")
     time.sleep(2)
+
+    # The menus are Orca's to read: Alt+H opens Help on its only item.
+    p.focus_main()
+    menu = p.key("alt+h")
+    wait_orca("About", menu, 15)
+    time.sleep(1)
+    menu_end = p.key("Escape")
+    p.key("Escape")
+    time.sleep(1.5)
     end = time.time()
 finally:
     p.close()
@@ -142,6 +151,10 @@ unnamed = [(role, name) for _, role, name in focused if not name.strip()]
 check({"text", "slider", "push button"} <= set(roles) and bool({"list", "list item"} & set(roles)),
       f"Orca heard of the focus on the screen, the review, sliders, buttons and the list ({roles})")
 check(not unnamed, f"every control that took the focus has a name read through AT-SPI ({unnamed})")
+
+check(not any("starts the game" in x for _, x in mine), "the program leaves its greeting to Orca")
+said_menu = between(mine, menu, menu_end + 1, SLACK)
+check(not said_menu, f"the Help menu: the program leaves it to Orca ({said_menu})")
 
 both = [(x, o) for tx, x in mine for to, o in orca if abs(tx - to) < 1.0 and same(x, o)]
 check(not both, f"no text is said by both voices within a second ({both})")

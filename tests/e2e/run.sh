@@ -49,6 +49,8 @@ wait_window() {
 }
 
 wait_main_window
+# Without a screen reader the program greets first; the game's speech comes after it.
+wait_for "$VOKALA_SPEECH_LOG" "Ctrl+S spustí hru."
 
 key ctrl+s
 wait_for "$VOKALA_SPEECH_LOG" "chceš pravidlá"

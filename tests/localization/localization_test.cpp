@@ -32,7 +32,7 @@ TEST(StringTable, SpotChecksAreWindows1250) {
 }
 
 TEST(StringTable, MissingEntriesAreEmpty) {
-    EXPECT_EQ(StringTable::GetString(2000, 83), ""); // the first entry past the table
+    EXPECT_EQ(StringTable::GetString(2000, 95), ""); // the first entry past the table
     EXPECT_EQ(StringTable::GetString(4000, 1), "");
     EXPECT_EQ(StringTable::GetString(2000, -1), "");
 }

@@ -30,7 +30,7 @@ struct Transcript : speech::SpeechRecorder {
 
 inline std::vector<speech::TtsModeInfo> modes(std::initializer_list<const char*> names) {
     std::vector<speech::TtsModeInfo> out;
-    for (const char* n : names) out.push_back({std::string("id-") + n, loc::toCp1250(n)});
+    for (const char* n : names) out.push_back({std::string("id-") + n, loc::toCp1250(n), ""});
     return out;
 }
 

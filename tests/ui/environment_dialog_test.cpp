@@ -52,7 +52,7 @@ TEST_F(EnvironmentDialogTest, CreationListsTheLanguagesAndUsesTheSavedOne) {
     EXPECT_EQ(form.languagebuttons[1]->text().toStdString(), "English");
     EXPECT_EQ(form.languagebuttons[2]->text().toStdString(), "Slovenčina");
     EXPECT_EQ(loc::language, loc::kEnglish);
-    EXPECT_EQ(captions(form), (Captions{"environment settings", "&Language", "&OK", "Cancel"}));
+    EXPECT_EQ(captions(form), (Captions{"Environment Settings", "&Language", "&OK", "Cancel"}));
     EXPECT_TRUE(saves.empty());
 }
 

@@ -349,7 +349,7 @@ TEST_F(InputDialogTest, AMissingClickWaveEndsTheKeyWithItsMessageAndTheFieldUnto
 }
 
 TEST_F(InputDialogTest, CaptionsFollowTheLanguageAtCreation) {
-    EXPECT_EQ(form->windowTitle(), "Enter data");
+    EXPECT_EQ(form->windowTitle(), "Enter Data");
     EXPECT_EQ(form->enterButton->text(), "&OK");
     EXPECT_EQ(form->exitProgramButton->text(), "E&xit program");
     EXPECT_TRUE(form->enterButton->isDefault());
@@ -437,7 +437,7 @@ TEST_F(InputDialogTest, FocusSpeechFollowsTheFocusChangeWhenThePlatformReportsIt
 TEST_F(InputDialogTest, TheFieldIsNamedAfterTheDialog) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form->lineEdit);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->text(QAccessible::Name), "Enter data");
+    EXPECT_EQ(a->text(QAccessible::Name), "Enter Data");
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +65,23 @@ protected:
         speech::state().voiceAllowed = false;
         vkl::state().vokalasounds = false;
     }
+    // Start, and the window's events until the run has ended.
+    static void run(MainWindow& form) {
+        QSignalSpy ended(&form, &MainWindow::runEnded);
+        form.startItemClick();
+        if (form.running()) {
+            ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+        }
+    }
+    // A key for the running program once it has taken the one before.
+    static void keyWhenTaken(const std::string& key) {
+        bool taken = false;
+        {
+            std::lock_guard lock(vkl::state().meeting->mutex);
+            taken = vkl::state().keybuffer.empty();
+        }
+        if (taken) vkl::putkey(key);
+    }
     // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
     testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
     QTemporaryDir dir;
@@ -97,7 +115,7 @@ TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
         {form.voiceDialogItem->text(), "&Hlas..."},
         {form.desktopVoiceItem->text(), "Používat &systémový hlas"},
         {form.environmentItem->text(), "Prostř&edí..."},
-        {form.helpMenu->title(), "Ná&pověda"},
+        {form.helpMenu->title(), "Nápo&věda"},
         {form.aboutItem->text(), "O progr&amu"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
@@ -131,11 +149,11 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
                           form.voiceDialogItem->isEnabled(), form.desktopVoiceItem->isEnabled(),
                           form.helpMenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
                           form.brailleKeyboardItem->isEnabled()});
-        if (vkl::state().keybuffer.empty()) vkl::state().keybuffer = "+"; // after the space has been taken
+        keyWhenTaken("+"); // after the space has been taken
     });
     probe.start();
     vkl::state().keybuffer = " "; // skips the rules at the first question
-    form.startItemClick();
+    run(form);
     probe.stop();
 
     ASSERT_FALSE(during.empty());
@@ -155,7 +173,7 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     int row = vkl::state().cursor.getrow();
     vkl::state().keybuffer = " ";
     probe.start();
-    form.startItemClick();
+    run(form);
     probe.stop();
     EXPECT_EQ(QString::fromStdString(vkl::screenlines()[static_cast<std::size_t>(std::min(row, 23))]).left(11),
               ",hra zvuky.");
@@ -183,9 +201,9 @@ TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
     quiet();
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"one\"\n");
-    form.startItemClick();
+    run(form);
     write("10 PRINT \"two\";\n20 PRINT \"!\"\n");
-    form.startItemClick();
+    run(form);
     EXPECT_EQ(screen(form), (QStringList{"one", "hotovo", "two!", "hotovo"}));
     EXPECT_TRUE(form.startItem->isEnabled());
 }
@@ -195,7 +213,7 @@ TEST_F(UserProgram, SyntaxErrorsAreListedAndNothingRuns) {
     quiet();
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"never\"\n20 IF x PRINT\n30 GOTO\n");
-    form.startItemClick();
+    run(form);
     EXPECT_EQ(screen(form), (QStringList{QString::fromUtf8("řádek 20: očekávám THEN"),
                                          QString::fromUtf8("řádek 30: chybí číslo řádku"), "hotovo"}));
 }
@@ -206,7 +224,7 @@ TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
     vkl::state().vokalasounds = true;
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
-    form.startItemClick();
+    run(form);
     EXPECT_EQ(screen(form), (QStringList{"a", QString::fromUtf8("řádek 20: chybí zvuk click77"), "hotovo"}));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled());
@@ -216,50 +234,76 @@ TEST_F(UserProgram, AMissingFileIsNamed) {
     MainWindow form;
     quiet();
     form.programfile = dir.filePath("nothere.bas");
-    form.startItemClick();
+    run(form);
     EXPECT_EQ(screen(form).value(0), QString::fromUtf8("Nelze nalézt soubor ") + dir.filePath("nothere.bas"));
 }
 
-TEST_F(UserProgram, AProgramThatNeverWaitsLeavesExitWorking) {
+// Stop ends a run in a tight loop at its next statement and inside each kind of wait, with the line it was
+// in; the menu comes back and Start runs again.
+TEST_F(UserProgram, StopEndsTheRunInALoopAndInsideAWait) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* line;
+    } cases[] = {
+        {"a tight loop", "10 GOTO 10\n", "10"},
+        {"a key loop", "10 A$ = INKEY$\n20 GOTO 10\n", ""}, // either of its lines
+        {"pauses", "10 PRINT \"...\"\n20 GOTO 10\n", ""},
+        {"a long tone", "10 SOUND 1, 600000, 440\n", "10"},
+        {"an input", "10 INPUT A$\n20 PRINT \"never\"\n", "10"},
+    };
+    for (const Case& c : cases) {
+        MainWindow form;
+        quiet();
+        vkl::state().vokalasounds = true;
+        form.programfile = dir.filePath("program.bas");
+        write(c.source);
+        QTimer::singleShot(300, &form, [&form] {
+            EXPECT_TRUE(form.running());
+            EXPECT_TRUE(form.stopItem->isEnabled());
+            form.stopItemClick();
+        });
+        run(form);
+        const QStringList lines = screen(form);
+        ASSERT_GE(lines.size(), 2) << c.name;
+        EXPECT_TRUE(lines[lines.size() - 2].contains(QString::fromUtf8("Přerušeno na řádku ") + c.line))
+            << c.name << ": " << lines.join("|").toStdString();
+        EXPECT_EQ(lines.last(), "hotovo") << c.name;
+        EXPECT_FALSE(lines.join("|").contains("never")) << c.name;
+        EXPECT_TRUE(form.startItem->isEnabled() && !form.stopItem->isEnabled()) << c.name;
+    }
+}
+
+// Exit during a run that never waits ends the run, saves the memory image and closes the window the
+// ordinary way, without ending the process from inside.
+TEST_F(UserProgram, ExitEndsARunThatNeverWaits) {
     MainWindow form;
     quiet();
+    form.show();
     form.programfile = dir.filePath("program.bas");
     QFile::remove("ram.dat");
-    // The loop ends only when the memory image changes, which only the timer below does.
-    write("10 IF PEEK(7) = 0 THEN 10\n20 PRINT \"out\"\n");
-    QTimer::singleShot(100, [&] {
-        form.exitItemClick();
-        vkl::state().ram[7] = 1;
-    });
-    form.startItemClick();
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536); // Exit saved the memory image during the loop
-    EXPECT_EQ(screen(form), (QStringList{"out", "hotovo"}));
-    vkl::state().ram[7] = 0;
+    write("10 GOTO 10\n");
+    QTimer::singleShot(200, &form, [&form] { form.exitItemClick(); });
+    run(form);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
+    EXPECT_FALSE(screen(form).contains("hotovo")) << "nothing more is said once the window closes";
 }
 
-TEST_F(MainWindowTest, AnErrorInsideARunPassesToTheCaller) {
+TEST_F(MainWindowTest, AnErrorThatEscapesARunIsShownAndOnlyExitGoesOn) {
     MainWindow form;
     quiet();
     vkl::state().vokalasounds = true;
-    form.wavelist->load({});                                // every wave is missing: the opening chord fails
-    EXPECT_THROW(form.startItemClick(), snd::WaveNotFound); // the menu's guard catches it, not the command
-}
-
-TEST_F(MainWindowTest, AnErrorThatEscapesARunThroughTheMenu) {
-    MainWindow form;
-    quiet();
-    vkl::state().vokalasounds = true;
-    form.wavelist->load({});
-    form.startItem->trigger();
-    QCoreApplication::processEvents(); // the Start command is queued
+    form.wavelist->load({}); // every wave is missing: the opening chord fails
+    run(form);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Wave 'snd11' not found");
     EXPECT_FALSE(form.startItem->isEnabled());
     EXPECT_FALSE(form.soundsItem->isEnabled());
+    EXPECT_FALSE(form.stopItem->isEnabled());
     EXPECT_TRUE(form.exitItem->isEnabled());
     form.exitItemClick();
-    EXPECT_EQ(ended, 1); // at once, without the close handling
     EXPECT_EQ(QFileInfo("ram.dat").size(), 65536);
 }
 
@@ -478,12 +522,11 @@ TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface)
         form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
         QObject::connect(&key, &QTimer::timeout, [] {
-            if (vkl::state().keybuffer.empty())
-                vkl::state().keybuffer = "+"; // after the space has been taken: the game ends
+            keyWhenTaken("+"); // after the space has been taken: the game ends
         });
         key.start(20);
         vkl::state().keybuffer = " "; // skips the rules
-        form.startItemClick();
+        run(form);
         EXPECT_EQ(form.voiceDialogItem->isEnabled(), c.voiceitem) << c.name;
         EXPECT_TRUE(form.startItem->isEnabled()) << c.name;
     }

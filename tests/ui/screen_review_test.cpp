@@ -273,7 +273,7 @@ TEST_F(VirtualScreen, AMissingClickWaveEndsTheHandlerWithItsMessage) {
 
 TEST_F(VirtualScreen, CaptionsFollowTheLanguageAtCreation) {
     EXPECT_EQ(review->windowTitle(), "Screen");
-    EXPECT_EQ(review->closeButton->text(), "&Close");
+    EXPECT_EQ(review->closeButton->text(), "Cl&ose");
     EXPECT_FALSE(review->closeButton->isDefault()) << "Enter is a reviewing key, not the close button";
     EXPECT_EQ(review->closeButton->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(review->reviewText->lineWrapMode(), QPlainTextEdit::NoWrap);

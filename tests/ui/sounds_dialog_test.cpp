@@ -62,9 +62,9 @@ protected:
 
 TEST_F(SoundDialogTest, CaptionsComeFromTheStringTable) {
     SoundsDialog english;
-    EXPECT_EQ(english.windowTitle().toStdString(), "Sounds settings");
+    EXPECT_EQ(english.windowTitle().toStdString(), "Sound Settings");
     EXPECT_EQ(english.voicecheckbox->text().toStdString(), "Use the &voice");
-    EXPECT_EQ(english.soundsCheckBox->text().toStdString(), "&Vokala sounds");
+    EXPECT_EQ(english.soundsCheckBox->text().toStdString(), "Vokala &sounds");
     EXPECT_EQ(english.cancelButton->text().toStdString(), "Cancel");
     EXPECT_EQ(english.soundVolumeSlider->minimum(), 0);
     EXPECT_EQ(english.soundVolumeSlider->maximum(), 100);

@@ -1,0 +1,145 @@
+// The program's side of the channel: posts to the window's thread, and waits that sleep on the meeting point.
+#include "app/program_host.h"
+
+#include "runtime/commands.h"
+#include "sound/wave_bank.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+namespace app {
+
+namespace {
+
+// An answer from the window's thread. The program may stop before it comes; the window then sets an answer
+// that nobody reads, which is why it is shared.
+template <class T> struct Reply {
+    bool done = false;
+    T value{};
+};
+
+template <class T> std::function<void(T)> deliver(const std::shared_ptr<Reply<T>>& reply) {
+    vkl::Meeting* meeting = &*vkl::state().meeting;
+    return [reply, meeting](T value) {
+        {
+            std::lock_guard lock(meeting->mutex);
+            reply->value = std::move(value);
+            reply->done = true;
+        }
+        meeting->wake.notify_all();
+    };
+}
+
+template <class T> void await(const std::shared_ptr<Reply<T>>& reply) {
+    while (!vkl::waitfor(std::chrono::seconds(1), [&reply] { return reply->done; })) {}
+}
+
+} // namespace
+
+std::tm localtimenow() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::uint32_t clockseednow() {
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(ticks);
+}
+
+ProgramHost::ProgramHost(Parts parts) : parts_(std::move(parts)) {}
+
+void ProgramHost::post(std::function<void()> work) {
+    QMetaObject::invokeMethod(parts_.window, std::move(work), Qt::QueuedConnection);
+}
+
+bool ProgramHost::onWindowThread() const { return QThread::currentThread() == parts_.window->thread(); }
+
+void ProgramHost::processEvents() {
+    if (!onWindowThread()) vkl::checkstop();
+}
+
+void ProgramHost::waitForEvents() {
+    vkl::waitfor(std::chrono::milliseconds(kIdleWakeUp), [] { return false; });
+}
+
+void ProgramHost::idle() {
+    // Only a program that does nothing but poll needs to be slowed down: when it did other work since the
+    // last empty poll (a click of the ticking loop, say), it goes on at once, so that its rhythm stays as written.
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastIdle_ > std::chrono::milliseconds(kBusyGap)) {
+        lastIdle_ = now;
+        vkl::checkstop();
+        return;
+    }
+    vkl::waitfor(std::chrono::milliseconds(kIdleWakeUp), [] { return !vkl::state().keybuffer.empty(); });
+    lastIdle_ = std::chrono::steady_clock::now();
+}
+
+void ProgramHost::sleepMs(int ms) {
+    if (onWindowThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    vkl::waitfor(std::chrono::milliseconds(ms), [] { return false; });
+}
+
+void ProgramHost::waitForTone(snd::ToneJob& job, int) {
+    // The job knows its end from the output's own clock; the sleep only looks again then. A key (tonewait
+    // cleared) or Stop wakes it at once.
+    if (onWindowThread()) {
+        // No key can come while the window's thread waits here.
+        while (!job.done()) std::this_thread::sleep_for(std::max(job.remaining(), std::chrono::nanoseconds(100000)));
+        return;
+    }
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining());
+        const auto sleep = std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+        if (vkl::waitfor(sleep, [&job] { return !vkl::state().tonewait || job.done(); })) return;
+    }
+}
+
+void ProgramHost::speak(const std::string& text) {
+    if (onWindowThread()) {
+        if (parts_.speakHere) parts_.speakHere(text);
+        return;
+    }
+    auto reply = std::make_shared<Reply<bool>>();
+    auto done = deliver(reply);
+    post([this, text, done] { parts_.speak(text, [done] { done(true); }); });
+    try {
+        await(reply);
+    } catch (const vkl::Break&) {
+        post([this] { parts_.stopSpeech(); });
+        throw;
+    }
+}
+
+std::string ProgramHost::inputLine() {
+    if (onWindowThread()) return parts_.inputLine ? parts_.inputLine() : std::string();
+    auto reply = std::make_shared<Reply<std::string>>();
+    auto done = deliver(reply);
+    post([this, done] { done(parts_.inputLine ? parts_.inputLine() : std::string()); });
+    await(reply);
+    return reply->value;
+}
+
+snd::WaveList& ProgramHost::waves() { return parts_.waves(); }
+
+std::tm ProgramHost::localTime() { return localtimenow(); }
+
+std::uint32_t ProgramHost::clockSeed() { return clockseednow(); }
+
+void ProgramHost::screenChanged() {
+    if (!parts_.screenChanged) return;
+    if (onWindowThread()) parts_.screenChanged()();
+    else post(parts_.screenChanged());
+}
+
+} // namespace app
