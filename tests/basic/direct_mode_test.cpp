@@ -253,6 +253,16 @@ TEST_F(DirectMode, ARunEndedByTheHostKeepsItsVariables) {
     EXPECT_EQ(type({"PRINT A"}), (Lines{" 4 ", "Ok"}));
 }
 
+// Stop (the window's Ctrl+Break) breaks into a run; what the run set stays, but it cannot go on.
+TEST_F(DirectMode, StopBreaksARunThatCannotThenContinue) {
+    type({"10 A = A + 1: IF INKEY$ = \"\" THEN 10"});
+    host.keys = {"", "", "", "", ""};
+    host.scheduled.emplace_back(0, [] { vkl::requeststop(); });
+    EXPECT_EQ(type({"RUN"}), (Lines{"Break in line 10", "Ok"}));
+    EXPECT_FALSE(vkl::stoprequested());
+    EXPECT_EQ(type({"PRINT A > 0", "CONT"}), (Lines{"-1 ", "Ok", "can't continue", "Ok"}));
+}
+
 TEST_F(DirectMode, SystemEndsTheSession) {
     EXPECT_EQ(type({"SYSTEM"}), Lines{});
     EXPECT_TRUE(session.ended());
