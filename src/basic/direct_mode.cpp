@@ -222,6 +222,18 @@ void DirectSession::endOpenLine() {
 }
 
 void DirectSession::enter(const std::string& typed) {
+    try {
+        handle(typed);
+    } catch (const vkl::Break&) {
+        // Stop while the session itself was speaking (a listing, a message): what it did ends there. When the
+        // host is closing, the Break goes on to it and nothing more is said.
+        vkl::clearstop();
+        vkl::checkstop();
+        prompt();
+    }
+}
+
+void DirectSession::handle(const std::string& typed) {
     const Offer was = offer_;
     offer_ = Offer::none;
     offered_.clear();

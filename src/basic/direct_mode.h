@@ -87,6 +87,7 @@ private:
     struct Command;
     static const Command kCommands[];
 
+    void handle(const std::string& line);
     void store(std::int32_t number, const std::string& text);
     void changed();
     void say(const std::string& text);

@@ -190,6 +190,9 @@ TEST_F(DirectMode, ListStopsWhenTheHostSaysSoOrAKeyIsPressed) {
     host.scheduled.emplace_back(0, [this] { host.state.keybuffer = "x"; });
     EXPECT_EQ(type({"LIST"}), (Lines{"1 PRINT 1", "Ok"}));
     EXPECT_TRUE(host.state.keybuffer.empty()) << "the key that stopped the listing is no program's";
+    host.scheduled.emplace_back(host.now, [] { vkl::requeststop(); });
+    EXPECT_EQ(type({"LIST"}), (Lines{"1 PRINT 1", "Ok"})) << "Stop ends a listing too";
+    EXPECT_FALSE(vkl::stoprequested());
 
     Lines heard;
     MemoryFolder other;
