@@ -9,6 +9,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libopenal-dev
+  libreadline-dev
   libgtest-dev libgmock-dev
   clang-14 libclang-rt-14-dev clang-format
   pulseaudio pulseaudio-utils xvfb xauth locales

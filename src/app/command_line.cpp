@@ -30,7 +30,9 @@ void declareoptions(QCommandLineParser& parser) {
                                                    "standard output, INPUT and INKEY$ read the standard input, "
                                                    "errors go to the standard error as FILE:LINE: message. Exits "
                                                    "with 0 when it ends, 1 after an error or STOP, 2 when the file "
-                                                   "cannot be read, 3 when the input ends during INPUT or INKEY$."));
+                                                   "cannot be read, 3 when the input ends during INPUT or INKEY$. "
+                                                   "Without PROGRAM, direct mode: type lines, LIST, RUN, SAVE; "
+                                                   "SYSTEM or the end of the input leaves."));
     parser.addOption(QCommandLineOption("quiet", "With --console: speaks nothing, leaving the output to your own "
                                                  "screen reader."));
     parser.addPositionalArgument("PROGRAM",
@@ -52,8 +54,8 @@ CommandLineOutcome parsecommandline(QCommandLineParser& parser, const QStringLis
         return {0, program + " " + VOKALA_VERSION + "\n", {}, {}, false, false, false};
     } else if (parser.isSet("check") && parser.isSet("console")) {
         error = QStringLiteral("--check and --console cannot be used together.");
-    } else if ((parser.isSet("check") || parser.isSet("console")) && parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("--%1 needs a PROGRAM.").arg(parser.isSet("check") ? "check" : "console");
+    } else if (parser.isSet("check") && parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("--check needs a PROGRAM.");
     } else if (parser.isSet("quiet") && !parser.isSet("console")) {
         error = QStringLiteral("--quiet works only with --console.");
     } else {

@@ -4,6 +4,7 @@
 
 #include "input/braille.h"
 
+#include "app/console_direct.h"
 #include "app/console_host.h"
 #include "app/data_files.h"
 #include "app/ini_file.h"
@@ -162,8 +163,9 @@ void readrunsettings(bool quiet) {
 
 int runconsole(const QString& program, bool quiet) {
     readsettings(settings::loadlanguage);
-    const ProgramText source = readprogram(program);
-    if (!source.bytes) {
+    // Without a program the console is direct mode.
+    const ProgramText source = program.isEmpty() ? ProgramText{} : readprogram(program);
+    if (!program.isEmpty() && !source.bytes) {
         reportunreadable(program, source.reason);
         return kUnreadable;
     }
@@ -203,13 +205,16 @@ int runconsole(const QString& program, bool quiet) {
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
         const std::string name = programname(program);
-        status = exitstatus(basic::runsource(
-            *source.bytes, basic::ErrorReport([&host, &name](const std::string& message, const basic::Error* error) {
-                host.endLine();
-                host.flush();
-                warn(errorline(name, message, error));
-                host.speak(message);
-            })));
+        if (program.isEmpty()) status = rundirect(host, terminal, quiet);
+        else
+            status = exitstatus(basic::runsource(
+                *source.bytes,
+                basic::ErrorReport([&host, &name](const std::string& message, const basic::Error* error) {
+                    host.endLine();
+                    host.flush();
+                    warn(errorline(name, message, error));
+                    host.speak(message);
+                })));
     } catch (const RunAbort& abort) {
         if (abort.reason == RunAbort::inputEnded) {
             host.endLine();

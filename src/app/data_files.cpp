@@ -3,13 +3,13 @@
 #include "app/data_files.h"
 
 #include "app/paths.h"
+#include "app/whole_file.h"
 
 #include "runtime/commands.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -61,19 +61,10 @@ QString saveram() {
     const QString file = imagefile.isEmpty() ? paths::userfile(kRamFile) : imagefile;
     // The user's data folder may not exist yet; when it cannot be made, opening says why.
     QFileInfo(file).dir().mkpath(".");
-    QSaveFile f(file);
-    // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
-    // and the short file would be renamed into place.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure("Cannot write the memory image", file, f.errorString());
-    const auto size = static_cast<qint64>(vkl::state().ram.size());
-    if (f.write(reinterpret_cast<const char*>(vkl::state().ram.data()), size) != size) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        return failure("Cannot write the memory image", file, reason);
-    }
-    if (!f.commit()) return failure("Cannot write the memory image", file, f.errorString());
-    return {};
+    const auto size = static_cast<qsizetype>(vkl::state().ram.size());
+    const QString reason =
+        app::replacefile(file, QByteArray(reinterpret_cast<const char*>(vkl::state().ram.data()), size));
+    return reason.isEmpty() ? QString() : failure("Cannot write the memory image", file, reason);
 }
 
 } // namespace datafiles

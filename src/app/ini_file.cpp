@@ -1,9 +1,10 @@
 // Our ini file access: parsing, case-insensitive look-up and the atomic rewrite of the whole file.
 #include "app/ini_file.h"
 
+#include "app/whole_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -92,19 +93,10 @@ QStringList IniFile::lines() const {
 }
 
 void IniFile::save(const QStringList& lines) const {
-    QSaveFile f(path_);
-    // Unbuffered: a write error that only a buffered flush inside commit() met would go unnoticed there,
-    // and the short file would be renamed into place.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw IniError(describe("Cannot write the settings file", path_, f.errorString()));
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toUtf8() + '\n';
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
+    if (const QString reason = app::replacefile(path_, bytes); !reason.isEmpty())
         throw IniError(describe("Cannot write the settings file", path_, reason));
-    }
-    if (!f.commit()) throw IniError(describe("Cannot write the settings file", path_, f.errorString()));
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {

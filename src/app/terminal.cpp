@@ -271,6 +271,16 @@ int Terminal::interruptFd() const { return handlerState.pipe[0]; }
 
 int Terminal::interruption() const { return handlerState.interruption; }
 
+void Terminal::keepCurrent() {
+    if (terminal_) tcgetattr(STDIN_FILENO, &handlerState.current);
+}
+
+void Terminal::clearInterruption() {
+    char bytes[64];
+    while (handlerState.pipe[0] >= 0 && ::read(handlerState.pipe[0], bytes, sizeof bytes) > 0) {}
+    handlerState.interruption = 0;
+}
+
 void Terminal::endByInterruption() {
     const int sig = handlerState.interruption;
     restore();

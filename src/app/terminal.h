@@ -48,6 +48,10 @@ public:
     int interruptFd() const;
     // The signal that interrupted the run (0: none).
     int interruption() const;
+    // The settings in force now (a line editor's own) are the ones a process continued after Ctrl+Z gets back.
+    void keepCurrent();
+    // Forgets an interruption that has been handled without ending the process (direct mode's Break).
+    void clearInterruption();
     // Ends the process by the interrupting signal itself, so that the shell sees how it ended.
     [[noreturn]] void endByInterruption();
 

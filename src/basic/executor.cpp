@@ -186,7 +186,13 @@ Executor::Executor(const Program& program)
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
-    pc_ = 0;
+    return resume(0);
+}
+
+std::optional<Error> Executor::resume(std::int32_t pc) {
+    pc_ = pc;
+    stopped_ = false;
+    continueAt_ = -1;
     budget_ = kJumpsPerClockLook;
     lastPump_ = std::chrono::steady_clock::now();
     auto error = [this](ErrorCode code, std::string arg, bool reached = false) {
@@ -229,6 +235,7 @@ std::optional<Error> Executor::run() {
 }
 
 void Executor::clear() {
+    carried_ = {};
     std::fill(nums_.begin(), nums_.end(), 0.0);
     for (std::string& t : strs_) t.clear();
     numArrays_.assign(numArrays_.size(), NumArray{});
@@ -1069,6 +1076,7 @@ template <bool Trace> bool Executor::execute() {
                 flush(1);
                 stopped_ = true;
                 stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
+                continueAt_ = pc;
                 return true;
             case Op::End:
                 flush(1);

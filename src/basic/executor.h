@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ public:
     // line, and returns the run-time error that ended the run early, if one did. Errors of the host that
     // are not the program's (a script of a test running out, say) pass through.
     std::optional<Error> run();
+    // Runs on from an instruction with the variables as they stand and without seeding the generator: a
+    // line of direct mode, or CONT from continuePoint() after STOP.
+    std::optional<Error> resume(std::int32_t pc);
+    // Where a run that STOP ended goes on; -1 when it cannot (it did not end at STOP, or Stop broke into the
+    // middle of a statement).
+    std::int32_t continuePoint() const { return continueAt_; }
 
     // The run ended at STOP; the line is the error's line of a Break message.
     bool stopped() const { return stopped_; }
@@ -60,6 +67,22 @@ private:
         std::int32_t bound[kMaxDims] = {};
         std::vector<std::string> v;
     };
+
+public:
+    // The variables, arrays and TRON of a run by name: what one line of direct mode leaves to the next,
+    // whose program gives the same names other slots.
+    struct Memory {
+        std::map<std::string, double> numbers;
+        std::map<std::string, std::string> texts;
+        std::map<std::string, NumArray> numArrays;
+        std::map<std::string, StrArray> strArrays;
+        bool trace = false;
+    };
+    Memory memory() const;
+    // Each variable and array of the program takes the value of the same name in the memory.
+    void recall(const Memory& memory);
+
+private:
     // A call of a DEF FN function: where it returns, and the values its parameters hid.
     struct FnFrame {
         std::int32_t resume;
@@ -124,6 +147,8 @@ private:
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;
     const std::atomic<bool>* stop_; // Stop asked for (the runtime state's, looked at on every jump)
+    Memory carried_;                // what recall() gave, with the names this program lacks; CLEAR empties it
+    std::int32_t continueAt_ = -1;  // after STOP, the instruction after it; -1 after a Break or none
 };
 
 } // namespace basic

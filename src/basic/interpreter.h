@@ -13,7 +13,7 @@ namespace basic {
 // An error as the user reads and hears it, in the interface language: "line 120: THEN expected"; a mistake
 // of the loading that the run met, the classic way: "Undefined line number in 610". Windows-1250.
 std::string message(const Error& error);
-// The same without its line: "THEN expected".
+// The same without the line: "THEN expected" (a line of direct mode has no number to name).
 std::string describe(const Error& error);
 
 // The messages of every syntax error of a program file; empty when it loads.

@@ -145,11 +145,28 @@ constexpr std::array<Row, 105> kTable = {{
 
 constexpr std::size_t kMaxText = 255;
 
+// Direct mode's texts, numbered from 200 on so that texts added to the table above never meet them.
+constexpr int kDirectFirst = 200;
+constexpr std::array<Row, 7> kDirectTable = {{
+    {"Ok", "Ok", "Ok"},                                           // 200: the prompt
+    {"Přerušeno", "Break", "Prerušené"},                          // 201: STOP in a line without a number
+    {"nelze pokračovat", "can't continue", "nedá sa pokračovať"}, // 202
+    {"Soubor %1 nelze zapsat: %2", "Can't write the file %1: %2", "Súbor %1 nie je možné zapísať: %2"},         // 203
+    {"chybí jméno souboru", "file name expected", "chýba meno súboru"},                                         // 204
+    {"Ve složce nejsou žádné programy.", "The folder has no programs.", "V priečinku nie sú žiadne programy."}, // 205
+    {"Program má neuložené změny. Uložit je?", "The program has changes that are not saved. Save them?",
+     "Program má neuložené zmeny. Uložiť ich?"}, // 206: asked before the window closes
+}};
+
 } // namespace
 
 std::string StringTable::GetString(int base, int n) {
-    if (n < 0 || n >= static_cast<int>(kTable.size())) return {};
-    const Row& row = kTable[static_cast<std::size_t>(n)];
+    const Row* found = nullptr;
+    if (n >= 0 && n < static_cast<int>(kTable.size())) found = &kTable[static_cast<std::size_t>(n)];
+    else if (n >= kDirectFirst && n < kDirectFirst + static_cast<int>(kDirectTable.size()))
+        found = &kDirectTable[static_cast<std::size_t>(n - kDirectFirst)];
+    if (!found) return {};
+    const Row& row = *found;
     std::string_view text;
     switch (base) {
     case kCzech:

@@ -25,7 +25,7 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         {{"/usr/bin/vokala", "--console", "game.bas"}, std::nullopt, "", ""},
         {{"/usr/bin/vokala", "--console", "--quiet", "game.bas"}, std::nullopt, "", ""},
         {{"/usr/bin/vokala", "--help"}, 0, "--console", ""},
-        {{"/usr/bin/vokala", "--console"}, 2, "", "vokala: --console needs a PROGRAM."},
+        {{"/usr/bin/vokala", "--console"}, std::nullopt, "", ""}, // direct mode
         {{"/usr/bin/vokala", "--quiet", "game.bas"}, 2, "", "vokala: --quiet works only with --console."},
         {{"/usr/bin/vokala", "--check", "--console", "game.bas"}, 2, "", "cannot be used together"},
     };
@@ -42,7 +42,8 @@ TEST(CommandLine, DecidesBeforeAnyWindow) {
         }
         if (!c.exitcode) {
             EXPECT_TRUE(o.out.isEmpty() && o.err.isEmpty());
-            EXPECT_EQ(o.program, c.arguments.size() > 1 ? c.arguments.last() : QString());
+            const bool program = c.arguments.size() > 1 && !c.arguments.last().startsWith("--");
+            EXPECT_EQ(o.program, program ? c.arguments.last() : QString());
             EXPECT_EQ(o.check, c.arguments.contains("--check"));
             EXPECT_EQ(o.console, c.arguments.contains("--console"));
             EXPECT_EQ(o.quiet, c.arguments.contains("--quiet"));

@@ -127,3 +127,14 @@ TEST(LocaleLanguage, FirstSetVariableDecides) {
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
             << (c.lang ? c.lang : "-");
 }
+
+// Direct mode's texts stand from 200 on, apart from the table's own end.
+TEST(StringTable, DirectModesTextsExistInEveryLanguage) {
+    for (int base : {loc::kCzech, loc::kEnglish, loc::kSlovak}) {
+        for (int n = 200; n <= 206; ++n) EXPECT_NE(StringTable::GetString(base, n), "") << base + n;
+        EXPECT_EQ(StringTable::GetString(base, 207), "");
+        EXPECT_EQ(StringTable::GetString(base, 200), "Ok");
+    }
+    EXPECT_EQ(StringTable::GetString(1000, 201), loc::toCp1250("Přerušeno"));
+    EXPECT_EQ(StringTable::GetString(2000, 202), "can't continue");
+}

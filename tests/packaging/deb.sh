@@ -12,7 +12,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&
 deb=$(ls "$out"/vokala_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in espeak-ng-data qt6-qpa-plugins libespeak-ng1 libopenal1 libspeechd2 libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for p in espeak-ng-data qt6-qpa-plugins libespeak-ng1 libopenal1 libspeechd2 libreadline8 libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "the package depends on $p"
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
