@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     input::installKeyStateTracker(application);
     MainWindow form1;
     form1.programfile = outcome.program;
+    form1.showtitle();
     app::createDialogs(form1);
     form1.show();
     return application.exec();

@@ -148,6 +148,17 @@ std::string ProgramHost::inputLine() {
     return reply->value;
 }
 
+std::optional<std::string> ProgramHost::editLine(const std::string& initial) {
+    if (onWindowThread()) return parts_.editLine ? parts_.editLine(initial) : std::nullopt;
+    auto reply = std::make_shared<Reply<std::optional<std::string>>>();
+    auto done = deliver(reply);
+    post([this, done, reply, initial, meeting = &*vkl::state().meeting] {
+        if (wanted(reply, meeting)) done(parts_.editLine ? parts_.editLine(initial) : std::nullopt);
+    });
+    await(reply);
+    return reply->value;
+}
+
 snd::WaveList& ProgramHost::waves() { return parts_.waves(); }
 
 std::tm ProgramHost::localTime() { return localtimenow(); }

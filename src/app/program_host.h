@@ -8,6 +8,7 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -22,6 +23,8 @@ public:
         std::function<std::function<void()>()> screenChanged;
         // On the window's thread: the input dialog's line (Windows-1250).
         std::function<std::string()> inputLine;
+        // On the window's thread: direct mode's line editor, opened with a text; nothing when it is left.
+        std::function<std::optional<std::string>(const std::string& initial)> editLine;
         // On the window's thread: starts saying the text and calls `done` there when it has been said.
         std::function<void(const std::string& text, std::function<void()> done)> speak;
         // On the window's thread: silences what is being said.
@@ -39,6 +42,8 @@ public:
     void waitForTone(snd::ToneJob& job, int ms) override;
     void speak(const std::string& text) override;
     std::string inputLine() override;
+    // Direct mode's next line, typed in the window's line editor (not a program's question).
+    std::optional<std::string> editLine(const std::string& initial);
     snd::WaveList& waves() override;
     std::tm localTime() override;
     std::uint32_t clockSeed() override;

@@ -17,7 +17,7 @@ struct Row {
 };
 
 // UTF-8 here for readability; texts leave GetString in Windows-1250.
-constexpr std::array<Row, 105> kTable = {{
+constexpr std::array<Row, 109> kTable = {{
     {"Čeština", "English", "Slovenčina"},                                               // 0
     {"Překladač Vokala Basicu", "Vokala Basic Interpreter", "Prekladač Vokala Basicu"}, // 1
     {"&Program", "&Program", "&Program"},                                               // 2
@@ -141,6 +141,11 @@ constexpr std::array<Row, 105> kTable = {{
     {"Nedefinovaná uživatelská funkce", "Undefined user function", "Nedefinovaná používateľská funkcia"}, // 102
     {"FOR bez NEXT", "FOR without NEXT", "FOR bez NEXT"},                                                 // 103
     {"Chybí operand", "Missing operand", "Chýba operand"},                                                // 104
+    // Direct mode and Open in the Program menu, what Open says, and the file dialog's filter.
+    {"Přímý &režim", "&Direct mode", "Priamy &režim"},                              // 105
+    {"&Otevřít", "&Open", "&Otvoriť"},                                              // 106
+    {"Načten program %1.", "Program %1 loaded.", "Načítaný program %1."},           // 107
+    {"Programy BASIC (*.bas)", "BASIC programs (*.bas)", "Programy BASIC (*.bas)"}, // 108
 }};
 
 constexpr std::size_t kMaxText = 255;

@@ -138,7 +138,8 @@ void InputDialog::saveandend() {
     if (hooks.endprocess) hooks.endprocess();
     else std::exit(0);
     // The program has gone with the main window; the dialog goes too, so that nothing keeps the application.
-    reject();
+    // (The window may stay: asked whether to save a typed program, the user can cancel.)
+    if (!parentWidget() || !parentWidget()->isVisible()) reject();
 }
 
 void InputDialog::closeEvent(QCloseEvent* event) {
@@ -302,6 +303,8 @@ void InputDialog::keyPressEvent(QKeyEvent* event) {
     // must not throw the typed line away.
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
+        // In direct mode an empty line has nothing to lose: Escape there leaves.
+        if (escapeleaves && lineEdit->text().isEmpty()) reject();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -361,6 +364,17 @@ void InputDialog::replayDeferredKey() {
         QCoreApplication::sendEvent(lineEdit, next.get());
         replaying_ = false;
     }
+}
+
+std::optional<std::string> InputDialog::editLine(const std::string& initial) {
+    lineEdit->setText(qs(initial));
+    lineEdit->setFocus();
+    lineEdit->end(false);
+    escapeleaves = true;
+    const int result = exec();
+    escapeleaves = false;
+    if (result != QDialog::Accepted) return std::nullopt;
+    return cp(lineEdit->text());
 }
 
 std::string InputDialog::readLine() {

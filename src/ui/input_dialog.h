@@ -11,6 +11,7 @@
 #include <memory>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCloseEvent;
@@ -57,12 +58,16 @@ public:
     // Shows the dialog modally with an empty field; returns the typed line (Windows-1250) when it closes
     // with OK, and the empty text on any other close.
     std::string readLine();
+    // Direct mode's line editor: the field opens holding `initial` (Windows-1250); the typed line, or
+    // nothing when Escape was pressed on an empty field (direct mode is left) or the dialog closed otherwise.
+    std::optional<std::string> editLine(const std::string& initial);
 
     // What the field remembers from one opening to the next.
     std::string brlpending;    // translation of the chord being typed, until spoken or inserted
     std::string savedprefix;   // Braille prefix in force as of the last key release in the field
     bool atedge = false;       // the caret was found at an end of the text by the last move
     bool speakonenter = false; // the field speaks when the focus comes back to it
+    bool escapeleaves = false; // Escape on an empty field closes the dialog (direct mode's line editor)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -30,6 +30,9 @@
 #include "sound/wave_bank.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QThread>
 #include <QCoreApplication>
 #include <QFile>
@@ -48,6 +51,11 @@
 namespace {
 
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
+
+std::string fill(std::string text, const std::string& value) {
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
 
 } // namespace
 
@@ -88,6 +96,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         };
     };
     parts.inputLine = [this] { return inputDialog().readLine(); };
+    parts.editLine = [this](const std::string& initial) { return inputDialog().editLine(initial); };
     parts.speak = [](const std::string& text, std::function<void()> done) { speech::speakthen(text, std::move(done)); };
     parts.stopSpeech = [] { speech::stopspeech(); };
     parts.speakHere = [](const std::string& text) { speech::speak(text); };
@@ -152,6 +161,8 @@ void MainWindow::buildMenu() {
     startItem = item(programMenu, "startItem", QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::startItemClick);
     // Ctrl+Break: the keyboard's Break is Pause with Ctrl.
     stopItem = item(programMenu, "stopItem", QKeySequence(Qt::CTRL | Qt::Key_Pause), &MainWindow::stopItemClick);
+    directItem = item(programMenu, "directItem", QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::directItemClick);
+    openItem = item(programMenu, "openItem", QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openItemClick);
     exitItem = item(programMenu, "exitItem", {}, &MainWindow::exitItemClick);
 
     settingsMenu = menuBar()->addMenu(QString());
@@ -180,6 +191,8 @@ void MainWindow::setCaptions() {
     programMenu->setTitle(qs(GetString(2)));
     startItem->setText(qs(GetString(3)));
     stopItem->setText(qs(GetString(94)));
+    directItem->setText(qs(GetString(105)));
+    openItem->setText(qs(GetString(106) + "..."));
     exitItem->setText(qs(GetString(33)));
     settingsMenu->setTitle(qs(GetString(4)));
     voiceDialogItem->setText(qs(GetString(38) + "..."));
@@ -363,6 +376,8 @@ void MainWindow::showreview() {
 void MainWindow::setRunItemsEnabled(bool enabled) {
     startItem->setEnabled(enabled);
     stopItem->setEnabled(!enabled);
+    directItem->setEnabled(enabled);
+    openItem->setEnabled(enabled);
     soundsItem->setEnabled(enabled);
     environmentItem->setEnabled(enabled);
     // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
@@ -371,7 +386,11 @@ void MainWindow::setRunItemsEnabled(bool enabled) {
     helpMenu->menuAction()->setEnabled(enabled);
 }
 
-void MainWindow::startItemClick() {
+void MainWindow::startItemClick() { startthread(false); }
+
+void MainWindow::directItemClick() { startthread(true); }
+
+void MainWindow::startthread(bool direct) {
     if (!startItem->isEnabled() || running_) return;
     running_ = true;
     setRunItemsEnabled(false);
@@ -379,17 +398,18 @@ void MainWindow::startItemClick() {
     input::state().programStarted = true;
     vkl::runreset();
     vkl::clearstop();
-    program_ = std::thread([this] { runthread(); });
+    program_ = std::thread([this, direct] { runthread(direct); });
 }
 
-void MainWindow::runthread() {
+void MainWindow::runthread(bool direct) {
     // Tone lengths end on timed waits of this thread: ask the kernel not to defer their wake-ups.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     app::cleanvectorstate();
     QString error;
     try {
         try {
-            runprogram();
+            if (direct) directmode();
+            else runprogram();
         } catch (const vkl::Break&) {
             // Stop outside the interpreter's own statements: the run ends, "ready" still comes (unless the
             // window is closing, which no clearstop forgets).
@@ -405,6 +425,37 @@ void MainWindow::runthread() {
     }
     QMetaObject::invokeMethod(
         this, [this, error] { finishrun(error); }, Qt::QueuedConnection);
+}
+
+void MainWindow::directmode() {
+    if (!session_) {
+        // The folder of the loaded program, else the working folder, as a terminal's would be.
+        const QFileInfo loaded(programfile);
+        folder_ =
+            std::make_unique<app::DiskFolder>(programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath());
+        session_ = std::make_unique<basic::DirectSession>(*folder_);
+        if (!programfile.isEmpty()) session_->load(loc::toCp1250(loaded.fileName().toStdString()));
+    }
+    session_->prompt();
+    while (!session_->ended()) {
+        const std::string offered =
+            session_->offer() == basic::DirectSession::Offer::none ? std::string() : session_->offered();
+        const std::optional<std::string> line = host_->editLine(offered);
+        if (!line) return;
+        try {
+            session_->enter(*line);
+        } catch (const vkl::Break&) {
+            vkl::clearstop();
+            vkl::checkstop();
+            session_->interrupted();
+        }
+        // LOAD and SAVE name the program anew.
+        QMetaObject::invokeMethod(
+            this, [this] { showtitle(); }, Qt::QueuedConnection);
+    }
+    // SYSTEM leaves Vokala Basic.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::finishrun(const QString& error) {
@@ -432,6 +483,43 @@ void MainWindow::endrun() {
     if (!program_.joinable()) return;
     vkl::requestclose();
     program_.join();
+    // The thread has gone: a close that is then cancelled leaves a window that runs programs again.
+    vkl::state().meeting->closing = false;
+    vkl::clearstop();
+}
+
+void MainWindow::showtitle() {
+    QString name;
+    if (session_ && !session_->name().empty()) name = QString::fromStdString(loc::fromCp1250(session_->name()));
+    else if (!programfile.isEmpty()) name = QFileInfo(programfile).fileName();
+    setWindowTitle(name.isEmpty() ? windowtitle(QCoreApplication::applicationFilePath())
+                                  : name + QStringLiteral(" - Vokala Basic"));
+}
+
+void MainWindow::openItemClick() {
+    const QString start = programfile.isEmpty() ? QDir::currentPath() : QFileInfo(programfile).absolutePath();
+    const QString file =
+        QFileDialog::getOpenFileName(this, qs(loc::spokencaption(loc::GetString(106))), start, qs(loc::GetString(108)));
+    if (file.isEmpty()) return;
+    programfile = file;
+    // Direct mode takes the opened program at its next opening, unless it holds typed lines not yet saved.
+    if (session_ && !session_->unsaved()) {
+        session_.reset();
+        folder_.reset();
+    }
+    showtitle();
+    speech::speakasync(loc::toCp1250(fill(loc::GetStringUtf8(107), QFileInfo(file).fileName().toStdString())));
+}
+
+bool MainWindow::savesession() {
+    std::string name = session_->name();
+    if (name.empty()) {
+        const QString file =
+            QFileDialog::getSaveFileName(this, windowTitle(), QDir::currentPath(), qs(loc::GetString(108)));
+        if (file.isEmpty()) return false;
+        name = loc::toCp1250(file.toStdString());
+    }
+    return session_->save(name);
 }
 
 void MainWindow::runprogram() {
@@ -466,6 +554,24 @@ void MainWindow::systemvoicelost(const QString& message) {
 void MainWindow::exitItemClick() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A typed program is never lost without asking.
+    if (session_ && session_->unsaved()) {
+        speech::stopspeech();
+        const auto answer =
+            QMessageBox::question(this, windowTitle(), qs(loc::GetString(206)),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
+            endrun();
+            if (!savesession()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
     // A program still running ends first: its thread uses the sound device and the memory image.
     endrun();
     saveram();

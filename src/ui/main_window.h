@@ -2,7 +2,9 @@
 #pragma once
 
 #include "app/atspi_screen_reader.h"
+#include "app/program_folder.h"
 #include "app/program_host.h"
+#include "basic/direct_mode.h"
 #include "app/runtime_log.h"
 #include "braille/brlapi_display.h"
 #include "input/braille.h"
@@ -53,6 +55,8 @@ public:
     QMenu* programMenu = nullptr;
     QAction* startItem = nullptr;
     QAction* stopItem = nullptr;
+    QAction* directItem = nullptr;
+    QAction* openItem = nullptr;
     QAction* exitItem = nullptr;
     QMenu* settingsMenu = nullptr;
     QAction* brailleKeyboardItem = nullptr;
@@ -83,6 +87,15 @@ public:
     void startItemClick();
     // Stop: the program ends at its next statement, or at once inside a wait, with "Break in line N".
     void stopItemClick();
+    // Direct mode: typed lines go into the program in memory or run at once, in the input dialog as the line
+    // editor, on the program's thread; Escape on an empty line leaves it.
+    void directItemClick();
+    // Open...: a program chosen with the file dialog becomes what Start runs and direct mode holds.
+    void openItemClick();
+    // The window's title: the loaded program's file name when there is one ("quiz.bas - Vokala Basic").
+    void showtitle();
+    // Direct mode's program in memory (null before direct mode was first opened).
+    basic::DirectSession* directSession() const { return session_.get(); }
     void exitItemClick();
     void aboutItemClick();
     void desktopVoiceItemClick();
@@ -129,8 +142,14 @@ private:
     void setRunItemsEnabled(bool enabled);
     // The built-in game, or the user's program when one was given; on the program's thread.
     void runprogram();
-    // The program's thread: the run, then "ready"; what ends it early is reported to the window.
-    void runthread();
+    // The program's thread: the run (or direct mode), then "ready"; what ends it early is reported to the window.
+    void runthread(bool direct);
+    // Starts the program's thread for a run or for direct mode.
+    void startthread(bool direct);
+    // Direct mode's lines until Escape on an empty line or SYSTEM; on the program's thread.
+    void directmode();
+    // Direct mode's program saved before the window closes; false when it was not (the window stays).
+    bool savesession();
     // The window's side of a run's end: the thread joined, the menu back (unless an error escaped the run).
     void finishrun(const QString& error);
     // Ends a run that is still going (Exit, close) and waits for its thread.
@@ -160,9 +179,11 @@ private:
     input::InputState input_; // the Braille table, the Braille mode and the keys between press and release
     input::InputState* previousInput_ = nullptr;
     std::unique_ptr<app::ProgramHost> host_;
-    std::thread program_;    // the running program, from Start until finishrun
-    std::string screenCopy_; // the screen as the window shows it (Windows-1250)
-    int caretRow_ = 0;       // where the print that screenCopy_ shows ended
+    std::thread program_;                           // the running program, from Start until finishrun
+    std::unique_ptr<app::DiskFolder> folder_;       // where direct mode's LOAD, SAVE and FILES look
+    std::unique_ptr<basic::DirectSession> session_; // direct mode's program, kept between its openings
+    std::string screenCopy_;                        // the screen as the window shows it (Windows-1250)
+    int caretRow_ = 0;                              // where the print that screenCopy_ shows ended
     int caretColumn_ = 0;
     app::RuntimeLog runtimeLog_;
     PrintEnd printEnd_;

@@ -5,6 +5,7 @@
 #include "speech/speech_state.h"
 #include "app/ini_file.h"
 #include "ui/main_window.h"
+#include "ui/input_dialog.h"
 #include "ui/wiring.h"
 #include "localization/cp1250.h"
 #include "app/data_files.h"
@@ -25,6 +26,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
 #include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -634,3 +642,94 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
     EXPECT_EQ(form.screenView->textCursor().positionInBlock(), 7);
     EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(vkl::screentext()));
 }
+
+namespace {
+
+// Direct mode in the window: each line typed into the input dialog, which Escape on an empty line closes.
+class DirectModeTest : public MainWindowTest {
+protected:
+    // Answers the line editor with each line in turn as it opens; nothing closes it with Escape.
+    void type(MainWindow& form, std::vector<std::optional<QString>> lines) {
+        feeder.setInterval(10);
+        QObject::connect(&feeder, &QTimer::timeout, &form, [&form, this, lines] {
+            InputDialog& dialog = form.inputDialog();
+            if (!dialog.isVisible() || next >= lines.size()) return;
+            offered << dialog.lineEdit->text();
+            const std::optional<QString> line = lines[next++];
+            if (!line) {
+                QTest::keyClick(dialog.lineEdit, Qt::Key_Escape);
+                return;
+            }
+            dialog.lineEdit->setText(*line);
+            dialog.accept();
+        });
+        feeder.start();
+    }
+    static void directMode(MainWindow& form) {
+        QSignalSpy ended(&form, &MainWindow::runEnded);
+        form.directItemClick();
+        ASSERT_TRUE(ended.wait(60000)) << "direct mode did not end";
+    }
+    QTimer feeder;
+    std::size_t next = 0;
+    QStringList offered; // what the field held as each line was typed
+};
+
+TEST_F(DirectModeTest, LinesGoInRunListSaveAndEscapeLeaves) {
+    MainWindow form;
+    quiet();
+    type(form, {"20 PRINT \"two\"", "10 PRINT \"one\";", "LIST", "RUN", "PRINT 2+2", "AUTO 30", "30 END", "",
+                "SAVE \"typed\"", std::nullopt});
+    directMode(form);
+    QStringList lines;
+    for (QString l : form.screenView->toPlainText().split('\n'))
+        if (!(l = l.trimmed()).isEmpty()) lines << l;
+    EXPECT_EQ(lines,
+              (QStringList{"Ok", "20 PRINT \"two\"", "10 PRINT \"one\";", "LIST", "10 PRINT \"one\";",
+                           "20 PRINT \"two\"", "Ok", "RUN", "onetwo", "Ok", "PRINT 2+2", "4", "Ok", "AUTO 30", "30 END",
+
+                           "Ok", "SAVE \"typed\"", "Ok", "hotovo"}))
+        << lines.join("|").toStdString();
+    EXPECT_EQ(offered.value(6), "30 ") << "AUTO offers the next number in the field";
+    EXPECT_EQ(offered.value(7), "40 ");
+    QFile file("typed.bas");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "10 PRINT \"one\";\n20 PRINT \"two\"\n30 END\n");
+    EXPECT_EQ(form.windowTitle(), "typed.bas - Vokala Basic");
+    EXPECT_TRUE(form.startItem->isEnabled());
+    EXPECT_FALSE(form.directSession()->unsaved());
+}
+
+TEST_F(DirectModeTest, StopBreaksARunAndClosingAsksBeforeUnsavedLinesAreLost) {
+    MainWindow form;
+    quiet();
+    form.show();
+    type(form, {"10 GOTO 10", "RUN", std::nullopt});
+    QTimer::singleShot(400, &form, [&form] { form.stopItemClick(); });
+    directMode(form);
+    EXPECT_TRUE(form.screenView->toPlainText().contains(QString::fromUtf8("Přerušeno na řádku 10")));
+    ASSERT_TRUE(form.directSession()->unsaved());
+
+    // The question comes as the window closes: Cancel keeps it open, No closes it without saving.
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int asked = 0;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++asked;
+                box->button(answer)->click();
+            }
+    });
+    answerer.start();
+    form.close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form.isVisible());
+    answer = QMessageBox::No;
+    form.close();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
