@@ -19,7 +19,8 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/vokala ./usr/share/vokala/sounds.dat ./usr/share/vokala/czech.vbt \
   ./usr/share/applications/org.vokala.VokalaBasic.desktop ./usr/share/metainfo/org.vokala.VokalaBasic.metainfo.xml \
   ./usr/share/man/man6/vokala.6.gz ./usr/share/man/man1/vokala-bank.1.gz ./usr/share/doc/vokala/copyright \
-  ./usr/share/doc/vokala/changelog.gz ./usr/share/doc/vokala/README.md.gz ./usr/share/vokala/examples/quiz.bas; do
+  ./usr/share/doc/vokala/changelog.gz ./usr/share/doc/vokala/README.md.gz ./usr/share/vokala/examples/quiz.bas \
+  ./usr/share/mime/packages/org.vokala.VokalaBasic.xml; do
   grep -qx -- "$f" <<<"$files" || fail "the package holds $f"
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
