@@ -32,7 +32,6 @@ public:
 
 PcmStreamFactory speechAudio;
 std::function<std::unique_ptr<SystemVoice>(std::string&)> systemVoiceFactory = connectSpeechDispatcher;
-TrackView* view = nullptr; // the voice dialog while it exists
 std::function<void(const std::string&)> systemVoiceLost;
 
 void releaseOlder() {
@@ -92,9 +91,6 @@ void speechinit() {
     });
 }
 
-void setTrackView(TrackView* v) { view = v; }
-TrackView* trackView() { return view; }
-
 bool olderInterfaceAvailable() { return state().enumerator != nullptr; }
 
 void setSpeechAudio(PcmStreamFactory makeStream) { speechAudio = std::move(makeStream); }
@@ -112,29 +108,28 @@ void selectvoice() {
     st.engine = std::move(engine);
     st.voiceReady = true;
     TtsEngine& e = *st.engine;
-    TrackView* form = view;
+    st.tracks = {};
+    auto found = [&st](Track track, const TrackSetting& setting) {
+        st.tracks[static_cast<std::size_t>(track)] = setting;
+    };
 
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.SpeedGet(v); },
                              [&](std::uint32_t v) { return e.SpeedSet(v); }, st.speed, st.minSpeed, st.maxSpeed, 0u,
-                             0xFFFFFFFFu) &&
-        form)
-        form->showTrack(Track::speed, {st.minSpeed, st.maxSpeed, static_cast<int>(st.speed),
-                                       static_cast<int>(static_cast<std::uint32_t>(st.maxSpeed - st.minSpeed) / 10)});
+                             0xFFFFFFFFu))
+        found(Track::speed, {st.minSpeed, st.maxSpeed, static_cast<int>(st.speed),
+                             static_cast<int>(static_cast<std::uint32_t>(st.maxSpeed - st.minSpeed) / 10)});
     if (probe<std::uint16_t>([&](std::uint16_t& v) { return e.PitchGet(v); },
                              [&](std::uint16_t v) { return e.PitchSet(v); }, st.pitch, st.minPitch, st.maxPitch,
-                             std::uint16_t{0}, std::uint16_t{0xFFFF}) &&
-        form)
-        form->showTrack(Track::pitch, {st.minPitch, st.maxPitch, st.pitch,
-                                       static_cast<int>(static_cast<std::uint16_t>(st.maxPitch - st.minPitch) / 10)});
+                             std::uint16_t{0}, std::uint16_t{0xFFFF}))
+        found(Track::pitch, {st.minPitch, st.maxPitch, st.pitch,
+                             static_cast<int>(static_cast<std::uint16_t>(st.maxPitch - st.minPitch) / 10)});
     if (probe<std::uint32_t>([&](std::uint32_t& v) { return e.VolumeGet(v); },
                              [&](std::uint32_t v) { return e.VolumeSet(v); }, st.volume, st.minVolume, st.maxVolume, 0u,
-                             0xFFFFFFFFu) &&
-        form) {
+                             0xFFFFFFFFu)) {
         // The bar shows the high byte of the left channel.
-        form->showTrack(Track::volume, {(st.minVolume >> 8) & 0xFF, (st.maxVolume >> 8) & 0xFF,
-                                        static_cast<int>((st.volume >> 8) & 0xFF), std::nullopt});
+        found(Track::volume, {(st.minVolume >> 8) & 0xFF, (st.maxVolume >> 8) & 0xFF,
+                              static_cast<int>((st.volume >> 8) & 0xFF), std::nullopt});
     }
-    if (form) form->enableTracks();
     check(st.engine->Register(&notifysink(), st.sinkKey), "Register");
 }
 

@@ -67,6 +67,9 @@ struct SpeechState {
     // The system voice (Speech Dispatcher, or a recording double in tests); null until connected.
     std::unique_ptr<SystemVoice> systemVoice;
 
+    // What the last selectvoice found of each attribute (indexed by Track); none where the engine has none.
+    std::array<std::optional<TrackSetting>, 3> tracks;
+
     // The text a running program waits on (speakthen): who hears that it has been said, and the timer that
     // looks for its end.
     std::function<void()> whenSaid;
@@ -94,19 +97,10 @@ void setSpeechAudio(PcmStreamFactory makeStream);
 
 // The attributes whose ranges selectvoice finds.
 enum class Track { speed, pitch, volume };
-// Where selectvoice shows what it found: the voice dialog's track bars. The speech layer knows only this
-// view, not the dialog; without one nothing is shown.
-class TrackView {
-public:
-    virtual ~TrackView() = default;
-    virtual void showTrack(Track track, const TrackSetting& setting) = 0;
-    virtual void enableTracks() = 0;
-};
-void setTrackView(TrackView* view);
-TrackView* trackView();
 
-// Selects mode as the engine, probes its speed, pitch and volume into the voice dialog's track bars and
-// registers the sink. Does nothing without enumerator or mode; a failed engine call raises SpeechError.
+// Selects mode as the engine, probes its speed, pitch and volume (kept in the state's tracks, where the voice
+// dialog reads them for its track bars) and registers the sink. Does nothing without enumerator or mode; a failed
+// engine call raises SpeechError.
 void selectvoice();
 
 // The check mark of the system-voice menu item: systemVoiceInUse and voiceReady take it. Switching on connects to

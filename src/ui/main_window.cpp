@@ -535,7 +535,7 @@ void MainWindow::runprogram() {
 void MainWindow::preparevoice() {
     if (speech::state().voiceAllowed) settings::loadvoicesettings(voiceDialog());
     if (!speech::state().voiceReady && speech::state().voiceAllowed) {
-        speech::selectvoice();
+        voiceDialog().selectvoice();
         settings::savevoicesettings(voiceDialog());
         settings::loadvoicesettings(voiceDialog());
     }

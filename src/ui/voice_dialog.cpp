@@ -120,7 +120,6 @@ QLabel* makeLabel(QWidget* parent, int n, QWidget* buddy, bool enabled) {
 } // namespace
 
 VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
-    if (!speech::trackView()) speech::setTrackView(this);
     SelfVoicing::leaveTo(this);
     setWindowTitle(caption(11));
     resize(521, 388);
@@ -196,9 +195,7 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     speech::state().wordDelimiters = {'\r', ' ', ','};
 }
 
-VoiceDialog::~VoiceDialog() {
-    if (speech::trackView() == this) speech::setTrackView(nullptr);
-}
+VoiceDialog::~VoiceDialog() = default;
 
 void VoiceDialog::fillVoiceList() {
     if (!speech::state().enumerator) return;
@@ -353,14 +350,15 @@ void VoiceDialog::showtrack(QSlider* bar, const speech::TrackSetting& t) {
     if (t.tick) bar->setTickInterval(*t.tick);
 }
 
-void VoiceDialog::showTrack(speech::Track track, const speech::TrackSetting& setting) {
-    showtrack(track == speech::Track::speed   ? speedSlider
-              : track == speech::Track::pitch ? pitchSlider
-                                              : volumeSlider,
-              setting);
+void VoiceDialog::selectvoice() {
+    speech::selectvoice();
+    if (!speech::state().enumerator || !speech::state().mode) return; // nothing to select, nothing found
+    const auto& found = speech::state().tracks;
+    QSlider* bars[] = {speedSlider, pitchSlider, volumeSlider};
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (found[i]) showtrack(bars[i], *found[i]);
+    enableTrackBars();
 }
-
-void VoiceDialog::enableTracks() { enableTrackBars(); }
 
 speech::VoiceSettings VoiceDialog::voicesettings() const {
     const QListWidgetItem* item = voiceList->currentItem();

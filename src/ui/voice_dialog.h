@@ -14,11 +14,10 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 
-class VoiceDialog : public QDialog, public speech::TrackView, public settings::VoiceSettingsView {
+class VoiceDialog : public QDialog, public settings::VoiceSettingsView {
     Q_OBJECT
 public:
     // The creation: captions, the word delimiters, and the voice list when the voice is allowed.
-    // The first dialog created shows what selectvoice finds.
     explicit VoiceDialog(QWidget* parent = nullptr);
     ~VoiceDialog() override;
 
@@ -40,8 +39,8 @@ public:
     void showtrack(QSlider* bar, const speech::TrackSetting& setting);
     // The voice settings the dialog holds.
     speech::VoiceSettings voicesettings() const override;
-    void showTrack(speech::Track track, const speech::TrackSetting& setting) override;
-    void enableTracks() override;
+    // Selects the recorded mode in the engine and shows on the track bars what it found.
+    void selectvoice();
     // Selects the named voice (letter case ignored) as a click would and selects it in the engine, then
     // sets pitch, speed and volume in this order, each reaching the engine through its bar. False, with
     // nothing changed, when the list has no such voice.

@@ -35,7 +35,7 @@ void createDialogs(MainWindow& form1) {
     h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
     h.fillVoiceList = [&voice] { voice.fillVoiceList(); };
     h.voiceselected = [&voice] { return voice.voiceList->currentRow() >= 0; };
-    h.selectvoice = speech::selectvoice;
+    h.selectvoice = [&voice] { voice.selectvoice(); };
     h.savevoicesettings = [&voice] { settings::savevoicesettings(voice); };
     h.savesettings = settings::savesettings;
     h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };

@@ -303,7 +303,7 @@ TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
 TEST_F(VoiceSettingsTest, SaveWritesTheSelectedVoiceAndThePositionsForTheNextLoad) {
     form->voiceList->setCurrentRow(0);
     form->voiceListClick();
-    speech::selectvoice();
+    form->selectvoice();
     form->pitchSlider->setValue(70);
     form->speedSlider->setValue(300);
     form->volumeSlider->setValue(200);

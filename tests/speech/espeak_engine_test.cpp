@@ -119,35 +119,25 @@ TEST(ControlTags, ParseIntoEngineUnits) {
     for (int v = 0; v <= 200; ++v) EXPECT_EQ(channelsToEspeakVolume(espeakVolumeToChannels(v)), v);
 }
 
-// The track bars as selectvoice fills them: the last setting of each attribute.
-struct RecordingTrackView : TrackView {
-    std::map<Track, TrackSetting> shown;
-    bool enabled = false;
-    void showTrack(Track track, const TrackSetting& setting) override { shown[track] = setting; }
-    void enableTracks() override { enabled = true; }
-};
-
 TEST_F(EspeakEngineTest, SelectVoiceProbesEspeakRanges) {
     speech::state().enumerator = std::move(en);
-    RecordingTrackView view;
-    setTrackView(&view);
     speech::state().mode = TtsModeInfo{};
     speech::state().enumerator->Reset();
     speech::state().enumerator->Next(*speech::state().mode);
     selectvoice();
-    setTrackView(nullptr);
-    const TrackSetting speed = view.shown.at(Track::speed);
+    const auto& found = speech::state().tracks;
+    ASSERT_TRUE(found[0] && found[1] && found[2]);
+    const TrackSetting speed = *found[static_cast<std::size_t>(Track::speed)];
     EXPECT_EQ(speed.min, 80u);
     EXPECT_EQ(speed.max, 450u);
     EXPECT_EQ(speed.position, 175);
     EXPECT_EQ(speed.tick, 37);
-    EXPECT_EQ(view.shown.at(Track::pitch).min, 0u);
-    EXPECT_EQ(view.shown.at(Track::pitch).max, 99u);
-    const TrackSetting volumeBar = view.shown.at(Track::volume);
+    EXPECT_EQ(found[static_cast<std::size_t>(Track::pitch)]->min, 0u);
+    EXPECT_EQ(found[static_cast<std::size_t>(Track::pitch)]->max, 99u);
+    const TrackSetting volumeBar = *found[static_cast<std::size_t>(Track::volume)];
     EXPECT_EQ(volumeBar.min, 0u);
     EXPECT_EQ(volumeBar.max, 255u);
     EXPECT_EQ(volumeBar.position, 127);
-    EXPECT_TRUE(view.enabled);
     std::uint32_t volume = 0;
     ASSERT_EQ(speech::state().engine->Inject("\\Vol=51200\\"), S_OK);
     speech::state().engine->VolumeGet(volume);

@@ -148,7 +148,7 @@ TEST_F(SelfVoicingTest, EveryMenuAndItemIsSaidAsTheKeysReachIt) {
     heard.log.clear();
     press(Qt::Key_P, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    press(Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Down); // Stop is unavailable while nothing runs
     press(Qt::Key_Right);
     for (int i = 0; i < 4; ++i) press(Qt::Key_Down);
     press(Qt::Key_Right);
@@ -157,6 +157,8 @@ TEST_F(SelfVoicingTest, EveryMenuAndItemIsSaidAsTheKeysReachIt) {
     const Texts expected{
         "Program menu",
         "Start, Ctrl+S",
+        "Direct mode, Ctrl+L",
+        "Open, Ctrl+O",
         "Exit",
         "Settings menu",
         "Braille keyboard, Ctrl+B, not checked",

@@ -59,7 +59,7 @@ TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
     VoiceDialog& f = makeForm();
     EXPECT_FALSE(f.speedSlider->isEnabled());
     clearCalls();
-    selectvoice();
+    form->selectvoice();
     EXPECT_EQ(f.speedSlider->minimum(), 50);
     EXPECT_EQ(f.speedSlider->maximum(), 500);
     EXPECT_EQ(f.speedSlider->value(), 200);
@@ -76,7 +76,8 @@ TEST_F(VoiceDialogTest, SelectVoiceProbesRangesIntoTheTrackBars) {
                                               "e1.SpeedGet",     "e1.SpeedSet(4294967295)", "e1.SpeedGet",
                                               "e1.SpeedSet(200)"};
     EXPECT_EQ(std::vector<std::string>(calls->begin() + 1, calls->begin() + 8), speedCalls);
-    EXPECT_EQ(calls->back(), "e1.Register");
+    // The sink is registered once the probing is over; the bars then show what it found.
+    EXPECT_NE(std::find(calls->begin() + 8, calls->end(), "e1.Register"), calls->end());
     EXPECT_EQ(speech::state().mode->modeName, "Alpha");
     EXPECT_TRUE(speech::state().voiceReady);
 }
@@ -86,7 +87,7 @@ TEST_F(VoiceDialogTest, NotImplementedPitchKeepsItsBarButEnablesIt) {
     VoiceDialog& f = makeForm();
     f.pitchSlider->setRange(3, 30);
     f.pitchSlider->setValue(7);
-    selectvoice();
+    form->selectvoice();
     EXPECT_EQ(f.pitchSlider->minimum(), 3);
     EXPECT_EQ(f.pitchSlider->maximum(), 30);
     EXPECT_EQ(f.pitchSlider->value(), 7);
@@ -97,13 +98,13 @@ TEST_F(VoiceDialogTest, NotImplementedPitchKeepsItsBarButEnablesIt) {
 TEST_F(VoiceDialogTest, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
     ScriptedEnum& en = useScriptedEngine();
     makeForm();
-    selectvoice();
+    form->selectvoice();
     bool firstGone = false;
     en.last->destroyed = &firstGone;
     clearCalls();
     form->voiceList->setCurrentRow(1);
     form->voiceListClick();
-    selectvoice();
+    form->selectvoice();
     EXPECT_TRUE(firstGone);
     EXPECT_EQ(calls->at(0), "e1.UnRegister(1)");
     EXPECT_EQ(calls->at(1), "enum.Select(id-Beta)");
@@ -118,7 +119,7 @@ TEST_F(VoiceDialogTest, SecondSelectVoiceRegistersTheSinkWithTheNewEngineOnly) {
 TEST_F(VoiceDialogTest, SelectVoiceWithoutAModeDoesNothing) {
     useScriptedEngine(modes({}));
     makeForm();
-    selectvoice();
+    form->selectvoice();
     EXPECT_FALSE(speech::state().voiceReady);
     EXPECT_TRUE(calls->empty());
     EXPECT_EQ(form->voiceList->count(), 0);
@@ -166,7 +167,7 @@ protected:
         VoiceDialogTest::SetUp();
         useScriptedEngine(modes({"Alpha", "Jakub"}));
         makeForm();
-        selectvoice();
+        form->selectvoice();
         form->speedSlider->setValue(200);
         form->pitchSlider->setValue(40);
         form->volumeSlider->setValue(100);
@@ -238,7 +239,7 @@ protected:
     // The application's ini operations, as far as the command sees them.
     std::function<void()> load = [this] {
         said.log->push_back("load");
-        selectvoice();
+        form->selectvoice();
     };
     std::function<void()> save = [this] { said.log->push_back("save"); };
     void closeWith(QPushButton* button) {
