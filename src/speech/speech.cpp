@@ -15,22 +15,24 @@
 
 namespace speech {
 namespace {
-SpeechHooks hooks;
-SpeechRecorder* recorder = nullptr;
-std::uint64_t generation = 0;
+// The hooks of the state in use; none set: every hook empty.
+const SpeechHooks& hooks() {
+    static const SpeechHooks none;
+    return state().hooks ? *state().hooks : none;
+}
 
 void pump() {
-    if (hooks.processEvents) hooks.processEvents();
+    if (hooks().processEvents) hooks().processEvents();
     else QCoreApplication::processEvents();
 }
 
 void waitEvents() {
-    if (hooks.waitForEvents) hooks.waitForEvents();
+    if (hooks().waitForEvents) hooks().waitForEvents();
     else QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 std::int64_t nowMs() {
-    if (hooks.nowMs) return hooks.nowMs();
+    if (hooks().nowMs) return hooks().nowMs();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -114,11 +116,13 @@ const std::string* keyName(unsigned char c) {
 
 } // namespace
 
-std::uint64_t speechGeneration() { return generation; }
-std::uint64_t nextSpeechGeneration() { return ++generation; }
+std::uint64_t speechGeneration() { return state().generation; }
+std::uint64_t nextSpeechGeneration() { return ++state().generation; }
 
-void setHooks(SpeechHooks h) { hooks = std::move(h); }
-void setRecorder(SpeechRecorder* r) { recorder = r; }
+void setHooks(SpeechHooks h) { state().hooks = std::make_shared<SpeechHooks>(std::move(h)); }
+void setRecorder(SpeechRecorder* r) {
+    if (hasstate()) state().recorder = r;
+}
 
 std::int64_t systemVoiceWaitLimitMs(const std::string& text) {
     return 2000 + 150 * static_cast<std::int64_t>(text.size());
@@ -154,8 +158,8 @@ void said() {
 } // namespace
 
 void speak(const std::string& text) {
-    ++generation;
-    if (recorder) {
+    ++state().generation;
+    if (SpeechRecorder* recorder = state().recorder) {
         recorder->onSpeak(text, true);
         return;
     }
@@ -172,9 +176,9 @@ void speak(const std::string& text) {
 }
 
 void speakthen(const std::string& text, std::function<void()> done) {
-    ++generation;
+    ++state().generation;
     said(); // one awaited text at a time: an earlier one counts as said
-    if (recorder) {
+    if (SpeechRecorder* recorder = state().recorder) {
         recorder->onSpeak(text, true);
         done();
         return;
@@ -209,8 +213,8 @@ void speakthen(const std::string& text, std::function<void()> done) {
 void stopwaiting() { said(); }
 
 void speakasync(const std::string& text) {
-    ++generation;
-    if (recorder) {
+    ++state().generation;
+    if (SpeechRecorder* recorder = state().recorder) {
         recorder->onSpeak(text, false);
         return;
     }
@@ -222,15 +226,15 @@ void speakasync(const std::string& text) {
 }
 
 void speakchar(const std::string& text) {
-    ++generation;
-    if (recorder) {
+    ++state().generation;
+    if (SpeechRecorder* recorder = state().recorder) {
         recorder->onSpeakChar(text);
         return;
     }
     if (!state().voiceReady) return;
     if (text.empty() || (text.size() == 1 && text[0] == '\0')) return;
     const auto first = static_cast<unsigned char>(text[0]);
-    if (text.size() == 1 && iscapital(first, 2) && hooks.capitalTone) hooks.capitalTone();
+    if (text.size() == 1 && iscapital(first, 2) && hooks().capitalTone) hooks().capitalTone();
     const std::string* name = keyName(first);
     if (!name || name->empty()) return;
     if (state().systemVoiceInUse) {
@@ -242,8 +246,8 @@ void speakchar(const std::string& text) {
 }
 
 void stopspeech() {
-    ++generation;
-    if (recorder) {
+    ++state().generation;
+    if (SpeechRecorder* recorder = state().recorder) {
         recorder->onStop();
         return;
     }

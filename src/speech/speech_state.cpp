@@ -30,10 +30,6 @@ public:
     void AudioStop(std::uint64_t) override { state().engineSpeaking = false; }
 };
 
-PcmStreamFactory speechAudio;
-std::function<std::unique_ptr<SystemVoice>(std::string&)> systemVoiceFactory = connectSpeechDispatcher;
-std::function<void(const std::string&)> systemVoiceLost;
-
 void releaseOlder() {
     state().engine.reset();
     state().enumerator.reset();
@@ -87,13 +83,14 @@ void speechinit() {
         std::string error;
         // The stream is asked for at each Select, so the sound device may be set up after this.
         return createEspeakEnum(
-            []() -> std::unique_ptr<snd::PcmStream> { return speechAudio ? speechAudio() : nullptr; }, error);
+            []() -> std::unique_ptr<snd::PcmStream> { return state().speechAudio ? state().speechAudio() : nullptr; },
+            error);
     });
 }
 
 bool olderInterfaceAvailable() { return state().enumerator != nullptr; }
 
-void setSpeechAudio(PcmStreamFactory makeStream) { speechAudio = std::move(makeStream); }
+void setSpeechAudio(PcmStreamFactory makeStream) { state().speechAudio = std::move(makeStream); }
 
 void selectvoice() {
     SpeechState& st = state();
@@ -138,20 +135,20 @@ std::string setSystemVoiceInUse(bool checked) {
     state().voiceReady = checked;
     if (!checked || state().systemVoice) return {};
     std::string error;
-    state().systemVoice = systemVoiceFactory(error);
+    state().systemVoice = state().systemVoiceFactory(error);
     if (!state().systemVoice) return "The system voice (Speech Dispatcher) cannot be reached: " + error;
     bindSink(true);
     return {};
 }
 
 void setSystemVoiceFactory(std::function<std::unique_ptr<SystemVoice>(std::string& error)> factory) {
-    systemVoiceFactory = std::move(factory);
+    state().systemVoiceFactory = std::move(factory);
     state().systemVoice.reset();
 }
 
 bool reconnectSystemVoice(std::string& error) {
     state().systemVoice.reset();
-    state().systemVoice = systemVoiceFactory(error);
+    state().systemVoice = state().systemVoiceFactory(error);
     if (!state().systemVoice) return false;
     bindSink(true);
     return true;
@@ -164,11 +161,13 @@ void fallBackFromSystemVoice(const std::string& reason) {
     state().systemVoiceSpeaking = false;
     const std::string message =
         "The system voice (Speech Dispatcher) stopped working: " + reason + ". Speech goes on with the chosen voice.";
-    if (systemVoiceLost) systemVoiceLost(message);
+    if (state().systemVoiceLost) state().systemVoiceLost(message);
     else std::fprintf(stderr, "vokala: %s\n", message.c_str());
 }
 
-void setSystemVoiceLostHook(std::function<void(const std::string&)> hook) { systemVoiceLost = std::move(hook); }
+void setSystemVoiceLostHook(std::function<void(const std::string&)> hook) {
+    if (hasstate()) state().systemVoiceLost = std::move(hook);
+}
 
 void speechshutdown() {
     if (!hasstate()) return;

@@ -31,6 +31,9 @@ struct VoiceSettings {
     int volume = 255;
 };
 
+struct SpeechHooks;   // speech.h
+class SpeechRecorder; // speech.h
+
 // One track bar as selectvoice found its attribute: the range, the position and the tick interval (none:
 // the bar keeps its own).
 struct TrackSetting {
@@ -66,6 +69,16 @@ struct SpeechState {
 
     // The system voice (Speech Dispatcher, or a recording double in tests); null until connected.
     std::unique_ptr<SystemVoice> systemVoice;
+
+    // The program around the speech layer: its hooks (speech.h), the recorder that tests listen with, and the
+    // count of speech operations.
+    std::shared_ptr<SpeechHooks> hooks;
+    SpeechRecorder* recorder = nullptr;
+    std::uint64_t generation = 0;
+    // Where the engine's audio plays, how the system voice is made, and who hears that it was lost.
+    PcmStreamFactory speechAudio;
+    std::function<std::unique_ptr<SystemVoice>(std::string& error)> systemVoiceFactory = connectSpeechDispatcher;
+    std::function<void(const std::string& message)> systemVoiceLost;
 
     // What the last selectvoice found of each attribute (indexed by Track); none where the engine has none.
     std::array<std::optional<TrackSetting>, 3> tracks;
