@@ -281,11 +281,16 @@ def measure_break(program, trigger):
             stops = run.sound.count(("stop",))
             ready = run.speech.count(SAID, READY_TEXT)
 
+            first = []
+
             def on_screen():
                 # The first change of the screen after Stop is the line it printed: "Break", or "ready" alone
                 # when the run ended without it.
                 text = run.screen()
-                return text != before and (True if BREAK.search(last_line(text)) else NEVER)
+                if text == before:
+                    return False
+                first.append(last_line(text).strip())
+                return True if BREAK.search(first[0]) else NEVER
 
             def break_said():
                 if run.speech.count(SAID, BREAK) > said:
@@ -301,7 +306,7 @@ def measure_break(program, trigger):
                 stop_item.doAction(0)
             else:
                 t0 = key("ctrl+Pause")
-            rows.append(watch(t0, checks, 15.0))
+            rows.append(watch(t0, checks, 15.0) + [first[0] if first else None])
             # "ready" has been said; then Start works again.
             time.sleep(1.5)
     finally:
@@ -381,6 +386,10 @@ for program in ("tight loop", "long tone"):
         rows = measure_break(program, trigger)
         print(f"    {label}")
         print(f"      on the screen  {stats(column(rows, 0), 15)}")
+        if None in column(rows, 0):
+            lines = column(rows, -1)
+            print("        the screen's first new line instead: " + ", ".join(
+                f"{line!r} {lines.count(line)} of {len(lines)}" for line in sorted(set(lines), key=str)))
         print(f"      said           {stats(column(rows, 1), 15)}")
         print(f"      \"ready\" said   {stats(column(rows, 2), 15)}")
         if program == "long tone":

@@ -45,4 +45,4 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 ALSOFT_DRIVERS=null
-/usr/bin/python3 "$here/window_response.py" "$build/ready" "$repetitions" "$work"
+/usr/bin/python3 -u "$here/window_response.py" "$build/ready" "$repetitions" "$work"
