@@ -4,7 +4,7 @@ typed through the X server, the screen read through the accessibility bus, the m
 server, the process's end seen by its parent. Every time runs from the key's press (or the menu item's action)
 to the first poll that sees the answer; the polls follow each other every few milliseconds, and the figures
 print how far apart. Run by window_response.sh, which sets up the session.
-   window_response.py READY_DIR REPETITIONS WORK_DIR"""
+   window_response.py READY_DIR REPETITIONS WORK_DIR [stop] [menu] [close]   (default: all three)"""
 import ctypes
 import os
 import random
@@ -21,6 +21,7 @@ import pyatspi  # noqa: E402
 from screen_reader import find_text  # noqa: E402
 
 READY, REPETITIONS, WORK = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+PARTS = sys.argv[4:] or ["stop", "menu", "close"]
 # The interface is English (the settings file says so); the Czech text is accepted all the same.
 BREAK = re.compile(r"Break in line \d+|Přerušeno na řádku \d+")
 POLL = 0.003
@@ -31,6 +32,7 @@ PROGRAMS = {
     "long tone": "10 SOUND 1, 60000, 440\n",
     # Each of the three pause marks pauses 300 ms.
     "pausing print": '10 PRINT "...": GOTO 10\n',
+    "question": "10 INPUT A$: GOTO 10\n",
 }
 
 
@@ -214,6 +216,8 @@ class Run:
             return self.cpu() - c > 0.15
         if self.program == "long tone":
             return self.sound.count(("sound",)) > tones_before
+        if self.program == "question":
+            return bool(self.popups())
         return self.screen() != screen_before
 
     def start_program(self):
@@ -340,13 +344,22 @@ def measure_menu(program):
 MENU_SAID = r"Program menu|Nabídka Program|Ponuka Program"
 
 
-def measure_close(program):
-    """Alt+F4, idle (program None) or while the program runs: ms to the process's end, its exit status, and
-    whether ram.dat was written after the key."""
+def measure_close(program, opener=None):
+    """Alt+F4, idle (program None) or while the program runs, in the main window or in the window that the
+    program or the opener key opened over it: ms to the process's end, its exit status ("running" when it
+    had not ended), and whether ram.dat was written after the key."""
     run = Run(program or "tight loop")
     try:
         if program:
             run.start_program()
+        if opener:
+            key(opener)
+        if opener or program == "question":
+            # Alt+F4 goes to the window that has the focus, and the window manager gives it to the new one.
+            if until(lambda: run.popups(), TIMEOUT, 0.02) is None:
+                run.fail("no window opened over the main window")
+            subprocess.run(["xdotool", "windowactivate", "--sync", run.popups()[0]], capture_output=True)
+            time.sleep(0.5)
         ram = os.path.join(run.dir, "ram.dat")
         wall = time.time()
         t0 = key("alt+F4")
@@ -357,7 +370,8 @@ def measure_close(program):
             ms = None
         # The file system's clock is coarse: a write right after the key may carry a time a little before it.
         written = os.path.exists(ram) and os.path.getsize(ram) > 0 and os.path.getmtime(ram) >= wall - 0.05
-        return ms, run.proc.poll(), written
+        status = run.proc.poll()
+        return ms, "running" if status is None else status, written
     finally:
         run.close()
 
@@ -379,37 +393,52 @@ print(f"window_response: {REPETITIONS} repetitions each; load average at start "
       f"{' '.join(open('/proc/loadavg').read().split()[:3])} on {os.cpu_count()} processors")
 print("Times run from the key's press (or the menu item's action) to the first poll that sees the answer.")
 
-print('\nProgram > Stop to "Break in line 10":')
-for program in ("tight loop", "long tone"):
-    print(f"  {program} {PROGRAMS[program].strip()!r}")
-    for trigger, label in (("key", "Ctrl+Break"), ("action", "the Stop item's action")):
-        rows = measure_break(program, trigger)
-        print(f"    {label}")
-        print(f"      on the screen  {stats(column(rows, 0), 15)}")
-        if None in column(rows, 0):
-            lines = column(rows, -1)
-            print("        the screen's first new line instead: " + ", ".join(
-                f"{line!r} {lines.count(line)} of {len(lines)}" for line in sorted(set(lines), key=str)))
-        print(f"      said           {stats(column(rows, 1), 15)}")
-        print(f"      \"ready\" said   {stats(column(rows, 2), 15)}")
-        if program == "long tone":
-            print(f"      tone silenced  {stats(column(rows, 3), 15)}")
+def report_stop():
+    print('\nProgram > Stop to "Break in line 10":')
+    for program in ("tight loop", "long tone"):
+        print(f"  {program} {PROGRAMS[program].strip()!r}")
+        for trigger, label in (("key", "Ctrl+Break"), ("action", "the Stop item's action")):
+            rows = measure_break(program, trigger)
+            print(f"    {label}")
+            print(f"      on the screen  {stats(column(rows, 0), 15)}")
+            if None in column(rows, 0):
+                lines = column(rows, -1)
+                print("        the screen's first new line instead: " + ", ".join(
+                    f"{line!r} {lines.count(line)} of {len(lines)}" for line in sorted(set(lines), key=str)))
+            print(f"      said           {stats(column(rows, 1), 15)}")
+            print(f"      \"ready\" said   {stats(column(rows, 2), 15)}")
+            if program == "long tone":
+                print(f"      tone silenced  {stats(column(rows, 3), 15)}")
 
-print("\nAlt+P to the Program menu open (its popup shown on the X server; its name said):")
-menu = measure_menu("pausing print")
-for state, label in (("idle", "idle"), ("running", "while " + repr(PROGRAMS["pausing print"].strip()) + " pauses")):
-    print(f"  {label}")
-    print(f"    popup shown    {stats(column(menu[state], 0))}")
-    print(f"    name said      {stats(column(menu[state], 1))}")
 
-print("\nAlt+F4 (openbox closes the window) to the end of the process:")
-for program in (None, "tight loop", "long tone"):
-    rows = [measure_close(program) for _ in range(REPETITIONS)]
-    statuses = sorted({r[1] for r in rows}, key=str)
-    written = sum(1 for r in rows if r[2])
-    print(f"  {program or 'idle':14} {stats(column(rows, 0))}; exit status {', '.join(map(str, statuses))}; "
-          f"ram.dat written {written} of {len(rows)}")
+def report_menu():
+    print("\nAlt+P to the Program menu open (its popup shown on the X server; its name said):")
+    menu = measure_menu("pausing print")
+    for state, label in (("idle", "idle"), ("running", f"while {PROGRAMS['pausing print'].strip()!r} pauses")):
+        print(f"  {label}")
+        print(f"    popup shown    {stats(column(menu[state], 0))}")
+        print(f"    name said      {stats(column(menu[state], 1))}")
+
+
+def report_close():
+    print("\nAlt+F4 (openbox closes the focused window) to the end of the process:")
+    for program, opener, label in ((None, None, "idle"), ("tight loop", None, "tight loop"),
+                                   ("long tone", None, "long tone"), ("question", None, "in the input dialog"),
+                                   ("tight loop", "Up", "in the review")):
+        rows = [measure_close(program, opener) for _ in range(REPETITIONS)]
+        statuses = sorted({r[1] for r in rows}, key=str)
+        written = sum(1 for r in rows if r[2])
+        print(f"  {label:20} {stats(column(rows, 0))}; exit status {', '.join(map(str, statuses))}; "
+              f"ram.dat written {written} of {len(rows)}")
+        if opener or program == "question":
+            print(f"    {PROGRAMS[program].strip()!r}" + (f", {opener} opening the review" if opener else ""))
+
+
+for part in PARTS:
+    {"stop": report_stop, "menu": report_menu, "close": report_close}[part]()
 
 poll_gaps.sort()
-print(f"\nPolls came {statistics.median(poll_gaps):.1f} ms apart (median), "
-      f"{poll_gaps[len(poll_gaps) * 99 // 100]:.1f} ms at the 99th percentile, {poll_gaps[-1]:.1f} ms at most: a time above is late by up to that much.")
+if poll_gaps:
+    print(f"\nPolls came {statistics.median(poll_gaps):.1f} ms apart (median), "
+          f"{poll_gaps[len(poll_gaps) * 99 // 100]:.1f} ms at the 99th percentile, {poll_gaps[-1]:.1f} ms at most: "
+          "a time above is late by up to that much.")

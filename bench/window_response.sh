@@ -2,16 +2,17 @@
 # How quickly the window answers while a program runs, as a user meets it: the real program in a session of
 # its own (Xvfb, openbox, the accessibility bus), keys typed through the X server. Prints medians and maxima:
 # Ctrl+Break to "Break in line N" on the screen (a tight loop, a long tone), Alt+P to an open menu (idle and
-# while a program pauses), and Alt+F4 to the end of the process (idle, a tight loop, a long tone), with its
-# exit status and the memory image it wrote.
-#   bench/window_response.sh [BUILD_DIR] [REPETITIONS]   (default: build, 7)
+# while a program pauses), and Alt+F4 to the end of the process (idle, a tight loop, a long tone, the input
+# dialog, the review), with its exit status and the memory image it wrote.
+#   bench/window_response.sh [BUILD_DIR] [REPETITIONS] [stop] [menu] [close]   (default: build, 7, all three)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 repetitions=${2:-7}
+shift 2 || shift $#
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${WINDOW_RESPONSE_INNER:-}" ]; then
   export WINDOW_RESPONSE_INNER=1
-  exec dbus-run-session -- "$0" "$build" "$repetitions"
+  exec dbus-run-session -- "$0" "$build" "$repetitions" "$@"
 fi
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null ||
@@ -45,4 +46,4 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not start"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 ALSOFT_DRIVERS=null
-/usr/bin/python3 -u "$here/window_response.py" "$build/ready" "$repetitions" "$work"
+/usr/bin/python3 -u "$here/window_response.py" "$build/ready" "$repetitions" "$work" "$@"
