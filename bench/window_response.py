@@ -22,7 +22,7 @@ from screen_reader import find_text  # noqa: E402
 
 READY, REPETITIONS, WORK = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 PARTS = sys.argv[4:] or ["stop", "menu", "close"]
-# The interface is English (the settings file says so); the Czech text is accepted all the same.
+# The interface is English (the settings file says so); the Czech texts are accepted all the same.
 BREAK = re.compile(r"Break in line \d+|Přerušeno na řádku \d+")
 POLL = 0.003
 TIMEOUT = 10.0
@@ -247,10 +247,11 @@ def watch(t0, checks, timeout=TIMEOUT):
     NEVER (what they wait for can no longer come)."""
     seen = {}
     end = t0 + timeout
-    last = t0
+    last = None
     while time.monotonic() < end and len(seen) < len(checks):
         now = time.monotonic()
-        poll_gaps.append((now - last) * 1000)
+        if last is not None:
+            poll_gaps.append((now - last) * 1000)
         last = now
         for name, check in checks:
             if name not in seen:
@@ -341,7 +342,8 @@ def measure_menu(program):
     return out
 
 
-MENU_SAID = r"Program menu|Nabídka Program|Ponuka Program"
+# What the program's own voice says as the menu opens (no screen reader runs in the session).
+MENU_SAID = r"^Program menu$"
 
 
 def measure_close(program, opener=None):
