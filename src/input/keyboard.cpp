@@ -303,7 +303,9 @@ void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
     } catch (...) {
         stopError = std::current_exception();
     }
-    vkl::endtonewait();
+    // A modifier alone leaves a waited tone sounding: it is the start of a shortcut (Ctrl+Break stops the
+    // program inside the tone, Alt+P opens a menu), not a key for the program.
+    if (key != vk::Shift && key != vk::Control && key != vk::Menu) vkl::endtonewait();
     storekey(key, shift);
     if (stopError) std::rethrow_exception(stopError);
 }

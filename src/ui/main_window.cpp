@@ -418,7 +418,9 @@ void MainWindow::runthread(bool direct) {
         }
         vkl::printtext(loc::GetString(25), 0);
     } catch (const vkl::Break&) {
-        // The window is closing: nothing more is said.
+        // The window is closing: nothing more is said. Or a Stop came as the run was over, while "ready" was
+        // said: it silenced that, and there is nothing left to stop.
+        vkl::clearstop();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         if (error.isEmpty()) error = QStringLiteral("error");

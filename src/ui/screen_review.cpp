@@ -10,6 +10,7 @@
 #include "localization/cp1250.h"
 #include "runtime/commands.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -181,6 +182,17 @@ bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+void ScreenReview::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && isVisible() && parentWidget()) {
+        event->ignore();
+        parentWidget()->close();
+        // The main window may stay (asked whether to save a typed program, the user can cancel).
+        if (!parentWidget()->isVisible()) reject();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void ScreenReview::open(braille::LineOutput* display, const std::string* screen) {

@@ -54,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closed by the window manager (Alt+F4 there): the user ends Vokala Basic, as in the main window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void startUp();
