@@ -199,7 +199,7 @@ try:
     app = subprocess.Popen(["./vokala"], cwd=work, env=env, stdout=app_out, stderr=subprocess.STDOUT)
     window = None
     for _ in range(300):
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^vokala - "], capture_output=True,
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^vokala - |[.]bas - Vokala Basic$"], capture_output=True,
                            text=True)
         if r.returncode == 0 and r.stdout.split():
             window = r.stdout.split()[0]

@@ -43,7 +43,7 @@ desktop=$prefix/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
 ! grep -E "error|warning" <<<"$out" || fail "desktop-file-validate complains: $out"
 for key in 'Name\[cs\]' 'Name\[sk\]' 'Comment=' 'Comment\[cs\]' 'Comment\[sk\]' 'Keywords=.*blind' \
-  'Categories=.*Game;' 'Categories=.*Education;' 'Exec=vokala$' "Icon=$id\$"; do
+  'Categories=.*Game;' 'Categories=.*Education;' 'Exec=vokala %f$' "Icon=$id\$"; do
   grep -q "^$key" "$desktop" || fail "the desktop entry has $key"
 done
 ok "desktop-file-validate passes; Name and Comment in cs, en, sk; Game and Education; Keywords"

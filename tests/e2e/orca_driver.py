@@ -81,7 +81,7 @@ class Program:
         self.out = open(os.path.join(self.work, "app.out"), "w")
         self.started = time.time()
         self.proc = subprocess.Popen(["./vokala"], cwd=self.work, env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        self.window = self.wait_window("^vokala - ")
+        self.window = self.wait_window("^vokala - |[.]bas - Vokala Basic$")
         self.focus_main()
 
     def calibrate(self, key_time):

@@ -129,7 +129,7 @@ stat -c %s "$work/ram.dat" >"$work/ram-size.txt"
 app=$!
 title=
 for _ in $(seq 100); do
-  w=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) || true
+  w=$(xdotool search --onlyvisible --name "^vokala - |[.]bas - Vokala Basic$" 2>/dev/null | head -n 1) || true
   [ -n "$w" ] && title=$(xdotool getwindowname "$w") && break
   sleep 0.1
 done

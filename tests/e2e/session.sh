@@ -34,11 +34,11 @@ wait_for() {
   exit 1
 }
 
-# Waits for the main window (title "vokala - ...", at most 10 s), sets $window to it and gives it the focus.
+# Waits for the main window (title "vokala - ..." or "PROGRAM.bas - Vokala Basic", at most 10 s), sets $window to it and gives it the focus.
 wait_main_window() {
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^vokala - " 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --name "^vokala - |[.]bas - Vokala Basic$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.out"; exit 1; }
