@@ -188,8 +188,12 @@ void ScreenReview::closeEvent(QCloseEvent* event) {
     if (event->spontaneous() && isVisible() && parentWidget()) {
         event->ignore();
         parentWidget()->close();
-        // The main window may stay (asked whether to save a typed program, the user can cancel).
-        if (!parentWidget()->isVisible()) reject();
+        // The main window may stay (asked whether to save a typed program, the user can cancel). When it has
+        // gone, so has the sound: the review closes without its closing signal.
+        if (!parentWidget()->isVisible()) {
+            endedProgram_ = true;
+            reject();
+        }
         return;
     }
     QDialog::closeEvent(event);
@@ -207,8 +211,10 @@ void ScreenReview::open(braille::LineOutput* display, const std::string* screen)
     const bool names = !speech::leftToReader(speech::Said::WindowName);
     reviewsignal();
     if (names) speech::speakasync(loc::GetString(26));
+    endedProgram_ = false;
     exec();
     braille = nullptr;
+    if (endedProgram_) return;
     reviewsignal();
     if (names) speech::speak(loc::GetString(30));
 }

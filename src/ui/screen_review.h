@@ -66,4 +66,5 @@ private:
     void edgerule(bool atend);
 
     input::ModifiersAtPress modifiersAtPress_;
+    bool endedProgram_ = false; // the review was closed by ending Vokala Basic
 };
