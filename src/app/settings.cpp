@@ -2,7 +2,6 @@
 #include "app/settings.h"
 
 #include "app/ini_file.h"
-#include "app/guard.h"
 #include "app/paths.h"
 #include "localization/locale_language.h"
 #include "localization/string_table.h"
@@ -120,11 +119,12 @@ void loadvoicesettings(VoiceSettingsView& view) {
     if (!speech::state().voiceAllowed) return;
     const speech::VoiceSettings v = readvoicesettings();
     if (v.person.empty()) return;
+    // A voice that is gone is told, and Vokala Basic goes on with the list's choice, as the console does:
+    // ending here would leave a blind user without any voice to put the settings right with.
     if (!view.applyvoicesettings(v)) {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QString::fromStdString(loc::fromCp1250(loc::GetString(43)) + " " + v.person), QMessageBox::Ok);
         box.exec();
-        app::endProcess(1);
     }
 }
 

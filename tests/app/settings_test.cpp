@@ -289,13 +289,12 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
     }
 }
 
-TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledEndsTheProgramAfterAMessage) {
+TEST_F(VoiceSettingsTest, AVoiceThatIsNotInstalledIsToldAndTheListsChoiceServes) {
     writeAll(path, "[Voice]\nperson=Ondřej\npitch=10\n");
     closeMessageBoxes();
     settings::loadvoicesettings(*form);
     EXPECT_EQ(messages, std::vector<std::string>{"Can't find the voice specified in the ini file: Ondřej"});
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(exits, 0);
     EXPECT_EQ(form->voiceList->currentRow(), 1);
     EXPECT_FALSE(speech::state().voiceReady);
 }
