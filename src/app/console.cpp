@@ -1,6 +1,7 @@
 // The console run: the same settings, voice, sound device and memory image as the Start command, then the
 // program, and its end told by the exit status.
 #include "app/console.h"
+#include "app/session.h"
 
 #include "input/braille.h"
 
@@ -172,12 +173,9 @@ int runconsole(const QString& program, bool quiet) {
     Sound sound;
 
     // The state the window's start-up gives the settings before they are read.
-    vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
-    vkl::RuntimeState* const previousRuntime = vkl::setstate(&runtime);
+    SessionState session;
     speech::SpeechState voice;
     speech::SpeechState* const previousVoice = speech::setstate(&voice);
-    input::InputState keys; // the keys between a press and the program taking them
-    input::InputState* const previousKeys = input::setstate(&keys);
     readrunsettings(quiet);
 
     Terminal terminal;
@@ -237,8 +235,6 @@ int runconsole(const QString& program, bool quiet) {
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
-    vkl::setstate(previousRuntime);
-    input::setstate(previousKeys);
     speech::setSystemVoiceLostHook({});
     speech::setHooks({});
     speech::speechshutdown();

@@ -70,8 +70,6 @@ QString windowtitle(const QString& executablePath) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("mainWindow");
     setWindowTitle("Basic interpreter");
-    previousRuntime_ = vkl::setstate(&runtime_);
-    previousInput_ = input::setstate(&input_);
 
     screenView = new QPlainTextEdit(this);
     screenView->setObjectName("screenView");
@@ -141,8 +139,6 @@ MainWindow::~MainWindow() {
     vkl::setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);
-    vkl::setstate(previousRuntime_);
-    input::setstate(previousInput_);
     speech::setScreenReader(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "app/program_host.h"
 #include "basic/direct_mode.h"
 #include "app/runtime_log.h"
+#include "app/session.h"
 #include "braille/brlapi_display.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
@@ -174,10 +175,7 @@ private:
         }
     };
 
-    vkl::RuntimeState runtime_; // the screen, keys, memory image and sound settings of this session
-    vkl::RuntimeState* previousRuntime_ = nullptr;
-    input::InputState input_; // the Braille table, the Braille mode and the keys between press and release
-    input::InputState* previousInput_ = nullptr;
+    app::SessionState state_; // the screen, keys, memory image, sound settings and Braille state of this window
     std::unique_ptr<app::ProgramHost> host_;
     std::thread program_;                           // the running program, from Start until finishrun
     std::unique_ptr<app::DiskFolder> folder_;       // where direct mode's LOAD, SAVE and FILES look
