@@ -155,10 +155,10 @@ void MainWindow::buildMenu() {
     programMenu = menuBar()->addMenu(QString());
     programMenu->setObjectName("programMenu");
     startItem = item(programMenu, "startItem", QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::startItemClick);
-    // Ctrl+Break: the keyboard's Break is Pause with Ctrl.
-    stopItem = item(programMenu, "stopItem", QKeySequence(Qt::CTRL | Qt::Key_Pause), &MainWindow::stopItemClick);
     directItem = item(programMenu, "directItem", QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::directItemClick);
     openItem = item(programMenu, "openItem", QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::openItemClick);
+    // Ctrl+Break: the keyboard's Break is Pause with Ctrl.
+    stopItem = item(programMenu, "stopItem", QKeySequence(Qt::CTRL | Qt::Key_Pause), &MainWindow::stopItemClick);
     exitItem = item(programMenu, "exitItem", {}, &MainWindow::exitItemClick);
 
     settingsMenu = menuBar()->addMenu(QString());
