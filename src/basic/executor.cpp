@@ -45,6 +45,16 @@ double nearest(double v) {
 
 std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 
+// The element of a one-dimensional array that the index x rounds to, when it is within the array: the common
+// case, without a call. Any other case (more dimensions, no DIM yet, out of bounds, not a number) is false,
+// for Executor::element to take or refuse.
+template <class Array> bool quickindex(const Array& a, double x, std::size_t& at) {
+    if (a.dims != 1 || !(x >= 0 && x <= a.bound[0])) return false;
+    at = static_cast<std::size_t>(x);
+    if (x - static_cast<double>(at) >= 0.5) ++at; // halves away from 0; never past the bound, which is whole
+    return true;
+}
+
 // A run that has used its budget of jumps (Executor::limitJumps).
 struct OutOfBudget {};
 
@@ -517,16 +527,21 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::NumElemV: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = nearest(vars[in.b]);
-                ns[n++] = a.dims == 1 && x >= 0 && x <= a.bound[0] ? a.v[static_cast<std::size_t>(x)]
-                                                                   : a.v[element(a, 1, &x)];
+                const double x = vars[in.b] + in.c;
+                std::size_t at;
+                if (!quickindex(a, x, at)) {
+                    if (in.c != 0) finite(x); // as the sum of its own instruction would have been checked
+                    at = element(a, 1, &x);
+                }
+                ns[n++] = a.v[at];
                 break;
             }
             case Op::NumElem: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 n -= in.b;
-                ns[n] = a.v[element(a, in.b, ns + n)];
-                ++n;
+                std::size_t at;
+                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                ns[n++] = a.v[at];
                 break;
             }
             case Op::StrConst:
@@ -577,7 +592,16 @@ template <bool Trace> bool Executor::execute() {
 #undef VKL_BINARY
             case Op::Mod:
             case Op::IntDiv: {
-                double d = nearest(right(in));
+                double d = right(in);
+                if (in.op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
+                    // Both whole already (a counter MOD a constant): nothing to round, one whole division.
+                    const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
+                    if (xi == ns[n - 1] && di == d && di != 0) {
+                        ns[n - 1] = static_cast<double>(xi % di);
+                        break;
+                    }
+                }
+                d = nearest(d);
                 if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
                 double x = nearest(ns[n - 1]);
                 if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
@@ -863,10 +887,9 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::LetNumElemV: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = nearest(vars[in.b]);
-                double v = ns[--n];
-                if (a.dims == 1 && x >= 0 && x <= a.bound[0]) a.v[static_cast<std::size_t>(x)] = v;
-                else a.v[element(a, 1, &x)] = v;
+                std::size_t at;
+                if (!quickindex(a, vars[in.b], at)) at = element(a, 1, vars + in.b);
+                a.v[at] = ns[--n];
                 break;
             }
             case Op::LetStr:
@@ -883,7 +906,9 @@ template <bool Trace> bool Executor::execute() {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 double v = ns[--n];
                 n -= in.b;
-                a.v[element(a, in.b, ns + n)] = v;
+                std::size_t at;
+                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                a.v[at] = v;
                 break;
             }
             case Op::LetStrElem: {

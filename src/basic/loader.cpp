@@ -300,7 +300,7 @@ private:
     std::string spelling(const Token& t) const { return std::string(line_.substr(t.begin, t.end - t.begin)); }
 
     // --- emitting
-    void emit(Op op, std::int32_t a = 0, std::int32_t b = 0);
+    void emit(Op op, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0);
     void jumpTo(Op op, std::int32_t line);
     std::int32_t lineNumber();
     std::int32_t slot(std::map<std::string, std::int32_t>& slots, std::vector<std::string>& names,
@@ -370,7 +370,7 @@ private:
     Type parseSum();
     void binary(Op op, std::size_t right);
     bool appends(std::size_t start, std::int32_t slot) const;
-    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot);
+    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset = nullptr);
     Type parseXor();
     Type parseMod();
     Type parseIntDiv();
@@ -636,8 +636,8 @@ void Loader::expect(Keyword k, std::string_view name) {
 
 // ---------------------------------------------------------------- emitting
 
-void Loader::emit(Op op, std::int32_t a, std::int32_t b) {
-    Instr in{op, a, b};
+void Loader::emit(Op op, std::int32_t a, std::int32_t b, std::int32_t c) {
+    Instr in{op, a, b, c};
     Effect e = effect(in);
     numDepth_ += e.numPush - e.numPop;
     strDepth_ += e.strPush - e.strPop;
@@ -1434,11 +1434,25 @@ void Loader::binary(Op op, std::size_t right) {
 }
 
 // Indices were loaded from `first` on: one index that is a variable goes into the instruction instead.
-bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot) {
-    if (n != 1 || p_.code.size() != first + 1 || p_.code.back().op != Op::NumVar) return false;
-    slot = p_.code.back().a;
-    p_.code.pop_back();
-    p_.lineOf.pop_back();
+// Given `offset`, so does a variable plus or minus a whole constant (A(I - 1)), the constant into *offset:
+// adding it as a double gives the very sum that AddC or SubC would have.
+bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset) {
+    if (n != 1 || p_.code.size() <= first || p_.code[first].op != Op::NumVar) return false;
+    std::int32_t added = 0;
+    if (p_.code.size() == first + 2 && offset) {
+        const Instr& op = p_.code.back();
+        if (op.op != Op::AddC && op.op != Op::SubC) return false;
+        double k = p_.numbers[static_cast<std::size_t>(op.a)];
+        if (op.op == Op::SubC) k = -k;
+        if (!(k > -2147483648.0 && k < 2147483648.0) || k != std::trunc(k)) return false;
+        added = static_cast<std::int32_t>(k);
+    } else if (p_.code.size() != first + 1) {
+        return false;
+    }
+    slot = p_.code[first].a;
+    if (offset) *offset = added;
+    p_.code.resize(first);
+    p_.lineOf.resize(first);
     --numDepth_;
     return true;
 }
@@ -1587,10 +1601,10 @@ Type Loader::parsePrimary() {
         if (tok_.is("(")) {
             std::size_t first = p_.code.size();
             int n = parseIndices();
-            std::int32_t index = 0;
+            std::int32_t index = 0, offset = 0;
             if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
-            else if (singleVariableIndex(first, n, index))
-                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index);
+            else if (singleVariableIndex(first, n, index, &offset))
+                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index, offset);
             else emit(Op::NumElem, slot(numArrays_, p_.numArrayNames, name), n);
         } else if (text) {
             emit(Op::StrVar, slot(strSlots_, p_.strNames, name));

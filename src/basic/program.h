@@ -17,7 +17,7 @@ enum class Op : std::uint8_t {
     NumConst, // a: index into numbers
     NumVar,   // a: number slot
     NumElem,  // a: number array, b: count of indices (popped)
-    NumElemV, // a: number array, b: the number slot of its one index
+    NumElemV, // a: number array, b: the number slot of its one index, c: a whole number added to it (I - 1)
     StrConst, // a: index into texts
     StrVar,   // a: text slot
     StrElem,  // a: text array, b: count of indices (popped)
@@ -158,6 +158,7 @@ struct Instr {
     Op op;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    std::int32_t c = 0; // a third operand, for the few instructions that say so
 };
 
 struct DataItem {
