@@ -50,8 +50,9 @@ std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 // for Executor::element to take or refuse.
 template <class Array> bool quickindex(const Array& a, double x, std::size_t& at) {
     if (a.dims != 1 || !(x >= 0 && x <= a.bound[0])) return false;
-    at = static_cast<std::size_t>(x);
-    if (x - static_cast<double>(at) >= 0.5) ++at; // halves away from 0; never past the bound, which is whole
+    const auto whole = static_cast<std::int64_t>(x); // through a signed whole number: the cheaper conversion
+    at = static_cast<std::size_t>(whole);
+    if (x - static_cast<double>(whole) >= 0.5) ++at; // halves away from 0; never past the bound, which is whole
     return true;
 }
 
@@ -509,15 +510,16 @@ template <bool Trace> bool Executor::execute() {
     double* vars = nums_.data(); // never resized during a run
     double* ns = ns_.data();
     std::string* ss = ss_.data();
-    std::int32_t pc = pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
-    int n = 0;             // number stack: ns[0..n)
-    int s = 0;             // text stack: ss[0..s)
+    const Instr* ip = code + pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
+    auto here = [&] { return static_cast<std::int32_t>(ip - code); };
+    int n = 0; // number stack: ns[0..n)
+    int s = 0; // text stack: ss[0..s)
     // The right operand of an operator on two numbers: from the stack, or the instruction's constant or variable.
     auto right = [&](const Instr& in) { return in.b == 0 ? ns[--n] : in.b == 1 ? numbers[in.a] : vars[in.a]; };
     try {
         for (;;) {
-            if constexpr (Trace) trace(pc);
-            const Instr& in = code[pc++];
+            if constexpr (Trace) trace(here());
+            const Instr& in = *ip++;
             switch (in.op) {
             case Op::NumConst:
                 ns[n++] = numbers[in.a];
@@ -827,7 +829,7 @@ template <bool Trace> bool Executor::execute() {
                 const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
                 if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
                     throw RunError{ErrorCode::ArgumentCount, name, true};
-                FnFrame frame{pc, {}, {}};
+                FnFrame frame{here(), {}, {}};
                 int ni = n - nn, si = s - sn;
                 for (std::size_t k = 0; k < f.kinds.size(); ++k) {
                     auto slot = static_cast<std::size_t>(f.params[k]);
@@ -851,7 +853,7 @@ template <bool Trace> bool Executor::execute() {
                     ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
                     ss = ss_.data();
                 }
-                pc = f.entry;
+                ip = code + f.entry;
                 break;
             }
             case Op::FnReturn: {
@@ -864,17 +866,17 @@ template <bool Trace> bool Executor::execute() {
                     if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
                     else strs_[slot] = std::move(frame.strs[--si]);
                 }
-                pc = frame.resume;
+                ip = code + frame.resume;
                 frames_.pop_back();
                 break;
             }
             case Op::Skip:
-                pc = in.a;
+                ip = code + in.a;
                 break;
             case Op::Def: {
                 const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
                 defined_[static_cast<std::size_t>(f.name)] = in.a;
-                pc = f.end;
+                ip = code + f.end;
                 break;
             }
             case Op::Fail: {
@@ -973,31 +975,31 @@ template <bool Trace> bool Executor::execute() {
                 vkl::click(ns[--n]);
                 break;
             case Op::Goto:
-                pc_ = pc;
+                pc_ = here();
                 jump(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::IfFalse:
-                if (ns[--n] == 0) pc = in.a;
+                if (ns[--n] == 0) ip = code + in.a;
                 break;
             case Op::Gosub:
-                pc_ = pc;
+                pc_ = here();
                 gosub(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Return: {
                 if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
                 Call c = calls_.back();
                 calls_.pop_back();
                 loops_.resize(c.loops);
-                pc = c.resume;
+                ip = code + c.resume;
                 break;
             }
             case Op::ForPush:
                 n -= 2;
-                pc_ = pc;
+                pc_ = here();
                 forpush(in.a, ns[n], ns[n + 1], in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Next: {
                 // The innermost loop of this subroutine, named or not: the common case, without the search.
@@ -1007,16 +1009,16 @@ template <bool Trace> bool Executor::execute() {
                     double& v = vars[l.counter];
                     v = finite(v + l.step);
                     if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) {
-                        pc = l.body;
+                        ip = code + l.body;
                         if (--budget_ == 0) pump();
                     } else {
                         loops_.pop_back();
                     }
                     break;
                 }
-                pc_ = pc;
+                pc_ = here();
                 next(in.a);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             }
             case Op::OnGoto:
@@ -1026,10 +1028,10 @@ template <bool Trace> bool Executor::execute() {
                 // Values without a target of their own go on with the next statement.
                 if (!(v >= 1 && v < in.b + 1.0)) break;
                 const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
-                pc_ = pc;
+                pc_ = here();
                 if (in.op == Op::OnGoto) jump(t.pc, t.line);
                 else gosub(t.pc, t.line);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             }
             case Op::Input:
@@ -1083,7 +1085,7 @@ template <bool Trace> bool Executor::execute() {
             case Op::Troff:
                 if (trace_ != (in.op == Op::Tron)) {
                     trace_ = in.op == Op::Tron;
-                    pc_ = pc;
+                    pc_ = here();
                     return false; // a statement of its own: both stacks are empty
                 }
                 break;
@@ -1093,15 +1095,15 @@ template <bool Trace> bool Executor::execute() {
             case Op::Run:
                 clear();
                 data_ = 0;
-                pc_ = pc;
+                pc_ = here();
                 jump(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Stop:
                 flush(1);
                 stopped_ = true;
-                stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
-                continueAt_ = pc;
+                stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
+                continueAt_ = here();
                 return true;
             case Op::End:
                 flush(1);
@@ -1109,7 +1111,7 @@ template <bool Trace> bool Executor::execute() {
             }
         }
     } catch (...) {
-        pc_ = pc; // the line of an error is the line of the instruction that raised it
+        pc_ = here(); // the line of an error is the line of the instruction that raised it
         throw;
     }
 }
