@@ -49,7 +49,7 @@ std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 // case, without a call. Any other case (more dimensions, no DIM yet, out of bounds, not a number) is false,
 // for Executor::element to take or refuse.
 template <class Array> bool quickindex(const Array& a, double x, std::size_t& at) {
-    if (a.dims != 1 || !(x >= 0 && x <= a.bound[0])) return false;
+    if (!(x >= 0 && x <= a.top)) return false;
     const auto whole = static_cast<std::int64_t>(x); // through a signed whole number: the cheaper conversion
     at = static_cast<std::size_t>(whole);
     if (x - static_cast<double>(whole) >= 0.5) ++at; // halves away from 0; never past the bound, which is whole
@@ -289,6 +289,7 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
         if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
         a.dims = n;
         std::fill(a.bound, a.bound + n, 10);
+        a.top = n == 1 ? 10 : -1;
         a.v.assign(total, {});
     }
     if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
@@ -316,6 +317,7 @@ template <class Array> void Executor::dim(Array& a, int n, const double* bounds)
     a.v.assign(total, {});
     a.dims = n;
     std::copy(b, b + kMaxDims, a.bound);
+    a.top = n == 1 ? b[0] : -1;
 }
 
 void Executor::forpush(std::int32_t counter, double limit, double step, std::int32_t after) {
@@ -516,6 +518,17 @@ template <bool Trace> bool Executor::execute() {
     int s = 0; // text stack: ss[0..s)
     // The right operand of an operator on two numbers: from the stack, or the instruction's constant or variable.
     auto right = [&](const Instr& in) { return in.b == 0 ? ns[--n] : in.b == 1 ? numbers[in.a] : vars[in.a]; };
+    // The element of the number array a at the variable b plus c (NumElemV, AddE, SubE).
+    auto elementv = [&](const Instr& in) {
+        NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+        const double x = vars[in.b] + in.c;
+        std::size_t at;
+        if (!quickindex(a, x, at)) {
+            if (in.c != 0) finite(x); // as the sum of its own instruction would have been checked
+            at = element(a, 1, &x);
+        }
+        return a.v[at];
+    };
     try {
         for (;;) {
             if constexpr (Trace) trace(here());
@@ -527,17 +540,15 @@ template <bool Trace> bool Executor::execute() {
             case Op::NumVar:
                 ns[n++] = vars[in.a];
                 break;
-            case Op::NumElemV: {
-                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                const double x = vars[in.b] + in.c;
-                std::size_t at;
-                if (!quickindex(a, x, at)) {
-                    if (in.c != 0) finite(x); // as the sum of its own instruction would have been checked
-                    at = element(a, 1, &x);
-                }
-                ns[n++] = a.v[at];
+            case Op::NumElemV:
+                ns[n++] = elementv(in);
                 break;
-            }
+            case Op::AddE:
+                ns[n - 1] = finite(ns[n - 1] + elementv(in));
+                break;
+            case Op::SubE:
+                ns[n - 1] = finite(ns[n - 1] - elementv(in));
+                break;
             case Op::NumElem: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 n -= in.b;

@@ -168,6 +168,8 @@ Effect effect(const Instr& in) {
         return {2, 1, 0, 0};
     case Op::AddC:
     case Op::AddV:
+    case Op::AddE:
+    case Op::SubE:
     case Op::SubC:
     case Op::SubV:
     case Op::MulC:
@@ -1404,6 +1406,15 @@ void Loader::numberExpression() { need(expression(), Type::Number); }
 // An operator on two numbers. A right operand that is one constant or variable goes into the operator's
 // instruction (b: 1 a constant, 2 a variable, a its index): one instruction less to run.
 void Loader::binary(Op op, std::size_t right) {
+    if (p_.code.size() == right + 1 && p_.code.back().op == Op::NumElemV && (op == Op::Add || op == Op::Sub)) {
+        // S + A(I), A(I) - A(I - 1): the element is found by the operator itself.
+        Instr element = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        --numDepth_;
+        emit(op == Op::Add ? Op::AddE : Op::SubE, element.a, element.b, element.c);
+        return;
+    }
     if (p_.code.size() == right + 1 && (p_.code.back().op == Op::NumConst || p_.code.back().op == Op::NumVar)) {
         Instr operand = p_.code.back();
         p_.code.pop_back();

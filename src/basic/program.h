@@ -24,13 +24,16 @@ enum class Op : std::uint8_t {
     Neg,
     // The operators on two numbers take the right operand from the stack; those with a C after their name take
     // the constant a instead, those with a V the variable a. The rest (MOD, "\", "^", AND, OR, XOR) say it in
-    // b: 0 the stack, 1 the constant a, 2 the variable a.
+    // b: 0 the stack, 1 the constant a, 2 the variable a. AddE and SubE take the element of the number array a
+    // at the variable b plus c, as NumElemV finds it.
     Add,
     AddC,
     AddV,
+    AddE,
     Sub,
     SubC,
     SubV,
+    SubE,
     Mul,
     MulC,
     MulV,
