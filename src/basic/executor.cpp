@@ -606,6 +606,7 @@ template <bool Trace> bool Executor::execute() {
             case Op::Mod:
             case Op::IntDiv: {
                 double d = right(in);
+                if (in.c) ns[n++] = vars[in.c - 1]; // the left operand is a variable (only with the right one given)
                 if (in.op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
                     // Both whole already (a counter MOD a constant): nothing to round, one whole division.
                     const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
@@ -1014,12 +1015,12 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::Next: {
                 // The innermost loop of this subroutine, named or not: the common case, without the search.
-                if (!loops_.empty() && (in.a < 0 || loops_.back().counter == in.a) &&
-                    loops_.size() > (calls_.empty() ? 0 : calls_.back().loops)) {
+                if (loops_.size() > (calls_.empty() ? 0 : calls_.back().loops) &&
+                    (in.a < 0 || loops_.back().counter == in.a)) {
                     const Loop& l = loops_.back();
                     double& v = vars[l.counter];
                     v = finite(v + l.step);
-                    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) {
+                    if (l.step > 0 ? v <= l.limit : l.step < 0 ? v >= l.limit : true) {
                         ip = code + l.body;
                         if (--budget_ == 0) pump();
                     } else {

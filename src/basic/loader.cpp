@@ -195,7 +195,7 @@ Effect effect(const Instr& in) {
     case Op::Pow:
     case Op::And:
     case Op::Or:
-        return {in.b ? 1 : 2, 1, 0, 0}; // b: the right operand is in the instruction
+        return {(in.b ? 1 : 2) - (in.c ? 1 : 0), 1, 0, 0}; // b: the right operand is in the instruction, c: the left
     case Op::NumElemV:
         return {0, 1, 0, 0};
     case Op::LetNumElemV:
@@ -1436,7 +1436,17 @@ void Loader::binary(Op op, std::size_t right) {
             emit(static_cast<Op>(static_cast<int>(op) + mode), operand.a);
             break;
         default:
-            emit(op, operand.a, mode);
+            if ((op == Op::Mod || op == Op::IntDiv) && p_.code.size() == right && right > 0 &&
+                p_.code.back().op == Op::NumVar) {
+                // I MOD 13: the left operand, a variable, is read by the operator too (c: its slot + 1).
+                const std::int32_t left = p_.code.back().a;
+                p_.code.pop_back();
+                p_.lineOf.pop_back();
+                --numDepth_;
+                emit(op, operand.a, mode, left + 1);
+            } else {
+                emit(op, operand.a, mode);
+            }
             break;
         }
         return;

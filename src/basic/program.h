@@ -24,7 +24,8 @@ enum class Op : std::uint8_t {
     Neg,
     // The operators on two numbers take the right operand from the stack; those with a C after their name take
     // the constant a instead, those with a V the variable a. The rest (MOD, "\", "^", AND, OR, XOR) say it in
-    // b: 0 the stack, 1 the constant a, 2 the variable a. AddE and SubE take the element of the number array a
+    // b: 0 the stack, 1 the constant a, 2 the variable a; MOD and "\" with b not 0 may take their left operand from
+    // the variable c - 1 (c not 0) rather than the stack. AddE and SubE take the element of the number array a
     // at the variable b plus c, as NumElemV finds it.
     Add,
     AddC,
