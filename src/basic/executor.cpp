@@ -45,6 +45,17 @@ double nearest(double v) {
 
 std::int32_t integer(double v) { return vkl::trunc32(nearest(v)); }
 
+// The element of a one-dimensional array that the index x rounds to, when it is within the array: the common
+// case, without a call. Any other case (more dimensions, no DIM yet, out of bounds, not a number) is false,
+// for Executor::element to take or refuse.
+template <class Array> bool quickindex(const Array& a, double x, std::size_t& at) {
+    if (!(x >= 0 && x <= a.top)) return false;
+    const auto whole = static_cast<std::int64_t>(x); // through a signed whole number: the cheaper conversion
+    at = static_cast<std::size_t>(whole);
+    if (x - static_cast<double>(whole) >= 0.5) ++at; // halves away from 0; never past the bound, which is whole
+    return true;
+}
+
 // A run that has used its budget of jumps (Executor::limitJumps).
 struct OutOfBudget {};
 
@@ -278,6 +289,7 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
         if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
         a.dims = n;
         std::fill(a.bound, a.bound + n, 10);
+        a.top = n == 1 ? 10 : -1;
         a.v.assign(total, {});
     }
     if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
@@ -305,6 +317,7 @@ template <class Array> void Executor::dim(Array& a, int n, const double* bounds)
     a.v.assign(total, {});
     a.dims = n;
     std::copy(b, b + kMaxDims, a.bound);
+    a.top = n == 1 ? b[0] : -1;
 }
 
 void Executor::forpush(std::int32_t counter, double limit, double step, std::int32_t after) {
@@ -499,15 +512,27 @@ template <bool Trace> bool Executor::execute() {
     double* vars = nums_.data(); // never resized during a run
     double* ns = ns_.data();
     std::string* ss = ss_.data();
-    std::int32_t pc = pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
-    int n = 0;             // number stack: ns[0..n)
-    int s = 0;             // text stack: ss[0..s)
+    const Instr* ip = code + pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
+    auto here = [&] { return static_cast<std::int32_t>(ip - code); };
+    int n = 0; // number stack: ns[0..n)
+    int s = 0; // text stack: ss[0..s)
     // The right operand of an operator on two numbers: from the stack, or the instruction's constant or variable.
     auto right = [&](const Instr& in) { return in.b == 0 ? ns[--n] : in.b == 1 ? numbers[in.a] : vars[in.a]; };
+    // The element of the number array a at the variable b plus c (NumElemV, AddE, SubE).
+    auto elementv = [&](const Instr& in) {
+        NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+        const double x = vars[in.b] + in.c;
+        std::size_t at;
+        if (!quickindex(a, x, at)) {
+            if (in.c != 0) finite(x); // as the sum of its own instruction would have been checked
+            at = element(a, 1, &x);
+        }
+        return a.v[at];
+    };
     try {
         for (;;) {
-            if constexpr (Trace) trace(pc);
-            const Instr& in = code[pc++];
+            if constexpr (Trace) trace(here());
+            const Instr& in = *ip++;
             switch (in.op) {
             case Op::NumConst:
                 ns[n++] = numbers[in.a];
@@ -515,18 +540,21 @@ template <bool Trace> bool Executor::execute() {
             case Op::NumVar:
                 ns[n++] = vars[in.a];
                 break;
-            case Op::NumElemV: {
-                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = nearest(vars[in.b]);
-                ns[n++] = a.dims == 1 && x >= 0 && x <= a.bound[0] ? a.v[static_cast<std::size_t>(x)]
-                                                                   : a.v[element(a, 1, &x)];
+            case Op::NumElemV:
+                ns[n++] = elementv(in);
                 break;
-            }
+            case Op::AddE:
+                ns[n - 1] = finite(ns[n - 1] + elementv(in));
+                break;
+            case Op::SubE:
+                ns[n - 1] = finite(ns[n - 1] - elementv(in));
+                break;
             case Op::NumElem: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 n -= in.b;
-                ns[n] = a.v[element(a, in.b, ns + n)];
-                ++n;
+                std::size_t at;
+                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                ns[n++] = a.v[at];
                 break;
             }
             case Op::StrConst:
@@ -577,7 +605,17 @@ template <bool Trace> bool Executor::execute() {
 #undef VKL_BINARY
             case Op::Mod:
             case Op::IntDiv: {
-                double d = nearest(right(in));
+                double d = right(in);
+                if (in.c) ns[n++] = vars[in.c - 1]; // the left operand is a variable (only with the right one given)
+                if (in.op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
+                    // Both whole already (a counter MOD a constant): nothing to round, one whole division.
+                    const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
+                    if (xi == ns[n - 1] && di == d && di != 0) {
+                        ns[n - 1] = static_cast<double>(xi % di);
+                        break;
+                    }
+                }
+                d = nearest(d);
                 if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
                 double x = nearest(ns[n - 1]);
                 if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
@@ -803,7 +841,7 @@ template <bool Trace> bool Executor::execute() {
                 const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
                 if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
                     throw RunError{ErrorCode::ArgumentCount, name, true};
-                FnFrame frame{pc, {}, {}};
+                FnFrame frame{here(), {}, {}};
                 int ni = n - nn, si = s - sn;
                 for (std::size_t k = 0; k < f.kinds.size(); ++k) {
                     auto slot = static_cast<std::size_t>(f.params[k]);
@@ -827,7 +865,7 @@ template <bool Trace> bool Executor::execute() {
                     ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
                     ss = ss_.data();
                 }
-                pc = f.entry;
+                ip = code + f.entry;
                 break;
             }
             case Op::FnReturn: {
@@ -840,17 +878,17 @@ template <bool Trace> bool Executor::execute() {
                     if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
                     else strs_[slot] = std::move(frame.strs[--si]);
                 }
-                pc = frame.resume;
+                ip = code + frame.resume;
                 frames_.pop_back();
                 break;
             }
             case Op::Skip:
-                pc = in.a;
+                ip = code + in.a;
                 break;
             case Op::Def: {
                 const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
                 defined_[static_cast<std::size_t>(f.name)] = in.a;
-                pc = f.end;
+                ip = code + f.end;
                 break;
             }
             case Op::Fail: {
@@ -863,10 +901,9 @@ template <bool Trace> bool Executor::execute() {
                 break;
             case Op::LetNumElemV: {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                double x = nearest(vars[in.b]);
-                double v = ns[--n];
-                if (a.dims == 1 && x >= 0 && x <= a.bound[0]) a.v[static_cast<std::size_t>(x)] = v;
-                else a.v[element(a, 1, &x)] = v;
+                std::size_t at;
+                if (!quickindex(a, vars[in.b], at)) at = element(a, 1, vars + in.b);
+                a.v[at] = ns[--n];
                 break;
             }
             case Op::LetStr:
@@ -883,7 +920,9 @@ template <bool Trace> bool Executor::execute() {
                 NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
                 double v = ns[--n];
                 n -= in.b;
-                a.v[element(a, in.b, ns + n)] = v;
+                std::size_t at;
+                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                a.v[at] = v;
                 break;
             }
             case Op::LetStrElem: {
@@ -948,50 +987,50 @@ template <bool Trace> bool Executor::execute() {
                 vkl::click(ns[--n]);
                 break;
             case Op::Goto:
-                pc_ = pc;
+                pc_ = here();
                 jump(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::IfFalse:
-                if (ns[--n] == 0) pc = in.a;
+                if (ns[--n] == 0) ip = code + in.a;
                 break;
             case Op::Gosub:
-                pc_ = pc;
+                pc_ = here();
                 gosub(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Return: {
                 if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
                 Call c = calls_.back();
                 calls_.pop_back();
                 loops_.resize(c.loops);
-                pc = c.resume;
+                ip = code + c.resume;
                 break;
             }
             case Op::ForPush:
                 n -= 2;
-                pc_ = pc;
+                pc_ = here();
                 forpush(in.a, ns[n], ns[n + 1], in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Next: {
                 // The innermost loop of this subroutine, named or not: the common case, without the search.
-                if (!loops_.empty() && (in.a < 0 || loops_.back().counter == in.a) &&
-                    loops_.size() > (calls_.empty() ? 0 : calls_.back().loops)) {
+                if (loops_.size() > (calls_.empty() ? 0 : calls_.back().loops) &&
+                    (in.a < 0 || loops_.back().counter == in.a)) {
                     const Loop& l = loops_.back();
                     double& v = vars[l.counter];
                     v = finite(v + l.step);
-                    if ((l.step > 0 && v <= l.limit) || (l.step < 0 && v >= l.limit) || l.step == 0) {
-                        pc = l.body;
+                    if (l.step > 0 ? v <= l.limit : l.step < 0 ? v >= l.limit : true) {
+                        ip = code + l.body;
                         if (--budget_ == 0) pump();
                     } else {
                         loops_.pop_back();
                     }
                     break;
                 }
-                pc_ = pc;
+                pc_ = here();
                 next(in.a);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             }
             case Op::OnGoto:
@@ -1001,10 +1040,10 @@ template <bool Trace> bool Executor::execute() {
                 // Values without a target of their own go on with the next statement.
                 if (!(v >= 1 && v < in.b + 1.0)) break;
                 const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
-                pc_ = pc;
+                pc_ = here();
                 if (in.op == Op::OnGoto) jump(t.pc, t.line);
                 else gosub(t.pc, t.line);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             }
             case Op::Input:
@@ -1058,7 +1097,7 @@ template <bool Trace> bool Executor::execute() {
             case Op::Troff:
                 if (trace_ != (in.op == Op::Tron)) {
                     trace_ = in.op == Op::Tron;
-                    pc_ = pc;
+                    pc_ = here();
                     return false; // a statement of its own: both stacks are empty
                 }
                 break;
@@ -1068,15 +1107,15 @@ template <bool Trace> bool Executor::execute() {
             case Op::Run:
                 clear();
                 data_ = 0;
-                pc_ = pc;
+                pc_ = here();
                 jump(in.a, in.b);
-                pc = pc_;
+                ip = code + pc_;
                 break;
             case Op::Stop:
                 flush(1);
                 stopped_ = true;
-                stopLine_ = p_.lineOf[static_cast<std::size_t>(pc - 1)];
-                continueAt_ = pc;
+                stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
+                continueAt_ = here();
                 return true;
             case Op::End:
                 flush(1);
@@ -1084,7 +1123,7 @@ template <bool Trace> bool Executor::execute() {
             }
         }
     } catch (...) {
-        pc_ = pc; // the line of an error is the line of the instruction that raised it
+        pc_ = here(); // the line of an error is the line of the instruction that raised it
         throw;
     }
 }

@@ -60,11 +60,13 @@ private:
     struct NumArray {
         int dims = 0; // 0: not created yet
         std::int32_t bound[kMaxDims] = {};
+        double top = -1; // the bound of a one-dimensional array, -1 for any other: an index's test in one comparison
         std::vector<double> v;
     };
     struct StrArray {
         int dims = 0;
         std::int32_t bound[kMaxDims] = {};
+        double top = -1;
         std::vector<std::string> v;
     };
 

@@ -168,6 +168,8 @@ Effect effect(const Instr& in) {
         return {2, 1, 0, 0};
     case Op::AddC:
     case Op::AddV:
+    case Op::AddE:
+    case Op::SubE:
     case Op::SubC:
     case Op::SubV:
     case Op::MulC:
@@ -193,7 +195,7 @@ Effect effect(const Instr& in) {
     case Op::Pow:
     case Op::And:
     case Op::Or:
-        return {in.b ? 1 : 2, 1, 0, 0}; // b: the right operand is in the instruction
+        return {(in.b ? 1 : 2) - (in.c ? 1 : 0), 1, 0, 0}; // b: the right operand is in the instruction, c: the left
     case Op::NumElemV:
         return {0, 1, 0, 0};
     case Op::LetNumElemV:
@@ -300,7 +302,7 @@ private:
     std::string spelling(const Token& t) const { return std::string(line_.substr(t.begin, t.end - t.begin)); }
 
     // --- emitting
-    void emit(Op op, std::int32_t a = 0, std::int32_t b = 0);
+    void emit(Op op, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0);
     void jumpTo(Op op, std::int32_t line);
     std::int32_t lineNumber();
     std::int32_t slot(std::map<std::string, std::int32_t>& slots, std::vector<std::string>& names,
@@ -370,7 +372,7 @@ private:
     Type parseSum();
     void binary(Op op, std::size_t right);
     bool appends(std::size_t start, std::int32_t slot) const;
-    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot);
+    bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset = nullptr);
     Type parseXor();
     Type parseMod();
     Type parseIntDiv();
@@ -636,8 +638,8 @@ void Loader::expect(Keyword k, std::string_view name) {
 
 // ---------------------------------------------------------------- emitting
 
-void Loader::emit(Op op, std::int32_t a, std::int32_t b) {
-    Instr in{op, a, b};
+void Loader::emit(Op op, std::int32_t a, std::int32_t b, std::int32_t c) {
+    Instr in{op, a, b, c};
     Effect e = effect(in);
     numDepth_ += e.numPush - e.numPop;
     strDepth_ += e.strPush - e.strPop;
@@ -1404,6 +1406,15 @@ void Loader::numberExpression() { need(expression(), Type::Number); }
 // An operator on two numbers. A right operand that is one constant or variable goes into the operator's
 // instruction (b: 1 a constant, 2 a variable, a its index): one instruction less to run.
 void Loader::binary(Op op, std::size_t right) {
+    if (p_.code.size() == right + 1 && p_.code.back().op == Op::NumElemV && (op == Op::Add || op == Op::Sub)) {
+        // S + A(I), A(I) - A(I - 1): the element is found by the operator itself.
+        Instr element = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        --numDepth_;
+        emit(op == Op::Add ? Op::AddE : Op::SubE, element.a, element.b, element.c);
+        return;
+    }
     if (p_.code.size() == right + 1 && (p_.code.back().op == Op::NumConst || p_.code.back().op == Op::NumVar)) {
         Instr operand = p_.code.back();
         p_.code.pop_back();
@@ -1425,7 +1436,17 @@ void Loader::binary(Op op, std::size_t right) {
             emit(static_cast<Op>(static_cast<int>(op) + mode), operand.a);
             break;
         default:
-            emit(op, operand.a, mode);
+            if ((op == Op::Mod || op == Op::IntDiv) && p_.code.size() == right && right > 0 &&
+                p_.code.back().op == Op::NumVar) {
+                // I MOD 13: the left operand, a variable, is read by the operator too (c: its slot + 1).
+                const std::int32_t left = p_.code.back().a;
+                p_.code.pop_back();
+                p_.lineOf.pop_back();
+                --numDepth_;
+                emit(op, operand.a, mode, left + 1);
+            } else {
+                emit(op, operand.a, mode);
+            }
             break;
         }
         return;
@@ -1434,11 +1455,25 @@ void Loader::binary(Op op, std::size_t right) {
 }
 
 // Indices were loaded from `first` on: one index that is a variable goes into the instruction instead.
-bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot) {
-    if (n != 1 || p_.code.size() != first + 1 || p_.code.back().op != Op::NumVar) return false;
-    slot = p_.code.back().a;
-    p_.code.pop_back();
-    p_.lineOf.pop_back();
+// Given `offset`, so does a variable plus or minus a whole constant (A(I - 1)), the constant into *offset:
+// adding it as a double gives the very sum that AddC or SubC would have.
+bool Loader::singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset) {
+    if (n != 1 || p_.code.size() <= first || p_.code[first].op != Op::NumVar) return false;
+    std::int32_t added = 0;
+    if (p_.code.size() == first + 2 && offset) {
+        const Instr& op = p_.code.back();
+        if (op.op != Op::AddC && op.op != Op::SubC) return false;
+        double k = p_.numbers[static_cast<std::size_t>(op.a)];
+        if (op.op == Op::SubC) k = -k;
+        if (!(k > -2147483648.0 && k < 2147483648.0) || k != std::trunc(k)) return false;
+        added = static_cast<std::int32_t>(k);
+    } else if (p_.code.size() != first + 1) {
+        return false;
+    }
+    slot = p_.code[first].a;
+    if (offset) *offset = added;
+    p_.code.resize(first);
+    p_.lineOf.resize(first);
     --numDepth_;
     return true;
 }
@@ -1587,10 +1622,10 @@ Type Loader::parsePrimary() {
         if (tok_.is("(")) {
             std::size_t first = p_.code.size();
             int n = parseIndices();
-            std::int32_t index = 0;
+            std::int32_t index = 0, offset = 0;
             if (text) emit(Op::StrElem, slot(strArrays_, p_.strArrayNames, name), n);
-            else if (singleVariableIndex(first, n, index))
-                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index);
+            else if (singleVariableIndex(first, n, index, &offset))
+                emit(Op::NumElemV, slot(numArrays_, p_.numArrayNames, name), index, offset);
             else emit(Op::NumElem, slot(numArrays_, p_.numArrayNames, name), n);
         } else if (text) {
             emit(Op::StrVar, slot(strSlots_, p_.strNames, name));

@@ -17,20 +17,24 @@ enum class Op : std::uint8_t {
     NumConst, // a: index into numbers
     NumVar,   // a: number slot
     NumElem,  // a: number array, b: count of indices (popped)
-    NumElemV, // a: number array, b: the number slot of its one index
+    NumElemV, // a: number array, b: the number slot of its one index, c: a whole number added to it (I - 1)
     StrConst, // a: index into texts
     StrVar,   // a: text slot
     StrElem,  // a: text array, b: count of indices (popped)
     Neg,
     // The operators on two numbers take the right operand from the stack; those with a C after their name take
     // the constant a instead, those with a V the variable a. The rest (MOD, "\", "^", AND, OR, XOR) say it in
-    // b: 0 the stack, 1 the constant a, 2 the variable a.
+    // b: 0 the stack, 1 the constant a, 2 the variable a; MOD and "\" with b not 0 may take their left operand from
+    // the variable c - 1 (c not 0) rather than the stack. AddE and SubE take the element of the number array a
+    // at the variable b plus c, as NumElemV finds it.
     Add,
     AddC,
     AddV,
+    AddE,
     Sub,
     SubC,
     SubV,
+    SubE,
     Mul,
     MulC,
     MulV,
@@ -158,6 +162,7 @@ struct Instr {
     Op op;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    std::int32_t c = 0; // a third operand, for the few instructions that say so
 };
 
 struct DataItem {

@@ -179,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"10 DATA x1\n20 READ a\n", {"line 20: a text where a number belongs"}},
         RunCase{"10 DIM a(5)\n20 a(5) = 1: a(6) = 1\n", {"line 20: index out of range"}},
         RunCase{"10 a(-1) = 1\n", {"line 10: index out of range"}},
+        RunCase{"10 DIM a(5)\n20 i = 5.4: PRINT a(i - 1); a(i + 1)\n", {" 0 ", "line 20: index out of range"}},
+        RunCase{"10 DIM a(5)\n20 i = 5: s = 1 - a(i) + a(i + 1)\n", {"line 20: index out of range"}},
         RunCase{"10 a(1) = 1: PRINT a(1, 1)\n", {"line 10: index out of range"}},
         RunCase{"10 DIM a(2)\n20 DIM a(3)\n", {"line 20: array already dimensioned"}},
         RunCase{"10 DIM a(100000, 100000)\n", {"line 10: array or text too large"}},

@@ -17,6 +17,7 @@
 ' expect: PRINT  2 
 ' expect: PRINT  0 
 ' expect: PRINT  0  -1 
+' expect: PRINT  2 -1  4 -3  1  4 
 10 PRINT 2 + 3 * 4
 20 PRINT -2 ^ 2
 30 PRINT 2 ^ 3 ^ 2
@@ -35,3 +36,4 @@
 160 PRINT 7.9 MOD 3
 170 PRINT NOT 0 AND 0
 180 PRINT 3 > 2 > 1; " "; 1 < 2 = -1
+190 i = 7.5: j = -7: PRINT i MOD 3; j MOD 3; i \ 2; j \ 2; i MOD j; 1 + i MOD 5
