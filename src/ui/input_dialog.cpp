@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -370,6 +371,12 @@ std::optional<std::string> InputDialog::editLine(const std::string& initial) {
     lineEdit->setText(qs(initial));
     lineEdit->setFocus();
     lineEdit->end(false);
+    // The focus that comes with the window selects the whole field, and the first key would then replace
+    // the offered line: the caret goes after it once the dialog is up.
+    QTimer::singleShot(0, lineEdit, [this] {
+        lineEdit->deselect();
+        lineEdit->end(false);
+    });
     escapeleaves = true;
     const int result = exec();
     escapeleaves = false;
