@@ -25,7 +25,7 @@ for f in ./usr/bin/vokala ./usr/share/vokala/sounds.dat ./usr/share/vokala/czech
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ "$maintainer" == "Vokala Basic developers <"*">" ]] || fail "the maintainer is the project ($maintainer)"
-summary=$(dpkg-deb -f "$deb" Description | head -1)
+summary=$(dpkg-deb -f "$deb" Description | sed -n 1p) # sed reads it all: head would cut the pipe
 [ "$summary" = "talking BASIC: your programs and a built-in game" ] || fail "the description says who it is for first ($summary)"
 echo "ok   $(basename "$deb") builds, depends on what the program needs and holds its files, its language reference and examples under /usr"
 
