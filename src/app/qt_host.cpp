@@ -1,6 +1,8 @@
 // The runtime's host on Qt: waits block on the event queue instead of spinning.
 #include "app/qt_host.h"
 
+#include "app/program_host.h"
+
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 #include "speech/speech.h"
@@ -61,17 +63,9 @@ std::string QtHost::inputLine() { return parts_.inputLine ? parts_.inputLine() :
 
 snd::WaveList& QtHost::waves() { return parts_.waves(); }
 
-std::tm QtHost::localTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
+std::tm QtHost::localTime() { return localtimenow(); }
 
-std::uint32_t QtHost::clockSeed() {
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(ticks);
-}
+std::uint32_t QtHost::clockSeed() { return clockseednow(); }
 
 void QtHost::screenChanged() {
     if (parts_.screenChanged) parts_.screenChanged();

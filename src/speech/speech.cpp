@@ -210,8 +210,6 @@ void speakthen(const std::string& text, std::function<void()> done) {
     timer.start(kSaidPollMs);
 }
 
-void stopwaiting() { said(); }
-
 void speakasync(const std::string& text) {
     ++state().generation;
     if (SpeechRecorder* recorder = state().recorder) {

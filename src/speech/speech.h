@@ -12,8 +12,6 @@ void speak(const std::string& text);
 // As speak, but returns at once and calls `done` on this thread when the text has been said, has been
 // silenced, or was never handed over (the voice off); a later speakthen counts an earlier text as said.
 void speakthen(const std::string& text, std::function<void()> done);
-// Calls the waiter of a text still awaited now (the speech is going away).
-void stopwaiting();
 // Hands the text to the engine and returns at once.
 void speakasync(const std::string& text);
 // Says a character by its name from the key-name table; a capital letter gets a short tone first.
