@@ -34,10 +34,10 @@ wait_for() {
   exit 1
 }
 
-# Waits for the main window (title "vokala - ..." or "PROGRAM.bas - Vokala Basic", at most 10 s), sets $window to it and gives it the focus.
+# Waits for the main window (title "vokala - ..." or "PROGRAM.bas - Vokala Basic", at most 30 s: a loaded machine), sets $window to it and gives it the focus.
 wait_main_window() {
   window=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name "^vokala - |[.]bas - Vokala Basic$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
   done
