@@ -3,15 +3,14 @@
 #include "app/console.h"
 #include "app/session.h"
 
-#include "input/braille.h"
-
 #include "app/console_direct.h"
 #include "app/console_host.h"
 #include "app/data_files.h"
-#include "app/ini_file.h"
 #include "app/paths.h"
 #include "app/program_file.h"
 #include "app/settings.h"
+#include "app/ini_file.h"
+#include "app/whole_file.h"
 #include "basic/interpreter.h"
 #include "localization/cp1250.h"
 #include "localization/string_table.h"
@@ -19,13 +18,6 @@
 #include "sound/bank_file.h"
 #include "sound/openal_device.h"
 #include "sound/silent_wave_list.h"
-#include "speech/speech.h"
-#include "speech/speech_state.h"
-#include "speech/voice_choice.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -41,15 +33,20 @@ constexpr int kInputEndedMessage = 82;
 void warn(const std::string& utf8) { std::fprintf(stderr, "%s\n", utf8.c_str()); }
 
 // Runs a read of the settings file; an unreadable file is told once and its defaults serve.
-void readsettings(const std::function<void()>& read) {
-    static std::string told;
-    try {
-        read();
-    } catch (const settings::IniError& e) {
-        if (told != e.what()) warn(e.what());
-        told = e.what();
+class SettingsReader {
+public:
+    void operator()(const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const settings::IniError& e) {
+            if (told_ != e.what()) warn(e.what());
+            told_ = e.what();
+        }
     }
-}
+
+private:
+    std::string told_;
+};
 
 // The sound device with the wave bank on it, opened when the program first sounds or speaks; without a
 // device the same bank plays silently. A bank that cannot be loaded ends the run at that statement.
@@ -71,9 +68,9 @@ public:
 private:
     void open() {
         const paths::Lookup bank = paths::finddata("sounds.dat");
-        if (bank.path.isEmpty())
-            throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat").toStdString());
-        std::vector<snd::WaveData> waves = snd::readBank(QFile::encodeName(bank.path).toStdString());
+        if (bank.path.empty())
+            throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
+        std::vector<snd::WaveData> waves = snd::readBank(bank.path);
         try {
             device_ = snd::openDefaultDevice();
             waves_ = device_->createWaveList();
@@ -89,56 +86,6 @@ private:
     std::unique_ptr<snd::WaveList> waves_;
 };
 
-// The chosen voice as the Start command prepares it: the saved one with its pitch, speed and volume, else
-// the list's own choice. The engine starts here, and the sound device opens, as the voice speaks through it
-// (without a device there is no voice).
-void prepareengine(Sound& sound) {
-    if (speech::state().systemVoiceInUse || !speech::state().voiceAllowed) return;
-    if (!speech::olderInterfaceAvailable()) speech::speechinit();
-    snd::SoundDevice* device = nullptr;
-    try {
-        device = sound.device();
-    } catch (const std::exception& e) {
-        warn(e.what());
-    }
-    if (!device) return;
-    speech::setSpeechAudio([device] { return device->createStream(); });
-    try {
-        speech::VoiceSettings saved;
-        readsettings([&saved] { saved = settings::readvoicesettings(); });
-        // A voice that is gone is told, and the run goes on with the list's choice rather than not at all.
-        if (!saved.person.empty() && !speech::applyvoice(saved)) warn(loc::GetStringUtf8(43) + " " + saved.person);
-        if (!speech::state().voiceReady) {
-            speech::state().mode = speech::defaultvoice();
-            speech::selectvoice();
-        }
-    } catch (const std::exception& e) {
-        warn(e.what());
-    }
-}
-
-// Speech as the settings have it, when the program first says something: the system voice when it is
-// chosen and can be reached, else the chosen voice; nothing when the voice is not allowed.
-void preparespeech(Sound& sound, ConsoleHost& host) {
-    speech::setHooks({[&host] { host.processEvents(); },
-                      [&host] { host.waitForEvents(); },
-                      [] { vkl::playtones({2000}, 20, 1); },
-                      {}});
-    speech::setSystemVoiceLostHook([&sound](const std::string& message) {
-        warn(message);
-        prepareengine(sound);
-    });
-    bool systemVoice = false;
-    readsettings([&systemVoice] { systemVoice = settings::loadsapi5(); });
-    if (systemVoice) {
-        if (std::string problem = speech::setSystemVoiceInUse(true); !problem.empty()) {
-            warn(problem);
-            speech::setSystemVoiceInUse(false);
-        }
-    }
-    prepareengine(sound);
-}
-
 int exitstatus(basic::RunEnd end) { return end == basic::RunEnd::ended ? kEnded : kFailed; }
 
 // An error as compilers and interpreters write it, from the file's name on: "quiz.bas:30: division by
@@ -150,49 +97,50 @@ std::string errorline(const std::string& name, const std::string& message, const
            loc::fromCp1250(basic::describe(*error));
 }
 
-// The settings that the run reads are read when there is a file. The first start's file records whether
-// the voice engine has voices: a quiet run leaves it to a run that speaks rather than start the engine.
-void readrunsettings(bool quiet) {
-    if (!QFileInfo::exists(settings::inifilepath())) {
-        if (quiet) return;
-        speech::speechinit();
-    }
-    readsettings([] { settings::loadsettings(nullptr, nullptr); });
-}
-
 } // namespace
 
-int runconsole(const QString& program, bool quiet) {
+int runconsole(const std::string& program, bool quiet, const std::function<ConsoleSpeech()>& speech) {
+    SettingsReader readsettings;
     readsettings(settings::loadlanguage);
     // Without a program the console is direct mode.
-    const ProgramText source = program.isEmpty() ? ProgramText{} : readprogram(program);
-    if (!program.isEmpty() && !source.bytes) {
+    const ProgramText source = program.empty() ? ProgramText{} : readprogram(program);
+    if (!program.empty() && !source.bytes) {
         reportunreadable(program, source.reason);
         return kUnreadable;
     }
     Sound sound;
-
-    // The state the window's start-up gives the settings before they are read.
     SessionState session;
-    speech::SpeechState voice;
-    speech::SpeechState* const previousVoice = speech::setstate(&voice);
-    readrunsettings(quiet);
+
+    // The settings that the run reads are read when there is a file. The first start's file records whether
+    // the voice engine has voices: a quiet run leaves it to a run that speaks rather than start the engine.
+    std::optional<ConsoleSpeech> voices;
+    if (!quiet && speech) voices = speech();
+    settings::Stored stored;
+    if (!quiet || isfile(settings::inifilepath()))
+        readsettings([&] {
+            stored = settings::loadstored([&voices] { return voices && voices->voicesAvailable(); });
+        });
 
     Terminal terminal;
-    ConsoleHost* started = nullptr;
-    std::function<void()> startSpeech;
-    if (!quiet)
-        startSpeech = [&sound, &started] {
-            preparespeech(sound, *started);
-            cleanvectorstate();
+    std::function<std::unique_ptr<ConsoleVoice>()> startVoice;
+    if (voices && voices->start)
+        startVoice = [&sound, &voices, stored] {
+            VoiceStart start{[&sound]() -> snd::SoundDevice* {
+                                 try {
+                                     return sound.device();
+                                 } catch (const std::exception& e) {
+                                     warn(e.what());
+                                     return nullptr;
+                                 }
+                             },
+                             warn, stored.voiceallowed};
+            return voices->start(start, stored.sapi5);
         };
-    ConsoleHost host(
-        terminal, [&sound]() -> snd::WaveList& { return sound.waves(); }, startSpeech);
-    started = &host;
+    ConsoleHost host(terminal, [&sound]() -> snd::WaveList& { return sound.waves(); }, startVoice);
     vkl::sethost(&host);
     vkl::setobserver(&host);
 
-    if (QString error = datafiles::loadram(); !error.isEmpty()) warn(error.toStdString());
+    if (std::string error = datafiles::loadram(); !error.empty()) warn(error);
     // A program that leaves the memory as it found it has nothing to save: the file already holds it, or
     // holds nothing, which reads as zeros.
     const auto loaded = vkl::state().ram;
@@ -203,7 +151,7 @@ int runconsole(const QString& program, bool quiet) {
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
         const std::string name = programname(program);
-        if (program.isEmpty()) status = rundirect(host, terminal, quiet);
+        if (program.empty()) status = rundirect(host, terminal);
         else
             status = exitstatus(basic::runsource(
                 *source.bytes,
@@ -231,14 +179,11 @@ int runconsole(const QString& program, bool quiet) {
     host.endLine();
     host.flush();
     if (vkl::state().ram != loaded)
-        if (QString error = datafiles::saveram(); !error.isEmpty()) warn(error.toStdString());
+        if (std::string error = datafiles::saveram(); !error.empty()) warn(error);
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
-    speech::setSystemVoiceLostHook({});
-    speech::setHooks({});
-    speech::speechshutdown();
-    speech::setstate(previousVoice);
+    host.endVoice();
     sound.close();
     if (terminal.interruption() != 0) terminal.endByInterruption();
     return status;

@@ -7,9 +7,6 @@
 #include "basic/direct_mode.h"
 #include "localization/cp1250.h"
 #include "runtime/commands.h"
-#include "speech/speech.h"
-
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -101,25 +98,9 @@ std::optional<std::string> typedLine(Terminal& terminal, const std::string& offe
 
 } // namespace
 
-int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
+int rundirect(ConsoleHost& host, Terminal& terminal) {
     DiskFolder folder;
     basic::DirectSession session(folder);
-    // The host stops watching for Ctrl+C after the first one, which ends a console program; here the session
-    // goes on, so every later Ctrl+C must still wake the waits of a run, which then end it.
-    std::unique_ptr<QSocketNotifier> wake;
-    if (terminal.interruptFd() >= 0) {
-        wake = std::make_unique<QSocketNotifier>(terminal.interruptFd(), QSocketNotifier::Read);
-        wake->setEnabled(false);
-        QObject::connect(wake.get(), &QSocketNotifier::activated, [quiet] {
-            if (vkl::state().tonewait) vkl::endtonewait();
-            if (quiet) return;
-            try {
-                speech::stopspeech();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-            }
-        });
-    }
     if (terminal.isTerminal()) setUpReadline(terminal);
     session.prompt();
     while (!session.ended()) {
@@ -136,7 +117,6 @@ int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
             if (line && session.offer() == basic::DirectSession::Offer::number) line = offered + *line;
         }
         if (!line) break;
-        if (wake) wake->setEnabled(true);
         try {
             session.enter(*line);
         } catch (const RunAbort& abort) {
@@ -147,7 +127,6 @@ int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet) {
             terminal.clearInterruption();
             session.interrupted();
         }
-        if (wake) wake->setEnabled(false);
     }
     host.endLine();
     return 0;

@@ -12,6 +12,6 @@ class Terminal;
 // running program with "Break". From a pipe the lines are read as they come, and during AUTO each one
 // follows its offered number. The input ending during a program's INPUT throws RunAbort as a program's run
 // does.
-int rundirect(ConsoleHost& host, Terminal& terminal, bool quiet);
+int rundirect(ConsoleHost& host, Terminal& terminal);
 
 } // namespace app

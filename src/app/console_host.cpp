@@ -1,12 +1,17 @@
 // The console's host: the standard input read inside the waits, and the prints written as they come.
 #include "app/console_host.h"
 
+#include "app/local_clock.h"
 #include "localization/cp1250.h"
 #include "runtime/commands.h"
-#include "speech/speech.h"
-#include "speech/speech_state.h"
+#include "sound/wave_bank.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace app {
@@ -17,85 +22,139 @@ void cleanvectorstate() {
 #endif
 }
 
-ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, std::function<void()> startSpeech,
-                         QObject* parent)
-    : QtHost(Parts{std::move(waves), {}, {}}, parent), terminal_(terminal), startSpeech_(std::move(startSpeech)),
+ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves,
+                         std::function<std::unique_ptr<ConsoleVoice>()> startVoice)
+    : terminal_(terminal), waves_(std::move(waves)), startVoice_(std::move(startVoice)),
       // On one terminal the answer typed to INPUT stands on the screen already, echoed as it was typed.
       outputTerminal_(isatty(STDOUT_FILENO)), echoAnswers_(!(terminal.isTerminal() && outputTerminal_)),
-      input_(STDIN_FILENO, QSocketNotifier::Read), interrupt_(terminal.interruptFd(), QSocketNotifier::Read) {
-    connect(&input_, &QSocketNotifier::activated, this, [this] { readInput(); });
-    connect(&interrupt_, &QSocketNotifier::activated, this, [this] { interrupted(); });
-    interrupt_.setEnabled(terminal.interruptFd() >= 0);
-    // A terminal's keys are read as they come; the bytes of a pipe or a file only when the program asks.
-    input_.setEnabled(terminal.isTerminal());
+      // A terminal's keys are read as they come; the bytes of a pipe or a file only when the program asks.
+      watchKeys_(terminal.isTerminal()) {
     // A file or a pipe takes the output in large writes; a terminal shows each line as it is printed.
     static char buffer[1 << 16];
     if (outputTerminal_) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     else std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
+ConsoleHost::~ConsoleHost() { endVoice(); }
+
+void ConsoleHost::endVoice() {
+    voice_.reset();
+    for (int& fd : said_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+bool ConsoleHost::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        abortIfInterrupted();
+        if (done()) return true;
+        int left = -1;
+        if (timeoutMs >= 0) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+            if (rest <= 0) return false;
+            left = static_cast<int>(rest);
+        }
+        pollfd fds[3] = {{terminal_.interruptFd(), POLLIN, 0}, {said_[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        if (watchKeys_ && !readingLine_ && !inputEnded_) fds[2].fd = STDIN_FILENO;
+        const int ready = ::poll(fds, 3, left);
+        cleanvectorstate();
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[0].revents & POLLIN) interrupted();
+        if (fds[1].revents & POLLIN) {
+            char drained[64];
+            while (::read(said_[0], drained, sizeof drained) > 0) {}
+        }
+        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+    }
+}
+
 void ConsoleHost::processEvents() {
-    QtHost::processEvents();
-    cleanvectorstate();
+    // A program that computes for long still hears its keys and Ctrl+C.
     abortIfInterrupted();
+    if (watchKeys_ && !inputEnded_) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&fd, 1, 0) > 0) readInput();
+    }
 }
 
 void ConsoleHost::waitForEvents() {
-    QtHost::waitForEvents();
-    cleanvectorstate();
-    abortIfInterrupted();
+    waitUntil([] { return false; }, kIdleWakeUp);
 }
 
 void ConsoleHost::idle() {
     flush();
-    if (terminal_.isTerminal() || !vkl::state().keybuffer.empty()) {
-        QtHost::idle();
-        cleanvectorstate();
-        abortIfInterrupted();
+    // Only a program that does nothing but poll needs to be slowed down: when it did other work since the
+    // last empty poll (a click of the ticking loop, say), it goes on at once, so that its rhythm stays as written.
+    const auto now = std::chrono::steady_clock::now();
+    const bool spinning = now - lastIdle_ <= std::chrono::milliseconds(kBusyGap);
+    if (watchKeys_ || !vkl::state().keybuffer.empty()) {
+        if (spinning) waitUntil([] { return !vkl::state().keybuffer.empty(); }, kIdleWakeUp);
+        else processEvents();
+        lastIdle_ = std::chrono::steady_clock::now();
         if (inputEnded_ && vkl::state().keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
         return;
     }
+    lastIdle_ = now;
     if (takeKeys(false)) return;
     // No key will ever come: the program would wait for one for ever.
     if (inputEnded_) throw RunAbort{RunAbort::inputEnded};
     // Nothing read yet: wait for the pipe as the window waits for a key, briefly.
-    input_.setEnabled(true);
-    QtHost::idle();
-    input_.setEnabled(false);
-    cleanvectorstate();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.interruptFd(), POLLIN, 0}};
+    ::poll(fds, 2, kIdleWakeUp);
     abortIfInterrupted();
     takeKeys(false);
 }
 
-void ConsoleHost::waitForTone(snd::ToneJob& job, int ms) {
+void ConsoleHost::waitForTone(snd::ToneJob& job, int) {
     // On a terminal a line left open before a tone is on the screen while it sounds.
     if (outputTerminal_) flush();
-    QtHost::waitForTone(job, ms);
-    cleanvectorstate();
-    abortIfInterrupted();
+    // The job knows its end from the output's own clock; the wait only looks again then. A key (tonewait
+    // cleared) ends it at once.
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining()).count();
+        const int wait = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+        if (waitUntil([&job] { return !vkl::state().tonewait || job.done(); }, wait)) return;
+    }
 }
 
 void ConsoleHost::sleepMs(int ms) {
     if (!voice()) return;
     flush();
-    QtHost::sleepMs(ms);
+    waitUntil([] { return false; }, ms);
 }
 
 void ConsoleHost::speak(const std::string& text) {
     if (text.empty() || !voice()) return;
     flush();
-    speech::speak(text);
-    cleanvectorstate();
+    auto said = std::make_shared<std::atomic<bool>>(false);
+    const int wake = said_[1];
+    voice_->say(text, [said, wake] {
+        said->store(true);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake, &byte, 1);
+    });
+    try {
+        waitUntil([&said] { return said->load(); }, -1);
+    } catch (...) {
+        silence();
+        throw;
+    }
 }
 
 bool ConsoleHost::voice() {
-    if (!startSpeech_) return false;
-    if (!speechStarted_) {
-        speechStarted_ = true;
-        startSpeech_();
+    if (!startVoice_) return false;
+    if (!voiceStarted_) {
+        voiceStarted_ = true;
+        if (pipe2(said_, O_CLOEXEC | O_NONBLOCK) == 0) voice_ = startVoice_();
+        cleanvectorstate();
     }
-    const speech::SpeechState& s = speech::state();
-    return s.systemVoiceInUse ? s.systemVoice != nullptr : s.voiceAllowed && s.engine != nullptr;
+    return voice_ != nullptr;
 }
 
 void ConsoleHost::flush() { std::fflush(stdout); }
@@ -110,8 +169,11 @@ std::string ConsoleHost::inputLine() {
     std::optional<std::string> line;
     try {
         while (!(line = takeline(bytes_, inputEnded_)) && !inputEnded_) {
-            input_.setEnabled(true);
-            waitForEvents();
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.interruptFd(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+            abortIfInterrupted();
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+                if (!terminal_.read(bytes_, 0)) inputEnded_ = true;
         }
     } catch (...) {
         readingLine_ = false;
@@ -120,12 +182,17 @@ std::string ConsoleHost::inputLine() {
     }
     readingLine_ = false;
     terminal_.raw();
-    input_.setEnabled(terminal_.isTerminal());
     if (!line) throw RunAbort{RunAbort::inputEnded};
     if (echoAnswers_) write(*line + "\n");
     column_ = 0;
     return *line;
 }
+
+snd::WaveList& ConsoleHost::waves() { return waves_(); }
+
+std::tm ConsoleHost::localTime() { return localtimenow(); }
+
+std::uint32_t ConsoleHost::clockSeed() { return clockseednow(); }
 
 void ConsoleHost::screenChanged() {
     if (!zonePending_) return;
@@ -160,16 +227,8 @@ void ConsoleHost::endLine() {
 }
 
 void ConsoleHost::readInput() {
-    if (!terminal_.read(bytes_, 0)) {
-        inputEnded_ = true;
-        input_.setEnabled(false);
-    }
-    if (readingLine_) {
-        // A pipe's bytes wait for the loop that asked; a terminal's are kept coming for the line.
-        if (!terminal_.isTerminal()) input_.setEnabled(false);
-        return;
-    }
-    if (terminal_.isTerminal()) takeKeys(true);
+    if (!terminal_.read(bytes_, 0)) inputEnded_ = true;
+    if (!readingLine_ && terminal_.isTerminal()) takeKeys(true);
 }
 
 bool ConsoleHost::takeKeys(bool all) {
@@ -194,25 +253,17 @@ void ConsoleHost::deliver(const std::string& key) {
     // As a key pressed in the window: the speech stops first, then the tone, and the key waits for INKEY$.
     silence();
     if (vkl::state().tonewait) vkl::endtonewait();
-    vkl::state().keybuffer = key;
+    vkl::putkey(key);
 }
 
 void ConsoleHost::interrupted() {
-    interrupt_.setEnabled(false);
     // The waits end now; the one that notices throws.
     silence();
     if (vkl::state().tonewait) vkl::endtonewait();
 }
 
 void ConsoleHost::silence() {
-    if (!speechStarted_) return;
-    // Called from the event loop, which no exception may cross: an engine that fails to stop is told, and
-    // its next text tells again.
-    try {
-        speech::stopspeech();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
+    if (voice_) voice_->silence();
 }
 
 void ConsoleHost::abortIfInterrupted() {

@@ -7,64 +7,62 @@
 
 #include "runtime/commands.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace datafiles {
 
 namespace {
 
-const QString kRamFile = QStringLiteral("ram.dat");
-// Set while "ram.dat" exists but could not be read: ram then holds zeros instead of the image, and writing
-// them back would destroy the image that the user still has on disk.
-bool imageunreadable = false;
+constexpr char kRamFile[] = "ram.dat";
 
-QString failure(const QString& what, const QString& file, const QString& reason) {
-    return what + " " + QFileInfo(file).absoluteFilePath() + ": " + reason;
+std::string failure(const std::string& what, const std::string& file, const std::string& reason) {
+    return what + " " + app::absolutepath(file) + ": " + reason;
 }
-
-// A folder of that name is not the file.
-bool fileexists(const QString& name) {
-    const QFileInfo fi(name);
-    return fi.exists() && !fi.isDir();
-}
-
-// Where the image is saved: the file that loadram read, or would have read.
-QString imagefile;
 
 } // namespace
 
-QString loadram() {
-    vkl::state().ram.fill(0);
-    imageunreadable = false;
-    imagefile = paths::userfile(kRamFile);
-    if (!fileexists(imagefile)) return {};
-    QFile f(imagefile);
-    if (!f.open(QIODevice::ReadOnly)) {
-        imageunreadable = true;
-        return failure("Cannot read the memory image", imagefile, f.errorString());
+std::string loadram() {
+    vkl::RuntimeState& s = vkl::state();
+    s.ram.fill(0);
+    s.imageUnreadable = false;
+    s.imageFile = paths::userfile(kRamFile);
+    if (!app::isfile(s.imageFile)) return {};
+    const int fd = ::open(s.imageFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        s.imageUnreadable = true;
+        return failure("Cannot read the memory image", s.imageFile, std::strerror(errno));
     }
-    const QByteArray bytes = f.read(static_cast<qint64>(vkl::state().ram.size()));
-    if (f.error() != QFileDevice::NoError) {
-        imageunreadable = true;
-        return failure("Cannot read the memory image", imagefile, f.errorString());
+    std::size_t have = 0;
+    while (have < s.ram.size()) {
+        const ssize_t n = ::read(fd, s.ram.data() + have, s.ram.size() - have);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            s.ram.fill(0);
+            s.imageUnreadable = true;
+            return failure("Cannot read the memory image", s.imageFile, std::strerror(error));
+        }
+        have += static_cast<std::size_t>(n);
     }
-    std::copy(bytes.begin(), bytes.end(), vkl::state().ram.begin());
+    ::close(fd);
     return {};
 }
 
-QString saveram() {
-    if (imageunreadable) return {}; // the failed load has been reported; the file stays as it is
-    const QString file = imagefile.isEmpty() ? paths::userfile(kRamFile) : imagefile;
+std::string saveram() {
+    const vkl::RuntimeState& s = vkl::state();
+    if (s.imageUnreadable) return {}; // the failed load has been reported; the file stays as it is
+    const std::string file = s.imageFile.empty() ? paths::userfile(kRamFile) : s.imageFile;
     // The user's data folder may not exist yet; when it cannot be made, opening says why.
-    QFileInfo(file).dir().mkpath(".");
-    const auto size = static_cast<qsizetype>(vkl::state().ram.size());
-    const QString reason =
-        app::replacefile(file, QByteArray(reinterpret_cast<const char*>(vkl::state().ram.data()), size));
-    return reason.isEmpty() ? QString() : failure("Cannot write the memory image", file, reason);
+    paths::makefolder(std::filesystem::path(app::absolutepath(file)).parent_path().string());
+    const std::string reason =
+        app::replacefile(file, std::string(reinterpret_cast<const char*>(s.ram.data()), s.ram.size()));
+    return reason.empty() ? std::string() : failure("Cannot write the memory image", file, reason);
 }
 
 } // namespace datafiles

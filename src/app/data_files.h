@@ -1,18 +1,18 @@
 // The memory image "ram.dat", where paths::userfile puts them.
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace datafiles {
 
 // Zeroes vkl::state().ram, then fills it from the first bytes of "ram.dat" (at most 65,536; the rest stays zero).
 // No file is no error. Returns an empty text on success, else a message naming the file and the reason;
 // ram then holds zeros only.
-QString loadram();
+std::string loadram();
 
 // Writes exactly the 65,536 bytes of vkl::state().ram to "ram.dat", replacing it atomically. Returns an empty text
 // on success, else a message naming the file and the reason; the old file is then untouched. After a
 // loadram that could not read an existing "ram.dat" it writes nothing, so that file is kept as it is.
-QString saveram();
+std::string saveram();
 
 } // namespace datafiles

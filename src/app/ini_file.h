@@ -1,10 +1,9 @@
 // Our ini file access: case-insensitive section and key names, every write replacing the file atomically.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace settings {
 
@@ -15,35 +14,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One ini file. Nothing is cached: each read looks at the file as it is now, and each write reads it,
+// One ini file (UTF-8). Nothing is cached: each read looks at the file as it is now, and each write reads it,
 // changes one line and puts the whole file back through a temporary file in the same folder that is
 // renamed over it, so a crash or a full disk leaves either the old file or the new one, never a part.
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    explicit IniFile(std::string path);
 
-    const QString& path() const { return path_; }
+    const std::string& path() const { return path_; }
     // A folder of that name does not count as the file.
     bool exists() const;
 
-    // Names match without regard to letter case; values are trimmed. A missing file, section or key
+    // Names match without regard to (ASCII) letter case; values are trimmed. A missing file, section or key
     // gives the default.
-    QString readString(const QString& section, const QString& key, const QString& def) const;
+    std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // A value that is not a decimal number in the 32-bit range gives the default.
-    int readInteger(const QString& section, const QString& key, int def) const;
+    int readInteger(const std::string& section, const std::string& key, int def) const;
     // Any non-zero number is true; booleans are written as 1 and 0.
-    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool readBool(const std::string& section, const std::string& key, bool def) const;
 
     // A new section line keeps the letter case given here; an existing key's line is rewritten with it.
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
+    void writeInteger(const std::string& section, const std::string& key, int value);
+    void writeBool(const std::string& section, const std::string& key, bool value);
 
 private:
-    QStringList lines() const;
-    void save(const QStringList& lines) const;
+    std::vector<std::string> lines() const;
+    void save(const std::vector<std::string>& lines) const;
 
-    QString path_;
+    std::string path_;
 };
 
 } // namespace settings

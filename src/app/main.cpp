@@ -1,52 +1,43 @@
-// The entry: the command line, the application object, the windows in their order, the message loop.
-#include "ui/main_window.h"
-#include "ui/input_dialog.h"
-#include "ui/environment_dialog.h"
-#include "ui/voice_dialog.h"
-#include "ui/sounds_dialog.h"
-#include "ui/screen_review.h"
-#include "ui/about_box.h"
-#include "input/keyboard.h"
-#include "app/command_line.h"
+// The entry: a command-line run and a program's check need nothing but the interpreter; everything else
+// (the window, the full command line, speech) is in the desktop library, loaded when it is needed.
 #include "app/console.h"
-#include "app/terminal.h"
+#include "app/desktop_library.h"
 #include "app/paths.h"
 #include "app/program_file.h"
-#include "ui/wiring.h"
+#include "app/terminal.h"
 #include "sound/openal_device.h"
-#include "speech/speech_state.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
-
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
-constexpr char kNoDisplay[] = "vokala: no display to open the window on; to run a program in this terminal, use "
-                              "vokala --console PROGRAM\n";
+struct SimpleRun {
+    std::string program;
+    bool check = false;
+    bool console = false;
+    bool quiet = false;
+};
 
-// Whether the window can be shown at all: a display server, or a platform chosen by hand (offscreen, say).
-bool displayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
-
-// A display that is named but cannot be reached ends Qt's start-up with a fatal message and an abort;
-// the user gets the same one line as without a display, and the status of a failure. The handler is
-// Qt's own again once the application object exists.
-QtMessageHandler qtHandler = nullptr;
-void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-        std::fputs(kNoDisplay, stderr);
-        std::_Exit(1);
+// The command lines that need no help text and no error: --console, --quiet and --check with at most one
+// program ("-" among them). Any other, right or wrong, is the full parser's.
+std::optional<SimpleRun> simplerun(int argc, char** argv) {
+    SimpleRun run;
+    int programs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--console") run.console = true;
+        else if (a == "--quiet") run.quiet = true;
+        else if (a == "--check") run.check = true;
+        else if (a == "-" || (!a.empty() && a[0] != '-')) {
+            run.program = a;
+            ++programs;
+        } else return std::nullopt;
     }
-    // The platform plugin's complaints before its fatal message say the same at length.
-    if (QString(context.category ? context.category : "").startsWith("qt.qpa")) return;
-    if (qtHandler) qtHandler(type, context, text);
-    else std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (programs > 1 || (run.check && run.console) || (run.check && programs == 0) || (run.quiet && !run.console))
+        return std::nullopt;
+    if (!run.check && !run.console) return std::nullopt;
+    return run;
 }
 
 } // namespace
@@ -55,46 +46,10 @@ int main(int argc, char** argv) {
     app::keepstandardstreams();
     // Before any thread exists: it sets the environment that the sound library reads.
     snd::prepareOutputLibrary();
-    QCommandLineParser parser;
-    app::CommandLineOutcome outcome;
-    {
-        // Parsed before the window system is touched, so that --help, --version, --check and --console need no
-        // display.
-        QCoreApplication core(argc, argv);
-        app::declareoptions(parser);
-        outcome = app::parsecommandline(parser, core.arguments());
-        if (outcome.exitcode) {
-            std::fputs(outcome.out.toLocal8Bit().constData(), stdout);
-            std::fputs(outcome.err.toLocal8Bit().constData(), stderr);
-            return *outcome.exitcode;
-        }
-        if (outcome.check) {
-            paths::use(paths::layoutfor(paths::fromProcess())); // the settings hold the interface language
-            return app::checkprogram(outcome.program);
-        }
-        if (outcome.console) {
-            // No window and no display: the application object of the parse is all the run needs.
-            paths::use(paths::layoutfor(paths::fromProcess()));
-            return app::runconsole(outcome.program, outcome.quiet);
-        }
+    if (const std::optional<SimpleRun> run = simplerun(argc, argv)) {
+        paths::use(paths::layoutfor(paths::fromProcess()));
+        if (run->check) return app::checkprogram(run->program); // the settings hold the interface language
+        return app::runconsole(run->program, run->quiet, [] { return app::desktoplibrary().speech(); });
     }
-    if (!displayAvailable()) {
-        std::fputs(kNoDisplay, stderr);
-        return 1;
-    }
-    // Made before the application object: the engines are released when that goes.
-    speech::SpeechState speech;
-    speech::setstate(&speech);
-    qtHandler = qInstallMessageHandler(startupMessages);
-    QApplication application(argc, argv);
-    qInstallMessageHandler(qtHandler);
-    // Before the main window reads its settings and data files.
-    paths::use(paths::layoutfor(paths::fromProcess()));
-    input::installKeyStateTracker(application);
-    MainWindow form1;
-    form1.programfile = outcome.program;
-    form1.showtitle();
-    app::createDialogs(form1);
-    form1.show();
-    return application.exec();
+    return app::desktoplibrary().windowmain(argc, argv);
 }

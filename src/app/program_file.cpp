@@ -5,8 +5,6 @@
 #include "basic/interpreter.h"
 #include "localization/cp1250.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,16 +39,16 @@ void dropinterpreterline(std::string& bytes) {
 
 } // namespace
 
-ProgramText readprogram(const QString& path) {
+ProgramText readprogram(const std::string& path) {
     ProgramText text;
     std::string bytes;
-    if (path == QLatin1String("-")) {
+    if (path == "-") {
         if (!readall(STDIN_FILENO, bytes)) {
             text.reason = std::strerror(errno);
             return text;
         }
     } else {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || !readall(fd, bytes)) {
             text.reason = std::strerror(errno);
             if (fd >= 0) ::close(fd);
@@ -63,17 +61,16 @@ ProgramText readprogram(const QString& path) {
     return text;
 }
 
-std::optional<std::string> readprogramfile(const QString& path) { return readprogram(path).bytes; }
+std::optional<std::string> readprogramfile(const std::string& path) { return readprogram(path).bytes; }
 
-std::string programname(const QString& path) {
-    return path == QLatin1String("-") ? std::string("<stdin>") : std::string(path.toLocal8Bit().constData());
+std::string programname(const std::string& path) { return path == "-" ? std::string("<stdin>") : path;
 }
 
-void reportunreadable(const QString& path, const std::string& reason) {
+void reportunreadable(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "vokala: %s: %s\n", programname(path).c_str(), reason.c_str());
 }
 
-int checkprogram(const QString& path) {
+int checkprogram(const std::string& path) {
     settings::loadlanguage();
     const ProgramText text = readprogram(path);
     if (!text.bytes) {

@@ -4,24 +4,47 @@
 #include "app/program_file.h"
 #include "app/whole_file.h"
 
-#include <QDir>
+#include <algorithm>
+#include <filesystem>
 
 namespace app {
 
-DiskFolder::DiskFolder(QString folder) : folder_(folder.isEmpty() ? QDir::currentPath() : std::move(folder)) {}
+namespace fs = std::filesystem;
 
-QString DiskFolder::path(const std::string& name) const { return QDir(folder_).filePath(QString::fromStdString(name)); }
+namespace {
+
+std::string lowered(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+} // namespace
+
+DiskFolder::DiskFolder(std::string folder) : folder_(folder.empty() ? fs::current_path().string() : std::move(folder)) {}
+
+std::string DiskFolder::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
 
 std::optional<std::string> DiskFolder::read(const std::string& name) { return readprogramfile(path(name)); }
 
 std::string DiskFolder::write(const std::string& name, const std::string& bytes) {
-    return replacefile(path(name), QByteArray::fromStdString(bytes)).toStdString();
+    return replacefile(path(name), bytes);
 }
 
 std::vector<std::string> DiskFolder::programs() {
     std::vector<std::string> out;
-    for (const QString& name : QDir(folder_).entryList({"*.bas"}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        out.push_back(name.toStdString());
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kind;
+        if (name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".bas" && !entry.is_directory(kind))
+            out.push_back(name);
+    }
+    // By name, regardless of letter case, as a listing is read.
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = lowered(a), lb = lowered(b);
+        return la != lb ? la < lb : a < b;
+    });
     return out;
 }
 

@@ -3,22 +3,22 @@
 
 #include "basic/direct_mode.h"
 
-#include <QString>
+#include <string>
 
 namespace app {
 
 // Names are relative to the folder (the current one unless given); SAVE replaces a file whole.
 class DiskFolder : public basic::ProgramFolder {
 public:
-    explicit DiskFolder(QString folder = {});
+    explicit DiskFolder(std::string folder = {});
 
     std::optional<std::string> read(const std::string& name) override;
     std::string write(const std::string& name, const std::string& bytes) override;
     std::vector<std::string> programs() override;
 
 private:
-    QString path(const std::string& name) const;
-    QString folder_;
+    std::string path(const std::string& name) const;
+    std::string folder_;
 };
 
 } // namespace app

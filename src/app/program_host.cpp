@@ -54,18 +54,6 @@ template <class T> void await(const std::shared_ptr<Reply<T>>& reply) {
 
 } // namespace
 
-std::tm localtimenow() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
-
-std::uint32_t clockseednow() {
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(ticks);
-}
-
 ProgramHost::ProgramHost(Parts parts) : parts_(std::move(parts)) {}
 
 void ProgramHost::post(std::function<void()> work) {

@@ -3,6 +3,7 @@
 // state's meeting point, on which every wait of the program's thread sleeps.
 #pragma once
 
+#include "app/local_clock.h"
 #include "runtime/host.h"
 
 #include <QObject>
@@ -61,9 +62,5 @@ private:
     Parts parts_;
     std::chrono::steady_clock::time_point lastIdle_{};
 };
-
-// The local time and a seed from a high-resolution counter, as every host gives them.
-std::tm localtimenow();
-std::uint32_t clockseednow();
 
 } // namespace app

@@ -96,6 +96,8 @@ struct RuntimeState {
     double lastrnd = 0;
     std::uint32_t rndseed = 0;
     std::array<std::uint8_t, 65536> ram{}; // the memory image that PEEK reads; ram.dat keeps it
+    std::string imageFile;                 // where ram.dat was read from, and is saved to
+    bool imageUnreadable = false;          // ram.dat is there but could not be read: it is not written over
     bool vokalasounds = true;              // the program's sounds are on
     std::int32_t sndvolume = 0;            // hundredths of a decibel, -10000..0
     // keybuffer, tonewait and waitedTones change under its lock once a program runs on a thread of its own.

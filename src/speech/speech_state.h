@@ -7,6 +7,8 @@
 #include "speech/system_voice.h"
 #include "speech/voice_engine.h"
 
+#include "speech/voice_settings.h"
+
 #include <QTimer>
 
 #include <array>
@@ -22,14 +24,6 @@ namespace speech {
 // The key-name table read by speakchar; it lives in the common library, where the loader fills it.
 using common::EchoKey;
 
-// The voice settings as one value: the voice's name as the list shows it (UTF-8, empty for none) and the
-// pitch, speed and volume positions. The settings file keeps them; the voice dialog takes and gives them.
-struct VoiceSettings {
-    std::string person;
-    int pitch = 0;
-    int speed = 0;
-    int volume = 255;
-};
 
 struct SpeechHooks;   // speech.h
 class SpeechRecorder; // speech.h

@@ -23,7 +23,7 @@
 #include "basic/interpreter.h"
 #include "input/keyboard.h"
 #include "sound/openal_device.h"
-#include "app/settings.h"
+#include "app/settings_window.h"
 #include "runtime/observer.h"
 #include "app/ini_file.h"
 #include "runtime/commands.h"
@@ -226,7 +226,7 @@ void MainWindow::startUp() {
     readsettings([this] { settings::loadsettings(desktopVoiceItem, brailleKeyboardItem); });
     // What a running screen reader says, the program leaves to it (the ini file may decide instead).
     app::ReaderMode readerMode = app::ReaderMode::Auto;
-    readsettings([&readerMode] { readerMode = app::readerModeFrom(settings::loadscreenreader()); });
+    readsettings([&readerMode] { readerMode = app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
     // usesapi5 and voiceready follow the check mark.
@@ -236,7 +236,7 @@ void MainWindow::startUp() {
     voiceDialogItem->setEnabled(speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
     // The memory image.
     vkl::state().ram.fill(0);
-    if (QString error = datafiles::loadram(); !error.isEmpty()) showmessage(error);
+    if (std::string error = datafiles::loadram(); !error.empty()) showmessage(QString::fromStdString(error));
     // The sound device and its wave list; the speech audio plays on the same device.
     try {
         dxsound = snd::openDefaultDevice();
@@ -259,22 +259,22 @@ void MainWindow::startUp() {
     // The Braille table and the key names; a broken table is reported and start-up goes on.
     loadtable("czech.vbt", input::loadbrailletable);
     input::state().currentPrefix.clear();
-    loadtable(QString::fromStdString(loc::GetString(24) + ".vkt"),
+    loadtable(loc::GetString(24) + ".vkt",
               [](const std::string& path) { return input::loadkeynames(path, speech::state().keyNames); });
 }
 
-void MainWindow::loadtable(const QString& name,
+void MainWindow::loadtable(const std::string& name,
                            const std::function<std::vector<std::string>(const std::string&)>& load) {
     const paths::Lookup table = paths::finddata(name);
     // Found nowhere after more than one place: say where it was looked for. Otherwise the loader names the
     // file and what is wrong with it.
-    if (table.path.isEmpty() && table.looked.size() > 1) {
-        showmessage(qs(loc::GetString(42)) + " " + paths::notfound(table, name));
+    if (table.path.empty() && table.looked.size() > 1) {
+        showmessage(qs(loc::GetString(42)) + " " + QString::fromStdString(paths::notfound(table, name)));
         return;
     }
     try {
         for (const std::string& warning :
-             load(QFile::encodeName(table.path.isEmpty() ? name : table.path).toStdString()))
+             load(table.path.empty() ? name : table.path))
             showmessage(QString::fromStdString(warning));
     } catch (const std::exception& e) {
         showmessage(QString::fromStdString(e.what()));
@@ -295,17 +295,17 @@ void MainWindow::readsettings(const std::function<void()>& read) {
 }
 
 void MainWindow::saveram() {
-    if (QString error = datafiles::saveram(); !error.isEmpty()) showmessage(error);
+    if (std::string error = datafiles::saveram(); !error.empty()) showmessage(QString::fromStdString(error));
 }
 
 void MainWindow::loadsounds() {
     const paths::Lookup bank = paths::finddata("sounds.dat");
     QString message;
-    if (bank.path.isEmpty()) {
-        message = qs(loc::GetString(42)) + " " + paths::notfound(bank, "sounds.dat");
+    if (bank.path.empty()) {
+        message = qs(loc::GetString(42)) + " " + QString::fromStdString(paths::notfound(bank, "sounds.dat"));
     } else {
         try {
-            wavelist->load(snd::readBank(QFile::encodeName(bank.path).toStdString()));
+            wavelist->load(snd::readBank(bank.path));
             return;
         } catch (const snd::BankError& e) {
             // The message names the file and what is wrong with it.
@@ -430,7 +430,8 @@ void MainWindow::directmode() {
         // The folder of the loaded program, else the working folder, as a terminal's would be.
         const QFileInfo loaded(programfile);
         folder_ =
-            std::make_unique<app::DiskFolder>(programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath());
+            std::make_unique<app::DiskFolder>(
+                (programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath()).toStdString());
         session_ = std::make_unique<basic::DirectSession>(*folder_);
         if (!programfile.isEmpty()) session_->load(loc::toCp1250(loaded.fileName().toStdString()));
     }
@@ -526,7 +527,7 @@ void MainWindow::runprogram() {
         return;
     }
     // Read at every Start, so that a program edited between runs runs as it is now.
-    if (std::optional<std::string> bytes = app::readprogramfile(programfile)) basic::runsource(*bytes);
+    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString())) basic::runsource(*bytes);
     else vkl::printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 

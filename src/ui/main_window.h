@@ -156,7 +156,7 @@ private:
     // Ends a run that is still going (Exit, close) and waits for its thread.
     void endrun();
     // A Braille or key-name table found by paths::finddata; a missing or broken one is reported.
-    void loadtable(const QString& name, const std::function<std::vector<std::string>(const std::string&)>& load);
+    void loadtable(const std::string& name, const std::function<std::vector<std::string>(const std::string&)>& load);
     // The chosen voice of the voice engine, from the settings file (or the first selection saved there).
     void preparevoice();
 

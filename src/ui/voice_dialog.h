@@ -1,7 +1,7 @@
 // The voice settings dialog: the voice list, pitch, speed and volume track bars, all speaking as they change.
 #pragma once
 
-#include "app/settings.h"
+#include "app/settings_window.h"
 #include "speech/speech_state.h"
 
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "ui/screen_review.h"
 #include "ui/about_box.h"
 #include "app/guard.h"
-#include "app/settings.h"
+#include "app/settings_window.h"
 #include "runtime/commands.h"
 
 #include <QAction>

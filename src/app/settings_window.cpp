@@ -1,0 +1,47 @@
+// The settings in the window: the speech state's switch, the menu's check marks and the voice dialog.
+#include "app/settings_window.h"
+
+#include "app/ini_file.h"
+#include "localization/cp1250.h"
+#include "localization/string_table.h"
+#include "speech/speech_state.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace settings {
+
+void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
+    const auto show = [&](const Stored& v) {
+        speech::state().voiceAllowed = v.voiceallowed;
+        if (v.firstStart) return;
+        if (desktopVoiceItem) desktopVoiceItem->setChecked(v.sapi5);
+        if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
+    };
+    try {
+        show(loadstored(speech::olderInterfaceAvailable));
+    } catch (const IniError&) {
+        show(Stored{});
+        throw;
+    }
+}
+
+void savesettings() { savestored(speech::state().voiceAllowed); }
+
+void loadvoicesettings(VoiceSettingsView& view) {
+    if (!speech::state().voiceAllowed) return;
+    const speech::VoiceSettings v = readvoicesettings();
+    if (v.person.empty()) return;
+    // A voice that is gone is told, and Vokala Basic goes on with the list's choice, as the console does:
+    // ending here would leave a blind user without any voice to put the settings right with.
+    if (!view.applyvoicesettings(v)) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        QString::fromStdString(loc::fromCp1250(loc::GetString(43)) + " " + v.person), QMessageBox::Ok);
+        box.exec();
+    }
+}
+
+void savevoicesettings(const VoiceSettingsView& view) { writevoicesettings(view.voicesettings()); }
+
+} // namespace settings
