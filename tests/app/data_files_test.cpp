@@ -79,7 +79,7 @@ TEST_F(DataFilesTest, AFailedSaveLeavesTheOldImageAndSaysWhy) {
         rlimit l = saved;
         l.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &l);
-        const QString error = datafiles::saveram();
+        const QString error = QString::fromStdString(datafiles::saveram());
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_TRUE(error.contains("ram.dat")) << error.toStdString();
     }
@@ -98,7 +98,7 @@ TEST_F(DataFilesTest, AnImageThatCannotBeReadIsReportedAndNotOverwritten) {
     std::copy(path.begin(), path.end(), address.sun_path);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    EXPECT_TRUE(datafiles::loadram().contains("ram.dat"));
+    EXPECT_NE(datafiles::loadram().find("ram.dat"), std::string::npos);
     EXPECT_TRUE(std::all_of(vkl::state().ram.begin(), vkl::state().ram.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(datafiles::saveram(), "");
     EXPECT_FALSE(QFileInfo("ram.dat").isFile()); // still the socket, not an image of zeros
@@ -115,6 +115,6 @@ TEST_F(DataFilesTest, AnImageThatCannotBeReadIsReportedAndNotOverwritten) {
 TEST_F(DataFilesTest, AnImageThatIsAFolderCannotBeSaved) {
     ASSERT_TRUE(QDir().mkdir("ram.dat"));
     EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_TRUE(datafiles::saveram().contains("ram.dat"));
+    EXPECT_NE(datafiles::saveram().find("ram.dat"), std::string::npos);
     EXPECT_TRUE(QFileInfo("ram.dat").isDir());
 }

@@ -92,7 +92,7 @@ TEST_F(DirectConsole, SaveThenLoadInTheWorkingFolder) {
 }
 
 TEST_F(DirectConsole, TheDiskFolderReplacesAFileWholeOrNotAtAll) {
-    app::DiskFolder disk(folder.path());
+    app::DiskFolder disk(folder.path().toStdString());
     EXPECT_EQ(disk.write("a.bas", "10 PRINT 1\n"), "");
     EXPECT_EQ(disk.read("a.bas"), std::optional<std::string>("10 PRINT 1\n"));
     EXPECT_EQ(disk.read("none.bas"), std::nullopt);

@@ -24,6 +24,8 @@ using testing_support::writeAll;
 
 namespace {
 
+QString q(const std::string& path) { return QString::fromStdString(path); }
+
 // A temporary tree: root/bin/vokala (the executable), root/share/vokala (the installed data), root/home,
 // root/work (the working folder, made current). The layout in use is restored afterwards.
 class PathsTest : public ::testing::Test {
@@ -41,7 +43,7 @@ protected:
     }
     QString at(const QString& rel) const { return root.path() + "/" + rel; }
     paths::Surroundings surroundings(const QString& config = {}, const QString& data = {}) const {
-        return {at("bin/vokala"), at("home"), config, data};
+        return {at("bin/vokala").toStdString(), at("home").toStdString(), config.toStdString(), data.toStdString()};
     }
     void useInstalled() {
         paths::Layout l = paths::layoutfor(surroundings(at("config"), at("data")));
@@ -88,21 +90,21 @@ TEST_F(PathsTest, TheWaveBankBesideTheExecutableDecidesTheLayout) {
         const paths::Layout l = paths::layoutfor(surroundings(c.config, c.data));
         auto expected = [this](const char* p) { return QString(p).startsWith('/') || !*p ? QString(p) : at(p); };
         EXPECT_EQ(l.portable, c.portable);
-        EXPECT_EQ(l.inifile, expected(c.ini));
-        EXPECT_EQ(l.userdata, expected(c.userdata));
-        EXPECT_EQ(l.shared, c.portable ? at("bin") : at("share/vokala"));
+        EXPECT_EQ(q(l.inifile), expected(c.ini));
+        EXPECT_EQ(q(l.userdata), expected(c.userdata));
+        EXPECT_EQ(q(l.shared), c.portable ? at("bin") : at("share/vokala"));
     }
 }
 
 TEST_F(PathsTest, ASymbolicLinkToTheExecutableLeadsToItsRealFolder) {
     ASSERT_TRUE(QFile::link(at("bin/vokala"), at("links/vokala")));
     paths::Surroundings s = surroundings();
-    s.executable = at("links/vokala");
-    EXPECT_EQ(paths::layoutfor(s).shared, at("share/vokala"));
+    s.executable = at("links/vokala").toStdString();
+    EXPECT_EQ(q(paths::layoutfor(s).shared), at("share/vokala"));
     writeAll(at("bin/sounds.dat"), "bank");
     const paths::Layout l = paths::layoutfor(s);
     EXPECT_TRUE(l.portable);
-    EXPECT_EQ(l.inifile, at("bin/vokala.ini"));
+    EXPECT_EQ(q(l.inifile), at("bin/vokala.ini"));
 }
 
 TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheProgramsOwnFolder) {
@@ -137,13 +139,15 @@ TEST_F(PathsTest, DataFilesComeFromTheWorkingFolderFirstThenTheProgramsOwnFolder
         const QString found = QByteArray(c.found) == "work"    ? QString("czech.vbt")
                               : QByteArray(c.found) == "share" ? share
                                                                : QString();
-        EXPECT_EQ(r.path, found);
+        EXPECT_EQ(q(r.path), found);
         QStringList looked{at("work/czech.vbt")};
         if (!c.inWork) looked << share;
-        EXPECT_EQ(r.looked, looked);
-        if (!r.path.isEmpty()) continue;
+        QStringList lookedHere;
+        for (const std::string& place : r.looked) lookedHere << q(place);
+        EXPECT_EQ(lookedHere, looked);
+        if (!r.path.empty()) continue;
         // The ready folder's message names the file only, as it always has; an installation's names every place.
-        EXPECT_EQ(paths::notfound(r, "czech.vbt"),
+        EXPECT_EQ(q(paths::notfound(r, "czech.vbt")),
                   c.installed ? "czech.vbt: " + at("work/czech.vbt") + ", " + share : QString("czech.vbt"));
     }
 }
@@ -154,7 +158,7 @@ TEST_F(PathsTest, TheMemoryImageStaysInTheWorkingFolderOnlyWhenItIsThereOrTheFol
     EXPECT_EQ(paths::userfile("ram.dat"), "ram.dat");
     QFile::remove(at("bin/sounds.dat"));
     useInstalled();
-    EXPECT_EQ(paths::userfile("ram.dat"), at("data/vokala/ram.dat"));
+    EXPECT_EQ(q(paths::userfile("ram.dat")), at("data/vokala/ram.dat"));
     writeAll(at("work/ram.dat"), "image");
     EXPECT_EQ(paths::userfile("ram.dat"), "ram.dat");
 }

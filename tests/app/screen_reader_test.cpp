@@ -20,7 +20,7 @@ using speech::Said;
 TEST(ScreenReaderMode, ReadFromTheIniFileWithAutoForAnythingElse) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    settings::setinifilepath(dir.filePath("vokala.ini"));
+    settings::setinifilepath(dir.filePath("vokala.ini").toStdString());
     struct Case {
         const char* written; // nullptr: no entry
         ReaderMode mode;
@@ -30,12 +30,12 @@ TEST(ScreenReaderMode, ReadFromTheIniFileWithAutoForAnythingElse) {
     };
     for (const Case& c : cases) {
         QFile::remove(dir.filePath("vokala.ini"));
-        settings::IniFile f(dir.filePath("vokala.ini"));
+        settings::IniFile f(dir.filePath("vokala.ini").toStdString());
         f.writeBool("voice", "voiceallowed", true);
         if (c.written) f.writeString("Voice", "ScreenReader", c.written);
-        EXPECT_EQ(app::readerModeFrom(settings::loadscreenreader()), c.mode) << (c.written ? c.written : "none");
+        EXPECT_EQ(app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())), c.mode) << (c.written ? c.written : "none");
     }
-    settings::setinifilepath(QString());
+    settings::setinifilepath({});
 }
 
 TEST(ScreenReaderMode, OnAndOffDecideWhateverTheBusReports) {

@@ -39,7 +39,7 @@ private:
 class IniFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString path = dir.filePath("vokala.ini");
+    std::string path = dir.filePath("vokala.ini").toStdString();
 };
 
 } // namespace
@@ -94,7 +94,7 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndAFolderIsNoFile) {
     EXPECT_FALSE(IniFile(path).exists());
     EXPECT_EQ(IniFile(path).readInteger("environment", "language", 1000), 1000);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
-    IniFile folder(dir.filePath("folder.ini"));
+    IniFile folder(dir.filePath("folder.ini").toStdString());
     EXPECT_FALSE(folder.exists());
     EXPECT_EQ(folder.readString("Voice", "person", "none"), "none");
 }
@@ -120,12 +120,12 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirLine) {
         {"UTF-8 values", "", "Voice", "person", "Hlas č", "[Voice]\nperson=Hlas \xC4\x8D\n"},
     };
     for (const auto& c : cases) {
-        QFile::remove(path);
+        QFile::remove(QString::fromStdString(path));
         if (c.before != "<missing>") writeAll(path, c.before);
         IniFile ini(path);
-        ini.writeString(c.section, c.key, QString::fromUtf8(c.value));
+        ini.writeString(c.section, c.key, c.value);
         EXPECT_EQ(readAll(path), c.after) << c.name;
-        EXPECT_EQ(ini.readString(c.section, c.key, "?"), QString::fromUtf8(c.value).replace('\n', ' ')) << c.name;
+        EXPECT_EQ(ini.readString(c.section, c.key, "?"), QString::fromUtf8(c.value).replace('\n', ' ').toStdString()) << c.name;
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(IniFileTest, BooleansAndIntegersAreWrittenAsDecimal) {
 }
 
 TEST_F(IniFileTest, WriteIntoAMissingFolderFailsWithTheFileNamed) {
-    IniFile ini(dir.filePath("no-such-folder/vokala.ini"));
+    IniFile ini(dir.filePath("no-such-folder/vokala.ini").toStdString());
     try {
         ini.writeInteger("environment", "language", 2000);
         FAIL() << "no error";
@@ -146,7 +146,7 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderFailsWithTheFileNamed) {
         EXPECT_NE(std::string(e.what()).find("no-such-folder/vokala.ini"), std::string::npos) << e.what();
     }
     writeAll(dir.filePath("plainfile"), "x");
-    EXPECT_THROW(IniFile(dir.filePath("plainfile/vokala.ini")).writeBool("voice", "voiceallowed", true), IniError);
+    EXPECT_THROW(IniFile(dir.filePath("plainfile/vokala.ini").toStdString()).writeBool("voice", "voiceallowed", true), IniError);
 }
 
 TEST_F(IniFileTest, AFullDiskLeavesTheOldFileWhole) {
@@ -154,7 +154,7 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileWhole) {
     writeAll(path, old);
     {
         FileSizeLimit limit(64);
-        EXPECT_THROW(IniFile(path).writeString("Voice", "person", QString(200, 'x')), IniError);
+        EXPECT_THROW(IniFile(path).writeString("Voice", "person", std::string(200, 'x')), IniError);
     }
     EXPECT_EQ(readAll(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"vokala.ini"}); // no temporary file left

@@ -1,5 +1,5 @@
 // The settings operations: the first start, reading and writing each entry, and the voice settings.
-#include "app/settings.h"
+#include "app/settings_window.h"
 
 #include "app/ini_file.h"
 #include "app/guard.h"
@@ -59,11 +59,11 @@ protected:
         brailleKeyboardItem.setCheckable(true);
     }
     void TearDown() override {
-        settings::setinifilepath(QString());
+        settings::setinifilepath({});
         speech::speechinit([] { return std::unique_ptr<speech::TtsEnum>(); });
     }
     QTemporaryDir dir;
-    QString path = dir.filePath("vokala.ini");
+    std::string path = dir.filePath("vokala.ini").toStdString();
     QAction desktopVoiceItem, brailleKeyboardItem;
     testing_support::UseRuntimeState runtime;
     testing_support::UseInputState input;
@@ -77,12 +77,12 @@ TEST(SettingsFile, LiesBesideTheExecutableWhateverTheWorkingFolder) {
     const QString old = QDir::currentPath();
     QTemporaryDir elsewhere;
     QDir::setCurrent(elsewhere.path());
-    EXPECT_EQ(settings::inifilepath(), expected);
+    EXPECT_EQ(settings::inifilepath(), expected.toStdString());
     QDir::setCurrent(old);
     settings::setinifilepath("/x/y.ini");
     EXPECT_EQ(settings::inifilepath(), "/x/y.ini");
-    settings::setinifilepath(QString());
-    EXPECT_EQ(settings::inifilepath(), expected);
+    settings::setinifilepath({});
+    EXPECT_EQ(settings::inifilepath(), expected.toStdString());
 }
 
 TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
@@ -91,7 +91,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         QByteArray file;
     } cases[] = {{true, "[voice]\nvoiceallowed=1\n"}, {false, "[voice]\nvoiceallowed=0\n"}};
     for (const auto& c : cases) {
-        QFile::remove(path);
+        QFile::remove(QString::fromStdString(path));
         resetStartupState();
         speech::state().voiceAllowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
@@ -190,7 +190,7 @@ TEST_F(SettingsTest, WithoutALanguageInTheFileTheLocaleDecides) {
         {"the file's English over a Slovak desktop", "[environment]\nlanguage=2000\n", "sk_SK.UTF-8", loc::kEnglish},
     };
     for (const Case& c : cases) {
-        QFile::remove(path);
+        QFile::remove(QString::fromStdString(path));
         if (c.file) writeAll(path, c.file);
         testing_support::LocaleEnvironment locale(c.lang);
         loc::language = 0;
@@ -202,7 +202,7 @@ TEST_F(SettingsTest, WithoutALanguageInTheFileTheLocaleDecides) {
 TEST_F(SettingsTest, AFailedSaveReportsTheFileAndKeepsTheOldOne) {
     // The settings file's folder is a file: nothing can be created beside it.
     writeAll(dir.filePath("blocker"), "x");
-    settings::setinifilepath(dir.filePath("blocker/vokala.ini"));
+    settings::setinifilepath(dir.filePath("blocker/vokala.ini").toStdString());
     try {
         settings::savesettings();
         FAIL() << "no error";
@@ -277,7 +277,7 @@ TEST_F(VoiceSettingsTest, NoSavedVoiceOrNoVoiceAllowedChangesNothing) {
         {"voice not allowed, even with an unknown voice", "[Voice]\nperson=Nobody\npitch=10\n", false},
     };
     for (const auto& c : cases) {
-        QFile::remove(path);
+        QFile::remove(QString::fromStdString(path));
         if (c.file != "<none>") writeAll(path, c.file);
         speech::state().voiceAllowed = c.allowed;
         const int pitch = form->pitchSlider->value();

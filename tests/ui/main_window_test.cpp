@@ -58,14 +58,14 @@ protected:
             ASSERT_TRUE(QFile::copy(ready.filePath(f), dir.filePath(f))) << f;
         saved = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        settings::setinifilepath(dir.filePath("vokala.ini"));
+        settings::setinifilepath(dir.filePath("vokala.ini").toStdString());
         app::endProcess = [this](int) { ++ended; };
         app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
         loc::language = loc::kCzech;
     }
     void TearDown() override {
         QDir::setCurrent(saved);
-        settings::setinifilepath(QString());
+        settings::setinifilepath({});
         loc::language = loc::kCzech;
     }
     // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
@@ -390,7 +390,7 @@ TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) 
 // the interface when a screen reader asks through the accessibility interface.
 TEST_F(MainWindowTest, EveryControlThatTakesTheFocusHasAName) {
     loc::language = loc::kEnglish;
-    settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", loc::kEnglish);
+    settings::IniFile(dir.filePath("vokala.ini").toStdString()).writeInteger("environment", "language", loc::kEnglish);
     MainWindow form;
     app::createDialogs(form);
     std::vector<QWidget*> windows{&form};
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, TheFirstStartTakesTheLanguageOfTheLocale) {
     };
     for (const Case& c : cases) {
         QFile::remove(dir.filePath("vokala.ini"));
-        if (c.saved) settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", c.saved);
+        if (c.saved) settings::IniFile(dir.filePath("vokala.ini").toStdString()).writeInteger("environment", "language", c.saved);
         testing_support::LocaleEnvironment desktop(c.lang);
         MainWindow form;
         EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(c.title)))
@@ -444,7 +444,7 @@ TEST_F(MainWindowTest, TheFirstStartTakesTheLanguageOfTheLocale) {
 // none names another platform's speech interface.
 TEST_F(MainWindowTest, SettingsMenuAcceleratorsAreUniqueInEveryLanguage) {
     for (int language : {loc::kCzech, loc::kEnglish, loc::kSlovak}) {
-        settings::IniFile(dir.filePath("vokala.ini")).writeInteger("environment", "language", language);
+        settings::IniFile(dir.filePath("vokala.ini").toStdString()).writeInteger("environment", "language", language);
         MainWindow form;
         QStringList letters;
         for (QAction* a : form.settingsMenu->actions()) {

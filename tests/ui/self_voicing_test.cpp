@@ -84,7 +84,7 @@ protected:
             ASSERT_TRUE(QFile::copy(ready.filePath(f), dir.filePath(f))) << f;
         saved = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        settings::setinifilepath(dir.filePath("vokala.ini"));
+        settings::setinifilepath(dir.filePath("vokala.ini").toStdString());
         app::endProcess = [](int) {};
         app::errorBox = [](QWidget*, const QString&) {};
         speech::setRecorder(&heard);
@@ -92,7 +92,7 @@ protected:
     void TearDown() override {
         speech::setRecorder(nullptr);
         QDir::setCurrent(saved);
-        settings::setinifilepath(QString());
+        settings::setinifilepath({});
         loc::language = loc::kCzech;
     }
     // A settings file in the language given, the voice off (no engine is needed while the recorder listens)
