@@ -24,11 +24,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// An XDG base folder: the variable when it holds an absolute path, else the default below the home folder.
-std::string xdgfolder(const std::string& variable, const std::string& home, const char* fallback) {
-    if (!variable.empty() && fs::path(variable).is_absolute()) return fs::path(variable).lexically_normal().string();
-    return (fs::path(home) / fallback).lexically_normal().string();
-}
 
 fs::path realexecutable(const std::string& path) {
     std::error_code error;
@@ -52,6 +47,12 @@ Layout portablelayout(const fs::path& exe) {
     l.inifile = clean(exe.parent_path() / (name + ".ini"));
     l.shared = clean(exe.parent_path());
     return l;
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else the default below the home folder.
+std::string xdgfolder(const std::string& variable, const std::string& home, const char* fallback) {
+    if (!variable.empty() && fs::path(variable).is_absolute()) return clean(variable);
+    return clean(fs::path(home) / fallback);
 }
 
 } // namespace
