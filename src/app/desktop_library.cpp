@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #ifndef VOKALA_LIBRARY_FROM_BIN
-#define VOKALA_LIBRARY_FROM_BIN "../lib/vokala"
+#define VOKALA_LIBRARY_FROM_BIN "../libexec/vokala"
 #endif
 
 namespace app {
