@@ -386,6 +386,7 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
         {Qt::Key_Left, "", ""},          {Qt::Key_Delete, "\x7f", ""},
         {Qt::Key_Backspace, "\b", "\b"}, {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
     };
+    testing_support::UseInputState input; // the tracker keeps the keys of the state in use
     input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QWidget w;
     for (const auto& c : cases) {
