@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     BenchHost host;
-    vkl::sethost(&host);
     vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
     vkl::setstate(&runtime);
+    vkl::sethost(&host);
 
     const std::string program = ours(scale);
     double oursSeconds = -1;
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     const double lu = external("lua5.4", lua(scale), ".lua", runs);
     if (lu < 0) std::printf("lua5.4 did not run (install it: apt-get install lua5.4)\n");
     else std::printf("lua5.4:  %.3f s\nratio ours/lua: %.2f\n", lu, oursSeconds / lu);
-    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
+    vkl::setstate(nullptr);
     return 0;
 }

@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
         }
         ScriptHost host(seconds);
         host.echo = one;
-        vkl::sethost(&host);
         vkl::RuntimeState runtime; // each program starts as on a fresh start
         vkl::setstate(&runtime);
+        vkl::sethost(&host);
         basic::RunEnd end = basic::RunEnd::ended;
         try {
             end = basic::runsource(source);
         } catch (const Enough&) {}
-        vkl::setstate(nullptr);
         vkl::sethost(nullptr);
+        vkl::setstate(nullptr);
         if (end == basic::RunEnd::runtimeError) {
             if (verbose)
                 std::printf("%-20s stops: %s\n", file.filename().c_str(), loc::fromCp1250(host.last()).c_str());

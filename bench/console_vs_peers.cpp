@@ -169,10 +169,13 @@ struct Contender {
 double engineOnce(const std::string& source) {
     vkl::RuntimeState runtime;
     vkl::setstate(&runtime);
+    BenchHost host;
+    vkl::sethost(&host);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     basic::runsource(source, [](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
     getrusage(RUSAGE_SELF, &after);
+    vkl::sethost(nullptr);
     vkl::setstate(nullptr);
     return cpu(after) - cpu(before);
 }
@@ -224,8 +227,6 @@ int main(int argc, char** argv) {
                  writefile(folder, "empty.lua", "\n")},
                 folder, runs);
 
-    BenchHost host;
-    vkl::sethost(&host);
     std::printf("CPU seconds, medians of %d alternating runs; ratios are ours to the peer's\n", runs);
     std::printf("%-30s %8s %8s %8s %8s   %-37s %-37s  %s\n", "", "ours", "yabasic", "lua5.4", "ours eng",
                 "whole process", "engine alone", "limit");
@@ -253,7 +254,6 @@ int main(int argc, char** argv) {
     }
     std::printf("an empty program's whole process: ours %.4f, yabasic %.4f, lua5.4 %.4f\n", empty[0], empty[1],
                 empty[2]);
-    vkl::sethost(nullptr);
     std::system(("rm -rf '" + folder + "'").c_str());
     return allMet ? 0 : 1;
 }

@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     app::QtHost host({nullptr, nullptr, nullptr});
-    vkl::sethost(&host);
     vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
     vkl::setstate(&runtime);
+    vkl::sethost(&host);
 
     auto cpu = [] {
         timespec ts{};
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     double used = cpu() - cpuStart;
     std::printf("inkey polling for %.1f s: %ld polls, processor time %.3f s, processor/wall %.4f (goal <= 0.01)\n",
                 wall, polls, used, used / wall);
-    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
+    vkl::setstate(nullptr);
     return 0;
 }

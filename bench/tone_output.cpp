@@ -326,9 +326,9 @@ int main(int argc, char** argv) {
         StallWatch stalls;
 
         app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr, nullptr});
-        vkl::sethost(&host);
         vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
         vkl::setstate(&runtime);
+        vkl::sethost(&host);
 
         pumpFor(300);
         tPulses = Clock::now();
@@ -377,8 +377,8 @@ int main(int argc, char** argv) {
             std::printf("espeak-ng: %s\n", error.c_str());
         }
         engine.reset();
-        vkl::setstate(nullptr);
         vkl::sethost(nullptr);
+        vkl::setstate(nullptr);
         const int underruns = snd::toneUnderruns(*waves);
         const int devicePeriod = snd::mixerPeriod(*device);
         pumpFor(50);

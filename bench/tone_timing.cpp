@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
     TimedList timed(*real, errors, kMs);
 
     app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr, nullptr});
-    vkl::sethost(&host);
     vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
     vkl::setstate(&runtime);
+    vkl::sethost(&host);
 
     auto start = Clock::now();
     for (int i = 0; i < kTones; ++i) vkl::playtones({440.0 + i}, kMs, 3);
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                 total / (kTones * kMs));
     std::printf("tone length error play->stop: median %.3f ms, p99 %.3f ms, max %.3f ms (goal p99 <= 3 ms)\n",
                 errors[errors.size() / 2], p99, errors.back());
-    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
+    vkl::setstate(nullptr);
     return 0;
 }

@@ -21,6 +21,7 @@ InputState& state() {
     if (!theState) throw std::logic_error("input state not set");
     return *theState;
 }
+InputState* stateinuse() { return theState; }
 
 namespace {
 

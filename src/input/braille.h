@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace input {
@@ -41,9 +43,26 @@ struct BrailleTable {
     std::uint8_t charCount = 0;
 };
 
-// The keyboard's state: the Braille table in use, the Braille mode and the chord being typed, and what the
-// main window's key handlers remember between a press and its release. The main window owns one and puts
-// it in use with setstate; the handlers and the table loader work on the one in use.
+// The keys held down, by virtual-key code, as the application's key events left them.
+struct HeldKeys {
+    std::array<bool, 256> down{};
+    // What each key typed at its latest press, for keytochar.
+    std::array<std::string, 256> typed{};
+    // The code given to a physical key (by its scan code) at its press, so that its release finds the same code.
+    std::unordered_map<std::uint32_t, std::uint16_t> codeOfScan;
+};
+
+// What the main window's key handlers call in the window around them.
+struct KeyHooks {
+    std::function<void()> showvirtualscreen; // Up or Down alone once a program has been started
+    std::function<void()> saveAndExit;       // Alt+F4: save the memory image, free the waves, exit(0)
+    std::function<void()> savesettings;      // the Braille keyboard command changed brailleKeys
+};
+
+// The keyboard's state: the Braille table in use, the Braille mode and the chord being typed, the keys held,
+// and what the main window's key handlers remember between a press and its release and call around them.
+// The session owns one and puts it in use with setstate; the handlers and the table loader work on the one in
+// use.
 struct InputState {
     BrailleTable braille;
     bool brailleKeys = false;    // the Braille keyboard mode is on
@@ -51,11 +70,15 @@ struct InputState {
     std::string currentPrefix;   // name of the prefix in force, empty for none
     std::string lastChar;        // the character typed at the latest key press, delivered at a release
     bool programStarted = false; // set by the first Start; Up or Down alone then opens the virtual screen
+    HeldKeys held;
+    KeyHooks keyHooks; // set by whoever shows the keys' window (setKeyHooks); none in a fresh state
 };
 
-// Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
+// Puts a state in use and returns the one that was (null for none); state() throws when none is in use,
+// stateinuse() returns null then.
 InputState* setstate(InputState* s);
 InputState& state();
+InputState* stateinuse();
 
 // Translates a chord through the Braille table and updates currentPrefix.
 std::string translatechord(const std::string& chord);

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -117,35 +116,30 @@ constexpr std::array<KeyCode, kTableSize> kKeyTable = makeKeyTable();
 
 // ---------------------------------------------------------------- held keys
 
-struct KeyState {
-    std::array<bool, 256> down{};
-    // What each key typed at its latest press, for keytochar.
-    std::array<std::string, 256> typed{};
-    // The code given to a physical key at its press, so that its release finds the same code.
-    std::unordered_map<quint32, std::uint16_t> codeOfScan;
-};
+HeldKeys& heldKeys() { return state().held; }
 
-KeyState& heldKeys() {
-    static KeyState s;
-    return s;
-}
+// The application's one tracker is its child of this name.
+const char* const kTrackerName = "keyStateTracker";
 
 class KeyStateTracker : public QObject {
 public:
-    using QObject::QObject;
+    explicit KeyStateTracker(QObject* parent) : QObject(parent) { setObjectName(kTrackerName); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        InputState* const s = stateinuse();
+        if (!s) return false;
+        HeldKeys& held = s->held;
         switch (event->type()) {
         case QEvent::KeyPress: {
             // A key event that travels from a child to its parents passes here once per step: the
             // updates below are idempotent.
             auto* e = static_cast<QKeyEvent*>(event);
             std::uint16_t code = virtualKey(e->key(), e->modifiers());
-            if (e->nativeScanCode() != 0) heldKeys().codeOfScan[e->nativeScanCode()] = code;
+            if (e->nativeScanCode() != 0) held.codeOfScan[e->nativeScanCode()] = code;
             if (code < 256) {
-                heldKeys().typed[code] = keytochar(*e);
-                if (!e->isAutoRepeat()) heldKeys().down[code] = true;
+                held.typed[code] = keytochar(*e);
+                if (!e->isAutoRepeat()) held.down[code] = true;
             }
             break;
         }
@@ -153,12 +147,12 @@ protected:
             auto* e = static_cast<QKeyEvent*>(event);
             if (e->isAutoRepeat()) break; // X11 releases a held key before each repeat
             std::uint16_t code = virtualKey(*e);
-            if (code < 256) heldKeys().down[code] = false;
+            if (code < 256) held.down[code] = false;
             break;
         }
         case QEvent::ApplicationDeactivate:
             // Releases made in another application never reach us.
-            releaseAllKeys();
+            held.down.fill(false);
             break;
         default:
             break;
@@ -166,10 +160,6 @@ protected:
         return false;
     }
 };
-
-QPointer<KeyStateTracker> tracker;
-
-KeyHooks hooks;
 
 constexpr std::array<std::uint16_t, 6> kDotKeys = {0x46, 0x44, 0x53, 0x4A, 0x4B, 0x4C}; // F D S J K L
 
@@ -190,10 +180,12 @@ std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m) {
 }
 
 std::uint16_t virtualKey(const QKeyEvent& e) {
-    if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0) {
-        auto it = heldKeys().codeOfScan.find(e.nativeScanCode());
-        if (it != heldKeys().codeOfScan.end()) return it->second;
-    }
+    // Outside a session no press has been tracked: the release has the code of its own key.
+    if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0)
+        if (const InputState* s = stateinuse()) {
+            auto it = s->held.codeOfScan.find(e.nativeScanCode());
+            if (it != s->held.codeOfScan.end()) return it->second;
+        }
     return virtualKey(e.key(), e.modifiers());
 }
 
@@ -216,9 +208,8 @@ std::string keytochar(int code) {
 // ---------------------------------------------------------------- held keys
 
 void installKeyStateTracker(QApplication& app) {
-    if (tracker) return;
-    tracker = new KeyStateTracker(&app);
-    app.installEventFilter(tracker);
+    if (app.findChild<QObject*>(kTrackerName, Qt::FindDirectChildrenOnly)) return;
+    app.installEventFilter(new KeyStateTracker(&app));
 }
 
 bool isKeyDown(int code) { return code >= 0 && code < 256 && heldKeys().down[static_cast<std::size_t>(code)]; }
@@ -272,7 +263,7 @@ void releasestep() {
 
 // ---------------------------------------------------------------- handlers
 
-void setKeyHooks(KeyHooks h) { hooks = std::move(h); }
+void setKeyHooks(KeyHooks h) { state().keyHooks = std::move(h); }
 
 namespace {
 
@@ -345,12 +336,13 @@ void storekey(std::uint16_t key, Modifiers shift) {
         vkl::putkey(byte(code));
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
+        const KeyHooks& hooks = state().keyHooks;
         if ((arrows == 1 || arrows == 2) && !shift.shift && !space && state().programStarted && hooks.showvirtualscreen)
             hooks.showvirtualscreen();
         break;
     }
     case vk::F4:
-        if (shift.alt && hooks.saveAndExit) hooks.saveAndExit();
+        if (shift.alt && state().keyHooks.saveAndExit) state().keyHooks.saveAndExit();
         break;
     default:
         break;
@@ -385,7 +377,7 @@ void brailleKeyboardItemClick(QAction& item) {
         item.setChecked(true);
     }
     state().brailleKeys = item.isChecked();
-    if (hooks.savesettings) hooks.savesettings();
+    if (state().keyHooks.savesettings) state().keyHooks.savesettings();
 }
 
 // ---------------------------------------------------------------- key preview filter

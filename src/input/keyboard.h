@@ -2,6 +2,8 @@
 // handlers that deliver key codes and Braille chords to keybuffer, and the Braille keyboard menu command.
 #pragma once
 
+#include "input/braille.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -43,10 +45,11 @@ std::uint16_t virtualKey(const QKeyEvent& e);
 // whose DEL character a program never reads as a key).
 std::string typedText(const QKeyEvent& e);
 
-// --- held keys, tracked from the key events of the whole application
-// Installs the application-wide tracker (once; later calls do nothing). Application event filters run
-// before the filters of the receiving widget, so the state is current in every key handler: the key
-// of a key-down is held, the key of a release is not. Auto-repeat events change nothing.
+// --- held keys, tracked from the key events of the whole application into the input state in use
+// Installs the application-wide tracker (once; later calls do nothing); the application owns it. Application
+// event filters run before the filters of the receiving widget, so the state is current in every key handler:
+// the key of a key-down is held, the key of a release is not. Auto-repeat events change nothing. Keys that
+// come while no input state is in use are not tracked.
 void installKeyStateTracker(QApplication& app);
 bool isKeyDown(int vk);
 // Sets the state of one key directly (tests, and callers that feed the handlers without Qt events).
@@ -81,11 +84,7 @@ void releasestep(); // lastChar := translatechord(chord); chord emptied
 
 // --- the main window's handlers
 
-struct KeyHooks {
-    std::function<void()> showvirtualscreen; // Up or Down alone once a program has been started
-    std::function<void()> saveAndExit;       // Alt+F4: save the memory image, free the waves, exit(0)
-    std::function<void()> savesettings;      // the Braille keyboard command changed brailleKeys
-};
+// Sets the hooks (KeyHooks, with the input state) of the input state in use.
 void setKeyHooks(KeyHooks hooks);
 
 void mainWindowKeyDown(std::uint16_t key, Modifiers shift);

@@ -19,25 +19,31 @@
 namespace vkl {
 
 namespace {
-Host* theHost = nullptr;
-RuntimeObserver* theObserver = nullptr;
 RuntimeState* theState = nullptr;
 } // namespace
-
-void sethost(Host* h) { theHost = h; }
-Host& host() {
-    if (!theHost) throw std::logic_error("runtime host not set");
-    return *theHost;
-}
-
-void setobserver(RuntimeObserver* o) { theObserver = o; }
-RuntimeObserver* observer() { return theObserver; }
 
 RuntimeState* setstate(RuntimeState* s) { return std::exchange(theState, s); }
 RuntimeState& state() {
     if (!theState) throw std::logic_error("runtime state not set");
     return *theState;
 }
+
+// The host and the observer belong to the state in use: a host is set once its state is in use, and taken
+// back before that state is put away, so that the state in use before never keeps a host that has gone.
+// Taking one back when no state is in use has nothing to take.
+void sethost(Host* h) {
+    if (h || theState) state().host = h;
+}
+Host& host() {
+    Host* h = state().host;
+    if (!h) throw std::logic_error("runtime host not set");
+    return *h;
+}
+
+void setobserver(RuntimeObserver* o) {
+    if (o || theState) state().observer = o;
+}
+RuntimeObserver* observer() { return theState ? theState->observer : nullptr; }
 
 std::int32_t trunc32(double x) {
     if (std::isnan(x)) return 0;
@@ -120,7 +126,7 @@ void scrwrite(const std::string& input) {
     state().cursor.setcolumn(static_cast<std::uint8_t>(x));
     state().cursor.setrow(static_cast<std::uint8_t>(y));
     // A new line leaves the text on the row above the cursor's, also when the screen has scrolled.
-    if (theObserver) theObserver->onPrinted(newLine ? y - 1 : y, endColumn);
+    if (RuntimeObserver* o = observer()) o->onPrinted(newLine ? y - 1 : y, endColumn);
     host().screenChanged();
 }
 
@@ -130,7 +136,7 @@ constexpr int kPauseMs = 300;
 } // namespace
 
 void printtext(const std::string& text, std::uint8_t mode) {
-    if (theObserver) theObserver->onPrint(text, mode);
+    if (RuntimeObserver* o = observer()) o->onPrint(text, mode);
     state().printmode = mode;
     scrwrite(text);
     if (text.empty()) return;
@@ -139,7 +145,7 @@ void printtext(const std::string& text, std::uint8_t mode) {
     if (i < text.size() && isPauseMark(text[i])) {
         // Blanks after a mark are not skipped: a blank ends the pauses.
         while (i < text.size() && isPauseMark(text[i])) {
-            if (theObserver) theObserver->onPause(kPauseMs);
+            if (RuntimeObserver* o = observer()) o->onPause(kPauseMs);
             host().sleepMs(kPauseMs);
             ++i;
         }
@@ -216,13 +222,13 @@ std::string inkey() {
         std::lock_guard lock(state().meeting->mutex);
         key.swap(state().keybuffer);
     }
-    if (theObserver && !key.empty()) theObserver->onKey(key);
+    if (RuntimeObserver* o = observer(); o && !key.empty()) o->onKey(key);
     return key;
 }
 
 std::string inputline() {
     std::string line = host().inputLine();
-    if (theObserver) theObserver->onInput(line);
+    if (RuntimeObserver* o = observer()) o->onInput(line);
     return line;
 }
 
@@ -243,7 +249,7 @@ void endtonewait() {
 }
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
-    if (theObserver) theObserver->onSound(tones, duration, wave);
+    if (RuntimeObserver* o = observer()) o->onSound(tones, duration, wave);
     if (!state().vokalasounds) return;
     Host& h = host();
     int w = wave > 9 ? state().lastwave : trunc32(wave);
@@ -305,12 +311,12 @@ void playOnce(const std::string& name) {
 } // namespace
 
 void beep() {
-    if (theObserver) theObserver->onBeep();
+    if (RuntimeObserver* o = observer()) o->onBeep();
     playOnce("beep");
 }
 
 void click(double n) {
-    if (theObserver) theObserver->onClick(n);
+    if (RuntimeObserver* o = observer()) o->onClick(n);
     playOnce("click" + std::to_string(trunc32(n)));
 }
 

@@ -19,6 +19,9 @@ class ToneJob;
 
 namespace vkl {
 
+class Host;
+class RuntimeObserver;
+
 // An error raised inside a run (a conversion error of val); it ends the run like a missing wave. Its text is
 // UTF-8, like every error's: the program's text it quotes is converted when it is raised.
 class RuntimeError : public std::runtime_error {
@@ -102,6 +105,9 @@ struct RuntimeState {
     std::int32_t sndvolume = 0;            // hundredths of a decibel, -10000..0
     // keybuffer, tonewait and waitedTones change under its lock once a program runs on a thread of its own.
     MeetingPoint meeting;
+    // What runs the programs of this state (sethost) and who watches them (setobserver); neither is owned.
+    Host* host = nullptr;
+    RuntimeObserver* observer = nullptr;
 };
 
 // Puts a state in use and returns the one that was (null for none); state() throws when none is in use.

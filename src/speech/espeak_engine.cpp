@@ -92,7 +92,6 @@ private:
             espeak_Terminate();
             return;
         }
-        self_ = this;
         espeak_SetSynthCallback(&EspeakService::callback);
         ok_ = true;
         worker_ = std::thread([this] { run(); });
@@ -117,8 +116,9 @@ private:
         voices_.insert(voices_.end(), rest.begin(), rest.end());
     }
 
-    static int callback(short* wav, int count, espeak_EVENT*) {
-        EspeakService* s = self_;
+    // Every event of a synthesis carries the service that started it (espeak_Synth's user data).
+    static int callback(short* wav, int count, espeak_EVENT* events) {
+        auto* s = events ? static_cast<EspeakService*>(events->user_data) : nullptr;
         if (!s) return 1;
         std::lock_guard lock(s->mutex_);
         if (s->current_ < s->cancelBelow_) return 1; // returning 1 stops the synthesis
@@ -144,13 +144,12 @@ private:
             espeak_SetParameter(espeakPITCH, job.pitch, 0);
             espeak_SetParameter(espeakVOLUME, job.volume, 0);
             espeak_Synth(job.utf8.c_str(), job.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8 | espeakENDPAUSE,
-                         nullptr, nullptr);
+                         nullptr, this);
             std::lock_guard lock(mutex_);
             if (job.id >= cancelBelow_) chunks_.push_back(Chunk{job.id, {}, true});
         }
     }
 
-    static inline EspeakService* self_ = nullptr;
     bool ok_ = false;
     std::string error_;
     int sampleRate_ = 0;

@@ -2,6 +2,7 @@
 #include "speech/screen_reader.h"
 
 #include "speech/speech.h"
+#include "speech/speech_state.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -16,18 +17,25 @@ public:
 };
 
 const NullScreenReader nullReader;
-const ScreenReader* reader = &nullReader;
+
+// The reader of the speech state in use; the null reader while it has none, or no speech state is in use.
+const ScreenReader& reader() {
+    const ScreenReader* r = hasstate() ? state().screenReader : nullptr;
+    return r ? *r : nullReader;
+}
 
 } // namespace
 
 bool ScreenReader::platformReportsFocus() const { return QAccessible::isActive(); }
 
-void setScreenReader(const ScreenReader* r) { reader = r ? r : &nullReader; }
+void setScreenReader(const ScreenReader* r) {
+    if (r || hasstate()) state().screenReader = r;
+}
 
-bool leftToReader(Said what) { return reader->saysItself(what); }
+bool leftToReader(Said what) { return reader().saysItself(what); }
 
 void speakAfterFocus(std::function<void()> say) {
-    if (!reader->platformReportsFocus()) {
+    if (!reader().platformReportsFocus()) {
         say();
         return;
     }

@@ -24,8 +24,9 @@ public:
     virtual bool platformReportsFocus() const;
 };
 
-// The reader that the speech decisions ask; null puts back the null reader, which says nothing itself, so
-// that the program speaks everything. The reader must outlive its use.
+// The reader that the speech decisions ask, kept by the speech state in use; null puts back the null reader,
+// which says nothing itself, so that the program speaks everything. The reader must outlive its use: take it
+// back before its speech state is put away.
 void setScreenReader(const ScreenReader* reader);
 // True when the current reader says this itself.
 bool leftToReader(Said what);

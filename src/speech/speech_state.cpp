@@ -64,11 +64,11 @@ TtsNotifySink& notifysink() {
 }
 
 void speechinit(const std::function<std::unique_ptr<TtsEnum>()>& createEnumerator) {
-    static bool postRoutine = false;
-    if (!postRoutine && QCoreApplication::instance()) {
-        // Engines hold timers and audio streams that must go before the application object.
+    if (QCoreApplication::instance()) {
+        // Engines hold timers and audio streams that must go before the application object; once, however
+        // often the engines are set up.
+        qRemovePostRoutine(speechshutdown);
         qAddPostRoutine(speechshutdown);
-        postRoutine = true;
     }
     releaseOlder();
     try {

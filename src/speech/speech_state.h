@@ -27,6 +27,7 @@ using common::EchoKey;
 
 struct SpeechHooks;   // speech.h
 class SpeechRecorder; // speech.h
+class ScreenReader;   // screen_reader.h
 
 // One track bar as selectvoice found its attribute: the range, the position and the tick interval (none:
 // the bar keeps its own).
@@ -68,6 +69,8 @@ struct SpeechState {
     // count of speech operations.
     std::shared_ptr<SpeechHooks> hooks;
     SpeechRecorder* recorder = nullptr;
+    // The screen reader that the speech decisions ask (setScreenReader); null for none.
+    const ScreenReader* screenReader = nullptr;
     std::uint64_t generation = 0;
     // Where the engine's audio plays, how the system voice is made, and who hears that it was lost.
     PcmStreamFactory speechAudio;

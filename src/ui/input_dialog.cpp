@@ -29,8 +29,6 @@
 namespace input {
 
 namespace {
-InputDialogHooks hooks;
-
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
 std::string cp(const QString& text) { return loc::toCp1250(text.toStdString()); }
 
@@ -50,8 +48,6 @@ void speakcharof(const std::string& text, Said what) {
     if (!text.empty() && !leftToReader(what)) speech::speakchar(text);
 }
 } // namespace
-
-void setInputDialogHooks(InputDialogHooks h) { hooks = std::move(h); }
 
 } // namespace input
 

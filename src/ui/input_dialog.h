@@ -27,7 +27,6 @@ struct InputDialogHooks {
     std::function<void()> saveram;           // the exit button and Alt+F4 save the memory image first
     std::function<void()> endprocess;        // then end the program (the main window closes); default: exit code 0
 };
-void setInputDialogHooks(InputDialogHooks hooks);
 
 } // namespace input
 
@@ -42,6 +41,8 @@ public:
 
     // Errors of the handlers end the handler here (default: a message box); they never reach Qt.
     std::function<void(const std::exception&)> onError;
+    // Set by whoever owns the dialog; none for a dialog of its own.
+    input::InputDialogHooks hooks;
 
     // The handlers, with virtual-key codes; the key-down runs before the field edits or moves the caret,
     // the key release after. KeyPress returns the character the field is to insert (0: none).

@@ -135,7 +135,7 @@ MainWindow::~MainWindow() {
     endrun();
     // The key handlers and the input dialog must not reach a window that has gone.
     input::setKeyHooks({});
-    input::setInputDialogHooks({});
+    if (dialogs.input) dialogs.input->hooks = {};
     vkl::setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
     vkl::sethost(nullptr);

@@ -13,6 +13,7 @@
 #include "common/event_log.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,7 +80,36 @@ protected:
 // Qt reports the list alone, and the voice that the arrows move from needed a second notification of our
 // own; a screen reader handles every notification in turn (the list's focus, the list's loss of it, then the
 // voice's) before it says anything. On the voice it still says the list's name and size first.
-QAccessible::UpdateHandler platformUpdates = nullptr;
+void focusTheSelectedVoice(QAccessibleEvent* event);
+
+// The redirection goes into the accessibility of the whole process, once, and keeps the handler that it
+// replaced (none: the platform's own way). The application owns it, as its child of this name; its end
+// puts the handler it replaced back.
+const char* const kFocusRedirectName = "voiceFocusRedirect";
+
+class FocusRedirect : public QObject {
+public:
+    explicit FocusRedirect(QObject* application)
+        : QObject(application), platformUpdates(QAccessible::installUpdateHandler(focusTheSelectedVoice)) {
+        setObjectName(kFocusRedirectName);
+    }
+    // A handler installed after this one stays.
+    ~FocusRedirect() override {
+        const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(platformUpdates);
+        if (current != focusTheSelectedVoice) QAccessible::installUpdateHandler(current);
+    }
+
+    static FocusRedirect* of(const QCoreApplication* application) {
+        return application ? static_cast<FocusRedirect*>(
+                                 application->findChild<QObject*>(kFocusRedirectName, Qt::FindDirectChildrenOnly))
+                           : nullptr;
+    }
+    static void install(QCoreApplication& application) {
+        if (!of(&application)) new FocusRedirect(&application);
+    }
+
+    const QAccessible::UpdateHandler platformUpdates;
+};
 
 void focusTheSelectedVoice(QAccessibleEvent* event) {
     auto* list = event->type() == QAccessible::Focus && event->child() < 0
@@ -91,8 +121,9 @@ void focusTheSelectedVoice(QAccessibleEvent* event) {
         focusTheSelectedVoice(&onVoice);
         return;
     }
-    if (platformUpdates) {
-        platformUpdates(event);
+    const FocusRedirect* redirect = FocusRedirect::of(QCoreApplication::instance());
+    if (redirect && redirect->platformUpdates) {
+        redirect->platformUpdates(event);
         return;
     }
     // Without an earlier handler the event goes the platform's own way, which a handler replaces.
@@ -133,11 +164,7 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     pane->addWidget(list);
     list->onClick = [this] { guarded(this, [this] { voiceListClick(); }); };
     voiceList = list;
-    static const bool redirected = [] {
-        platformUpdates = QAccessible::installUpdateHandler(focusTheSelectedVoice);
-        return true;
-    }();
-    (void)redirected;
+    FocusRedirect::install(*QCoreApplication::instance());
     pitchSlider = makeTrackBar(this);
     speedSlider = makeTrackBar(this);
     volumeSlider = makeTrackBar(this);

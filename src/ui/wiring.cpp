@@ -21,7 +21,7 @@ namespace app {
 void createDialogs(MainWindow& form1) {
     Dialogs& d = form1.dialogs;
     d.input = new InputDialog(&form1);
-    input::setInputDialogHooks({[&form1] { form1.showreview(); }, {}, [&form1] { form1.saveAndExit(); }});
+    d.input->hooks = {[&form1] { form1.showreview(); }, {}, [&form1] { form1.saveAndExit(); }};
     d.environment = new EnvironmentDialog(
         {[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
     d.voice = new VoiceDialog(&form1);

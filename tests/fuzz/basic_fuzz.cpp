@@ -45,16 +45,16 @@ private:
 
 void run(const basic::Program& p) {
     FuzzHost host;
-    vkl::sethost(&host);
     vkl::RuntimeState runtime;
     vkl::setstate(&runtime);
+    vkl::sethost(&host);
     basic::Executor executor(p);
     executor.limitJumps(20); // about 20,000 jumps
     try {
         executor.run();
     } catch (const Enough&) {}
-    vkl::setstate(nullptr);
     vkl::sethost(nullptr);
+    vkl::setstate(nullptr);
 }
 
 } // namespace

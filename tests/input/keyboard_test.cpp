@@ -212,6 +212,22 @@ TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     EXPECT_EQ(vkl::state().keybuffer, b(0x84));
 }
 
+// The keys held are the input state's: a session begun inside another starts with none held, and the keys
+// it sees pressed are not the outer one's.
+TEST_F(KeyboardTest, HeldKeysBelongToTheInputStateInUse) {
+    press(Qt::Key_A, "a");
+    {
+        testing_support::UseInputState inner;
+        EXPECT_FALSE(input::isKeyDown(0x41));
+        press(Qt::Key_B, "b");
+        EXPECT_TRUE(input::isKeyDown(0x42));
+    }
+    EXPECT_TRUE(input::isKeyDown(0x41));
+    EXPECT_FALSE(input::isKeyDown(0x42));
+    release(Qt::Key_A, "a");
+    EXPECT_FALSE(input::isKeyDown(0x41));
+}
+
 // ---------------------------------------------------------------- arrow chords
 
 struct ArrowCase {
@@ -386,6 +402,7 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
         {Qt::Key_Left, "", ""},          {Qt::Key_Delete, "\x7f", ""},
         {Qt::Key_Backspace, "\b", "\b"}, {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
     };
+    testing_support::UseInputState input; // the tracker keeps the keys of the state in use
     input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QWidget w;
     for (const auto& c : cases) {

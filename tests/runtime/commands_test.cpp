@@ -1,6 +1,7 @@
 // The runtime commands: tones with their substitutions, beep and click, key reads, and the functions.
 #include "support/fake_host.h"
 #include "runtime/commands.h"
+#include "runtime/observer.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,29 @@ TEST_F(Commands, LeftString) {
     EXPECT_EQ(vkl::leftstr("abcd", -1), "");
     EXPECT_EQ(vkl::leftstr("abcd", 0), "");
     EXPECT_EQ(vkl::leftstr("abcd", 10), "abcd");
+}
+
+// A session begun inside another has neither the outer one's host nor its observer, and taking back its own
+// host leaves the outer one's in place.
+TEST_F(Commands, HostAndObserverBelongToTheStateInUse) {
+    struct Beeps : vkl::RuntimeObserver {
+        int beeps = 0;
+        void onBeep() override { ++beeps; }
+    } watcher;
+    vkl::setobserver(&watcher);
+    {
+        testing_support::UseRuntimeState inner;
+        EXPECT_THROW(vkl::host(), std::logic_error);
+        EXPECT_EQ(vkl::observer(), nullptr);
+        vkl::sethost(&host);
+        vkl::beep();
+        vkl::sethost(nullptr);
+    }
+    EXPECT_EQ(&vkl::host(), &host);
+    vkl::beep();
+    EXPECT_EQ(watcher.beeps, 1);
+    EXPECT_EQ(events().size(), 2u);
+    vkl::setobserver(nullptr);
 }
 
 TEST(Val, Table) {

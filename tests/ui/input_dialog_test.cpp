@@ -58,18 +58,16 @@ protected:
         input::state().brailleKeys = false;
         input::state().chord.clear();
         input::state().currentPrefix.clear();
-        input::setInputDialogHooks({[this] { heard.lines.push_back("review"); },
-                                    [this] { heard.lines.push_back("saveram"); },
-                                    [this] { heard.lines.push_back("end"); }});
         delete form;
         form = new InputDialog;
+        form->hooks = {[this] { heard.lines.push_back("review"); }, [this] { heard.lines.push_back("saveram"); },
+                       [this] { heard.lines.push_back("end"); }};
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
         speech::state().voiceReady = false;
         loc::language = loc::kCzech;
         input::state().brailleKeys = false;
-        input::setInputDialogHooks({});
         input::parsebrailletable("", "none.vbt");
         delete form;
         form = nullptr;
