@@ -5,19 +5,11 @@
 
 #include "app/console_direct.h"
 #include "app/console_host.h"
-#include "app/data_files.h"
-#include "app/paths.h"
 #include "app/program_file.h"
-#include "app/settings.h"
-#include "app/ini_file.h"
-#include "app/whole_file.h"
 #include "basic/interpreter.h"
 #include "localization/cp1250.h"
 #include "localization/string_table.h"
 #include "runtime/commands.h"
-#include "sound/bank_file.h"
-#include "sound/openal_device.h"
-#include "sound/silent_wave_list.h"
 
 #include <cstdio>
 #include <memory>
@@ -31,60 +23,6 @@ constexpr int kEnded = 0, kFailed = 1, kUnreadable = 2, kInputEnded = 3;
 constexpr int kInputEndedMessage = 82;
 
 void warn(const std::string& utf8) { std::fprintf(stderr, "%s\n", utf8.c_str()); }
-
-// Runs a read of the settings file; an unreadable file is told once and its defaults serve.
-class SettingsReader {
-public:
-    void operator()(const std::function<void()>& read) {
-        try {
-            read();
-        } catch (const settings::IniError& e) {
-            if (told_ != e.what()) warn(e.what());
-            told_ = e.what();
-        }
-    }
-
-private:
-    std::string told_;
-};
-
-// The sound device with the wave bank on it, opened when the program first sounds or speaks; without a
-// device the same bank plays silently. A bank that cannot be loaded ends the run at that statement.
-class Sound {
-public:
-    snd::WaveList& waves() {
-        if (!waves_) open();
-        return *waves_;
-    }
-    snd::SoundDevice* device() {
-        if (!waves_) open();
-        return device_.get();
-    }
-    void close() {
-        waves_.reset();
-        device_.reset();
-    }
-
-private:
-    void open() {
-        const paths::Lookup bank = paths::finddata("sounds.dat");
-        if (bank.path.empty())
-            throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
-        std::vector<snd::WaveData> waves = snd::readBank(bank.path);
-        try {
-            device_ = snd::openDefaultDevice();
-            waves_ = device_->createWaveList();
-        } catch (const std::exception&) {
-            device_.reset();
-            waves_ = std::make_unique<snd::SilentWaveList>();
-        }
-        waves_->load(std::move(waves));
-        cleanvectorstate();
-    }
-
-    std::unique_ptr<snd::SoundDevice> device_;
-    std::unique_ptr<snd::WaveList> waves_;
-};
 
 int exitstatus(basic::RunEnd end) { return end == basic::RunEnd::ended ? kEnded : kFailed; }
 
@@ -100,50 +38,49 @@ std::string errorline(const std::string& name, const std::string& message, const
 } // namespace
 
 int runconsole(const std::string& program, bool quiet, const std::function<ConsoleSpeech()>& speech) {
-    SettingsReader readsettings;
-    readsettings(settings::loadlanguage);
+    Session session(warn);
+    session.readlanguage();
     // Without a program the console is direct mode.
     const ProgramText source = program.empty() ? ProgramText{} : readprogram(program);
     if (!program.empty() && !source.bytes) {
         reportunreadable(program, source.reason);
         return kUnreadable;
     }
-    Sound sound;
-    SessionState session;
 
-    // The settings that the run reads are read when there is a file. The first start's file records whether
-    // the voice engine has voices: a quiet run leaves it to a run that speaks rather than start the engine.
+    // The first start's file records whether the voice engine has voices: a quiet run leaves it to a run that
+    // speaks rather than start the engine.
     std::optional<ConsoleSpeech> voices;
     if (!quiet && speech) voices = speech();
-    settings::Stored stored;
-    if (!quiet || isfile(settings::inifilepath()))
-        readsettings([&] {
-            stored = settings::loadstored([&voices] { return voices && voices->voicesAvailable(); });
-        });
+    session.readsettings([&voices] { return voices && voices->voicesAvailable(); }, !quiet);
 
     Terminal terminal;
     std::function<std::unique_ptr<ConsoleVoice>()> startVoice;
     if (voices && voices->start)
-        startVoice = [&sound, &voices, stored] {
-            VoiceStart start{[&sound]() -> snd::SoundDevice* {
+        startVoice = [&session, &voices] {
+            VoiceStart start{[&session]() -> snd::SoundDevice* {
                                  try {
-                                     return sound.device();
+                                     return session.device();
                                  } catch (const std::exception& e) {
                                      warn(e.what());
                                      return nullptr;
                                  }
                              },
-                             warn, stored.voiceallowed};
-            return voices->start(start, stored.sapi5);
+                             warn, session.stored.voiceallowed};
+            return voices->start(start, session.stored.sapi5);
         };
-    ConsoleHost host(terminal, [&sound]() -> snd::WaveList& { return sound.waves(); }, startVoice);
+    session.host = std::make_unique<ConsoleHost>(
+        terminal,
+        [&session]() -> snd::WaveList& {
+            snd::WaveList& waves = session.waves();
+            cleanvectorstate();
+            return waves;
+        },
+        startVoice);
+    ConsoleHost& host = static_cast<ConsoleHost&>(*session.host);
     vkl::sethost(&host);
     vkl::setobserver(&host);
 
-    if (std::string error = datafiles::loadram(); !error.empty()) warn(error);
-    // A program that leaves the memory as it found it has nothing to save: the file already holds it, or
-    // holds nothing, which reads as zeros.
-    const auto loaded = vkl::state().ram;
+    session.readmemory();
     int status = kFailed;
     cleanvectorstate();
     try {
@@ -178,13 +115,12 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
     }
     host.endLine();
     host.flush();
-    if (vkl::state().ram != loaded)
-        if (std::string error = datafiles::saveram(); !error.empty()) warn(error);
+    session.savememory(true);
 
     vkl::setobserver(nullptr);
     vkl::sethost(nullptr);
     host.endVoice();
-    sound.close();
+    session.closesound();
     if (terminal.interruption() != 0) terminal.endByInterruption();
     return status;
 }

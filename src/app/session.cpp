@@ -1,4 +1,16 @@
+// The session's start-up steps, shared by the window and the console.
 #include "app/session.h"
+
+#include "app/data_files.h"
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "app/whole_file.h"
+#include "localization/string_table.h"
+#include "sound/bank_file.h"
+#include "sound/openal_device.h"
+#include "sound/silent_wave_list.h"
+
+#include <stdexcept>
 
 namespace app {
 
@@ -7,6 +19,94 @@ SessionState::SessionState() : previousRuntime_(vkl::setstate(&runtime)), previo
 SessionState::~SessionState() {
     vkl::setstate(previousRuntime_);
     input::setstate(previousInput_);
+}
+
+Session::Session(std::function<void(const std::string&)> warn) : warn_(std::move(warn)) {}
+
+Session::~Session() {
+    if (vkl::state().host == host.get()) vkl::sethost(nullptr);
+    host.reset();
+    braille.reset();
+    closesound();
+}
+
+void Session::withsettings(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const settings::IniError& e) {
+        if (settingsError_ != e.what()) warn_(e.what());
+        settingsError_ = e.what();
+    }
+}
+
+void Session::readlanguage() { withsettings(settings::loadlanguage); }
+
+void Session::readsettings(const std::function<bool()>& voicesAvailable, bool makeFile) {
+    if (!makeFile && !isfile(settings::inifilepath())) return;
+    withsettings([&] {
+        try {
+            stored = settings::loadstored(voicesAvailable);
+        } catch (const settings::IniError&) {
+            stored = settings::Stored{};
+            throw;
+        }
+    });
+}
+
+void Session::readmemory() {
+    if (std::string error = datafiles::loadram(); !error.empty()) warn_(error);
+    loadedMemory_ = vkl::state().ram;
+}
+
+void Session::savememory(bool onlyWhenChanged) {
+    // A memory left as it was found has nothing to save: the file already holds it, or holds nothing, which
+    // reads as zeros.
+    if (onlyWhenChanged && vkl::state().ram == loadedMemory_) return;
+    if (std::string error = datafiles::saveram(); !error.empty()) warn_(error);
+}
+
+snd::WaveList& Session::waves() {
+    if (!waves_) {
+        opensound(false);
+        try {
+            loadbank();
+        } catch (...) {
+            closesound();
+            throw;
+        }
+    }
+    return *waves_;
+}
+
+snd::SoundDevice* Session::device() {
+    waves();
+    return device_.get();
+}
+
+snd::WaveList* Session::wavelist() { return waves_.get(); }
+
+void Session::opensound(bool needDevice) {
+    if (waves_) return;
+    try {
+        device_ = snd::openDefaultDevice();
+    } catch (const std::exception&) {
+        if (needDevice) throw;
+        device_.reset();
+    }
+    if (device_) waves_ = device_->createWaveList();
+    else waves_ = std::make_unique<snd::SilentWaveList>();
+}
+
+void Session::loadbank() {
+    const paths::Lookup bank = paths::finddata("sounds.dat");
+    if (bank.path.empty())
+        throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
+    waves_->load(snd::readBank(bank.path));
+}
+
+void Session::closesound() {
+    waves_.reset();
+    device_.reset();
 }
 
 } // namespace app

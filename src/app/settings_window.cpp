@@ -12,17 +12,18 @@
 
 namespace settings {
 
+void showstored(const Stored& v, QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
+    speech::state().voiceAllowed = v.voiceallowed;
+    if (v.firstStart) return;
+    if (desktopVoiceItem) desktopVoiceItem->setChecked(v.sapi5);
+    if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
+}
+
 void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
-    const auto show = [&](const Stored& v) {
-        speech::state().voiceAllowed = v.voiceallowed;
-        if (v.firstStart) return;
-        if (desktopVoiceItem) desktopVoiceItem->setChecked(v.sapi5);
-        if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
-    };
     try {
-        show(loadstored(speech::olderInterfaceAvailable));
+        showstored(loadstored(speech::olderInterfaceAvailable), desktopVoiceItem, brailleKeyboardItem);
     } catch (const IniError&) {
-        show(Stored{});
+        showstored(Stored{}, desktopVoiceItem, brailleKeyboardItem);
         throw;
     }
 }

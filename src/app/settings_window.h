@@ -11,6 +11,8 @@ namespace settings {
 // loadstored, with the voice switch put in the speech state and the check marks on the two menu items.
 // On the first start only the voice switch is set. Either item may be null.
 void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
+// What loadsettings does with the values read.
+void showstored(const Stored& stored, QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
 // savestored with the speech state's voice switch.
 void savesettings();
 

@@ -86,7 +86,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     app::ProgramHost::Parts parts;
     parts.window = this;
-    parts.waves = [this]() -> snd::WaveList& { return *wavelist; };
+    parts.waves = [this]() -> snd::WaveList& { return *run_.wavelist(); };
     // The copy is taken on the program's thread, where the screen changes; the window shows it on its own.
     parts.screenChanged = [this]() -> std::function<void()> {
         return [this, text = vkl::screentext(), row = printEnd_.row, column = printEnd_.column] {
@@ -98,8 +98,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     parts.speak = [](const std::string& text, std::function<void()> done) { speech::speakthen(text, std::move(done)); };
     parts.stopSpeech = [] { speech::stopspeech(); };
     parts.speakHere = [](const std::string& text) { speech::speak(text); };
-    host_ = std::make_unique<app::ProgramHost>(std::move(parts));
-    vkl::sethost(host_.get());
+    auto host = std::make_unique<app::ProgramHost>(std::move(parts));
+    host_ = host.get();
+    run_.host = std::move(host);
+    vkl::sethost(host_);
     vkl::setobserver(&observers_);
     speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
@@ -203,7 +205,7 @@ void MainWindow::setCaptions() {
 void MainWindow::startUp() {
     // The language first, as every caption depends on it (an unreadable settings file is reported, and
     // the defaults serve).
-    readsettings(settings::loadlanguage);
+    run_.readlanguage();
     // The title and captions in that language.
     setWindowTitle(windowtitle(QCoreApplication::applicationFilePath()));
     setCaptions();
@@ -223,7 +225,8 @@ void MainWindow::startUp() {
     speech::speechinit();
     desktopVoiceItem->setVisible(true);
     // A settings file that cannot be read or written (a read-only folder) is reported; start-up goes on.
-    readsettings([this] { settings::loadsettings(desktopVoiceItem, brailleKeyboardItem); });
+    run_.readsettings(speech::olderInterfaceAvailable);
+    settings::showstored(run_.stored, desktopVoiceItem, brailleKeyboardItem);
     // What a running screen reader says, the program leaves to it (the ini file may decide instead).
     app::ReaderMode readerMode = app::ReaderMode::Auto;
     readsettings([&readerMode] { readerMode = app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())); });
@@ -235,24 +238,24 @@ void MainWindow::startUp() {
     // The Voice item serves while the voice is allowed and the system voice is not in use.
     voiceDialogItem->setEnabled(speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
     // The memory image.
-    vkl::state().ram.fill(0);
-    if (std::string error = datafiles::loadram(); !error.empty()) showmessage(QString::fromStdString(error));
+    run_.readmemory();
     // The sound device and its wave list; the speech audio plays on the same device.
     try {
-        dxsound = snd::openDefaultDevice();
+        run_.opensound(true);
     } catch (const std::exception& e) {
         showmessage(QString::fromUtf8(e.what())); // no sound output at all: nothing can sound or speak
         app::endProcess(0);
         return;
     }
-    wavelist = dxsound->createWaveList();
-    snd::SoundDevice* device = dxsound.get();
+    snd::SoundDevice* device = run_.device();
     speech::setSpeechAudio([device] { return device->createStream(); });
     // The wave bank, without which nothing can sound.
     loadsounds();
     // A screen reader shows the screen on its own Braille display; without one, the program does. Made after
     // the sound device, whose opening changes the environment that the display's thread reads as it connects.
-    braille_ = std::make_unique<braille::BrlapiDisplay>();
+    auto display = std::make_unique<braille::BrlapiDisplay>();
+    braille_ = display.get();
+    run_.braille = std::move(display);
     connect(screenReader_.get(), &app::AtspiScreenReader::changed, this, [this] { followreader(); });
     followreader();
     followprint();
@@ -284,36 +287,22 @@ void MainWindow::loadtable(const std::string& name,
 void MainWindow::showmessage(const QString& text) { app::errorBox(this, text); }
 
 void MainWindow::readsettings(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const settings::IniError& e) {
-        // Start-up reads the file several times; one broken file is one message.
-        const QString text = QString::fromUtf8(e.what());
-        if (text != settingsError_) showmessage(text);
-        settingsError_ = text;
-    }
+    // Start-up reads the file several times; one broken file is one message.
+    run_.withsettings(read);
 }
 
 void MainWindow::saveram() {
-    if (std::string error = datafiles::saveram(); !error.empty()) showmessage(QString::fromStdString(error));
+    run_.savememory(false);
 }
 
 void MainWindow::loadsounds() {
-    const paths::Lookup bank = paths::finddata("sounds.dat");
-    QString message;
-    if (bank.path.empty()) {
-        message = qs(loc::GetString(42)) + " " + QString::fromStdString(paths::notfound(bank, "sounds.dat"));
-    } else {
-        try {
-            wavelist->load(snd::readBank(bank.path));
-            return;
-        } catch (const snd::BankError& e) {
-            // The message names the file and what is wrong with it.
-            message = QString::fromUtf8(e.what());
-        }
+    try {
+        run_.loadbank();
+    } catch (const std::exception& e) {
+        // The message names the file and where it was looked for, or what is wrong with it.
+        showmessage(QString::fromUtf8(e.what()));
+        app::endProcess(0);
     }
-    showmessage(message);
-    app::endProcess(0);
 }
 
 void MainWindow::showscreen() { showcopy(vkl::screentext(), printEnd_.row, printEnd_.column); }
@@ -365,7 +354,7 @@ void MainWindow::followreader() {
 }
 
 void MainWindow::showreview() {
-    screenReview().open(braille_.get(), &screenCopy_);
+    screenReview().open(braille_, &screenCopy_);
     followprint();
 }
 
@@ -581,8 +570,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::freesound() {
     try {
         speech::speechshutdown();
-        dxsound.reset();
-        wavelist.reset();
+        run_.closesound();
     } catch (...) {}
 }
 

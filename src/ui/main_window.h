@@ -78,8 +78,8 @@ public:
     // A user's program that Start runs instead of the built-in game, read anew at every Start; empty: the game.
     QString programfile;
 
-    std::unique_ptr<snd::SoundDevice> dxsound;
-    std::unique_ptr<snd::WaveList> wavelist;
+    // This window's session: its state, settings, sound device and waves, Braille display and host.
+    app::Session& session() { return run_; }
 
     // True from the first step of the Start command until the run has ended and the menu is back.
     bool running() const { return running_; }
@@ -175,8 +175,8 @@ private:
         }
     };
 
-    app::SessionState state_; // the screen, keys, memory image, sound settings and Braille state of this window
-    std::unique_ptr<app::ProgramHost> host_;
+    app::Session run_{[this](const std::string& problem) { showmessage(QString::fromStdString(problem)); }};
+    app::ProgramHost* host_ = nullptr; // the session's host
     std::thread program_;                           // the running program, from Start until finishrun
     std::unique_ptr<app::DiskFolder> folder_;       // where direct mode's LOAD, SAVE and FILES look
     std::unique_ptr<basic::DirectSession> session_; // direct mode's program, kept between its openings
@@ -187,9 +187,8 @@ private:
     PrintEnd printEnd_;
     vkl::ObserverList observers_{{&runtimeLog_, &printEnd_}};
     std::unique_ptr<app::AtspiScreenReader> screenReader_;
-    std::unique_ptr<braille::BrlapiDisplay> braille_;
+    braille::BrlapiDisplay* braille_ = nullptr; // the session's Braille display
     bool running_ = false;
-    QString settingsError_; // the settings file's error already reported at start-up
 };
 
 // The main window's title for an executable: its file name up to the first ".", " - ", string 1.

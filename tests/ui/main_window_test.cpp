@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, AnErrorThatEscapesARunIsShownAndOnlyExitGoesOn) {
     MainWindow form;
     quiet();
     vkl::state().vokalasounds = true;
-    form.wavelist->load({}); // every wave is missing: the opening chord fails
+    form.session().wavelist()->load({}); // every wave is missing: the opening chord fails
     run(form);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Wave 'snd11' not found");
