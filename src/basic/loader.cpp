@@ -1359,11 +1359,18 @@ void Loader::parseDef() {
     const auto index = static_cast<std::int32_t>(p_.functions.size());
     emit(Op::Def, index);
     def.entry = static_cast<std::int32_t>(p_.code.size());
-    int savedNum = p_.numStack, savedStr = p_.strStack;
+    const int savedNum = p_.numStack, savedStr = p_.strStack;
     p_.numStack = p_.strStack = 0;
     numDepth_ = strDepth_ = 0;
-    Type t = expression();
-    need(t, textResult ? Type::Text : Type::Number);
+    try {
+        Type t = expression();
+        need(t, textResult ? Type::Text : Type::Number);
+    } catch (...) {
+        // The line becomes a mistake, and the rest of the program still needs the stacks it measured so far.
+        p_.numStack = std::max(savedNum, p_.numStack);
+        p_.strStack = std::max(savedStr, p_.strStack);
+        throw;
+    }
     emit(Op::FnReturn, index);
     def.numStack = p_.numStack;
     def.strStack = p_.strStack;
