@@ -39,7 +39,8 @@ struct RunAbort {
 // The voice starts when the program first says something, through the factory (none: the console is quiet).
 class ConsoleHost : public vkl::Host, public RuntimeLog {
 public:
-    ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves, std::function<std::unique_ptr<ConsoleVoice>()> startVoice);
+    ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves,
+                std::function<std::unique_ptr<ConsoleVoice>()> startVoice);
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;

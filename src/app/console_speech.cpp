@@ -107,7 +107,9 @@ public:
     }
 
 private:
-    void post(std::function<void()> work) { QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection); }
+    void post(std::function<void()> work) {
+        QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+    }
 
     void run() {
         // Without an application object of Qt's (the console has none), this thread makes its own.

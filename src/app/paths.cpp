@@ -24,7 +24,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-
 fs::path realexecutable(const std::string& path) {
     std::error_code error;
     fs::path real = fs::canonical(path, error);

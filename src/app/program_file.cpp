@@ -63,8 +63,7 @@ ProgramText readprogram(const std::string& path) {
 
 std::optional<std::string> readprogramfile(const std::string& path) { return readprogram(path).bytes; }
 
-std::string programname(const std::string& path) { return path == "-" ? std::string("<stdin>") : path;
-}
+std::string programname(const std::string& path) { return path == "-" ? std::string("<stdin>") : path; }
 
 void reportunreadable(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "vokala: %s: %s\n", programname(path).c_str(), reason.c_str());

@@ -21,7 +21,8 @@ std::string lowered(std::string s) {
 
 } // namespace
 
-DiskFolder::DiskFolder(std::string folder) : folder_(folder.empty() ? fs::current_path().string() : std::move(folder)) {}
+DiskFolder::DiskFolder(std::string folder)
+    : folder_(folder.empty() ? fs::current_path().string() : std::move(folder)) {}
 
 std::string DiskFolder::path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
 

@@ -99,8 +99,7 @@ void Session::opensound(bool needDevice) {
 
 void Session::loadbank() {
     const paths::Lookup bank = paths::finddata("sounds.dat");
-    if (bank.path.empty())
-        throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
+    if (bank.path.empty()) throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
     waves_->load(snd::readBank(bank.path));
 }
 

@@ -73,7 +73,7 @@ public:
 
     SessionState state;
     settings::Stored stored;
-    std::unique_ptr<vkl::Host> host;               // the window's channel, or the console's
+    std::unique_ptr<vkl::Host> host;              // the window's channel, or the console's
     std::unique_ptr<braille::LineOutput> braille; // the window's own Braille display (the console has none)
 
 private:

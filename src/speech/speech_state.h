@@ -24,7 +24,6 @@ namespace speech {
 // The key-name table read by speakchar; it lives in the common library, where the loader fills it.
 using common::EchoKey;
 
-
 struct SpeechHooks;   // speech.h
 class SpeechRecorder; // speech.h
 class ScreenReader;   // screen_reader.h

@@ -229,7 +229,8 @@ void MainWindow::startUp() {
     settings::showstored(run_.stored, desktopVoiceItem, brailleKeyboardItem);
     // What a running screen reader says, the program leaves to it (the ini file may decide instead).
     app::ReaderMode readerMode = app::ReaderMode::Auto;
-    readsettings([&readerMode] { readerMode = app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())); });
+    readsettings(
+        [&readerMode] { readerMode = app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())); });
     screenReader_ = std::make_unique<app::AtspiScreenReader>(readerMode);
     speech::setScreenReader(screenReader_.get());
     // usesapi5 and voiceready follow the check mark.
@@ -276,8 +277,7 @@ void MainWindow::loadtable(const std::string& name,
         return;
     }
     try {
-        for (const std::string& warning :
-             load(table.path.empty() ? name : table.path))
+        for (const std::string& warning : load(table.path.empty() ? name : table.path))
             showmessage(QString::fromStdString(warning));
     } catch (const std::exception& e) {
         showmessage(QString::fromStdString(e.what()));
@@ -291,9 +291,7 @@ void MainWindow::readsettings(const std::function<void()>& read) {
     run_.withsettings(read);
 }
 
-void MainWindow::saveram() {
-    run_.savememory(false);
-}
+void MainWindow::saveram() { run_.savememory(false); }
 
 void MainWindow::loadsounds() {
     try {
@@ -418,9 +416,8 @@ void MainWindow::directmode() {
     if (!session_) {
         // The folder of the loaded program, else the working folder, as a terminal's would be.
         const QFileInfo loaded(programfile);
-        folder_ =
-            std::make_unique<app::DiskFolder>(
-                (programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath()).toStdString());
+        folder_ = std::make_unique<app::DiskFolder>(
+            (programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath()).toStdString());
         session_ = std::make_unique<basic::DirectSession>(*folder_);
         if (!programfile.isEmpty()) session_->load(loc::toCp1250(loaded.fileName().toStdString()));
     }

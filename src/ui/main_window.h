@@ -176,7 +176,7 @@ private:
     };
 
     app::Session run_{[this](const std::string& problem) { showmessage(QString::fromStdString(problem)); }};
-    app::ProgramHost* host_ = nullptr; // the session's host
+    app::ProgramHost* host_ = nullptr;              // the session's host
     std::thread program_;                           // the running program, from Start until finishrun
     std::unique_ptr<app::DiskFolder> folder_;       // where direct mode's LOAD, SAVE and FILES look
     std::unique_ptr<basic::DirectSession> session_; // direct mode's program, kept between its openings

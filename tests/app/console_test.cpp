@@ -230,6 +230,33 @@ TEST_F(ConsoleTest, TheSoundDeviceOpensOnlyWhenTheProgramSounds) {
     }
 }
 
+TEST_F(ConsoleTest, TheDesktopLibraryLoadsOnlyWhenSomethingIsSaid) {
+    // The dynamic loader names every library it maps; a quiet run that sounds maps no GUI library at all.
+    testing_support::writeAll(folder->filePath("vokala.ini"), "[voice]\nvoiceallowed=1\n");
+    struct Case {
+        const char* what;
+        QStringList options;
+        bool loads;
+    } cases[] = {{"quiet", {"--quiet"}, false}, {"speaking", {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeAll(folder->filePath("test.bas"), "10 BEEP\n20 PRINT \"ok\"\n");
+        QProcessEnvironment env = environment();
+        env.insert("LD_DEBUG", "files");
+        env.insert("LD_DEBUG_OUTPUT", folder->filePath("loader"));
+        for (const QString& old : QDir(folder->path()).entryList({"loader.*"})) QFile::remove(folder->filePath(old));
+        const Run r = runWith(QStringList{"--console"} + c.options + QStringList{"test.bas"}, "", env);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "ok\n");
+        QByteArray mapped;
+        for (const QString& log : QDir(folder->path()).entryList({"loader.*"}))
+            mapped += testing_support::readAll(folder->filePath(log));
+        EXPECT_EQ(mapped.contains("vokala-desktop.so"), c.loads);
+        EXPECT_EQ(mapped.contains("libQt6Core"), c.loads);
+    }
+    QFile::remove(folder->filePath("vokala.ini"));
+}
+
 TEST_F(ConsoleTest, TheSoundLibrariesSayNothingUnlessAsked) {
     // Without a sound card ALSA and OpenAL Soft complain on the standard error by themselves; the run goes
     // on silently, and their messages come only with the user's ALSOFT_LOGLEVEL.

@@ -33,7 +33,8 @@ TEST(ScreenReaderMode, ReadFromTheIniFileWithAutoForAnythingElse) {
         settings::IniFile f(dir.filePath("vokala.ini").toStdString());
         f.writeBool("voice", "voiceallowed", true);
         if (c.written) f.writeString("Voice", "ScreenReader", c.written);
-        EXPECT_EQ(app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())), c.mode) << (c.written ? c.written : "none");
+        EXPECT_EQ(app::readerModeFrom(QString::fromStdString(settings::loadscreenreader())), c.mode)
+            << (c.written ? c.written : "none");
     }
     settings::setinifilepath({});
 }

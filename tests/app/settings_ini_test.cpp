@@ -125,7 +125,8 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirLine) {
         IniFile ini(path);
         ini.writeString(c.section, c.key, c.value);
         EXPECT_EQ(readAll(path), c.after) << c.name;
-        EXPECT_EQ(ini.readString(c.section, c.key, "?"), QString::fromUtf8(c.value).replace('\n', ' ').toStdString()) << c.name;
+        EXPECT_EQ(ini.readString(c.section, c.key, "?"), QString::fromUtf8(c.value).replace('\n', ' ').toStdString())
+            << c.name;
     }
 }
 
@@ -146,7 +147,8 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderFailsWithTheFileNamed) {
         EXPECT_NE(std::string(e.what()).find("no-such-folder/vokala.ini"), std::string::npos) << e.what();
     }
     writeAll(dir.filePath("plainfile"), "x");
-    EXPECT_THROW(IniFile(dir.filePath("plainfile/vokala.ini").toStdString()).writeBool("voice", "voiceallowed", true), IniError);
+    EXPECT_THROW(IniFile(dir.filePath("plainfile/vokala.ini").toStdString()).writeBool("voice", "voiceallowed", true),
+                 IniError);
 }
 
 TEST_F(IniFileTest, AFullDiskLeavesTheOldFileWhole) {

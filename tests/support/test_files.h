@@ -26,7 +26,9 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
 // The same for the paths the settings and the memory image take.
 inline QByteArray readAll(const std::string& path) { return readAll(QString::fromStdString(path)); }
 inline QByteArray readAll(const char* path) { return readAll(QString::fromUtf8(path)); }
-inline void writeAll(const std::string& path, const QByteArray& bytes) { writeAll(QString::fromStdString(path), bytes); }
+inline void writeAll(const std::string& path, const QByteArray& bytes) {
+    writeAll(QString::fromStdString(path), bytes);
+}
 inline void writeAll(const char* path, const QByteArray& bytes) { writeAll(QString::fromUtf8(path), bytes); }
 
 } // namespace testing_support

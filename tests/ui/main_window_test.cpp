@@ -432,7 +432,9 @@ TEST_F(MainWindowTest, TheFirstStartTakesTheLanguageOfTheLocale) {
     };
     for (const Case& c : cases) {
         QFile::remove(dir.filePath("vokala.ini"));
-        if (c.saved) settings::IniFile(dir.filePath("vokala.ini").toStdString()).writeInteger("environment", "language", c.saved);
+        if (c.saved)
+            settings::IniFile(dir.filePath("vokala.ini").toStdString())
+                .writeInteger("environment", "language", c.saved);
         testing_support::LocaleEnvironment desktop(c.lang);
         MainWindow form;
         EXPECT_TRUE(form.windowTitle().endsWith(QString::fromUtf8(c.title)))
