@@ -1,13 +1,13 @@
 // Records what OpenAL Soft really outputs (its wave writer) while the runtime plays the ";" pulses, the built-in
 // game's first melody (run by the interpreter, as the game plays it), a long chord ended by a key, and speech started
 // and stopped; prints the tone length errors measured in the recording, the longest gap between tones, key -> silence
-// and speak -> first sound.
+// and speak -> first sound. As in the window, all of it runs on a program thread with the window's host, the voice
+// speaks on the main thread, which runs the event loop, and the keys come from there while the program waits.
 //   bench_tone_output [--period SAMPLES] [--no-rt] [--detail] [--keep FILE]  (--selftest: the method's check)
 //   bench_tone_output --pulse SINK.monitor    (through the PulseAudio server, recorded with parec: tones only)
 // OpenAL Soft's mixer thread runs with real-time priority (rt-prio=1), as the program asks for it; --no-rt
 // leaves it at normal priority. --detail lists every tone whose length is off by more than 1 ms.
 // The wave writer plays nothing: run it anywhere. --period sets OpenAL Soft's period_size (default: its own).
-#include "app/qt_host.h"
 #include "localization/cp1250.h"
 #include "basic/builtin_game.h"
 #include "basic/interpreter.h"
@@ -16,6 +16,7 @@
 #include "sound/openal_device.h"
 #include "sound/standard_bank.h"
 #include "speech/espeak_engine.h"
+#include "program_thread.h"
 #include "tone_analysis.h"
 
 #include <AL/alc.h>
@@ -23,7 +24,6 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <QApplication>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <csignal>
@@ -245,6 +246,37 @@ private:
     std::thread thread_;
 };
 
+// The window's voice, on the main thread: it tells the program's thread when a text has been said, or silenced by
+// a key.
+class Voice : public speech::TtsNotifySink {
+public:
+    explicit Voice(speech::TtsEngine& engine) : engine_(engine) { engine_.Register(this, key_); }
+    ~Voice() override { engine_.UnRegister(key_); }
+    void speak(const std::string& text, std::function<void()> done) {
+        said(); // one awaited text at a time
+        whenSaid_ = std::move(done);
+        engine_.TextData(text);
+    }
+    // A key: silence now; a text that had not sounded yet counts as said too.
+    void stop() {
+        engine_.AudioReset();
+        said();
+    }
+    void AudioStart(std::uint64_t) override {}
+    void AudioStop(std::uint64_t) override { said(); }
+
+private:
+    void said() {
+        if (auto done = std::exchange(whenSaid_, nullptr)) done();
+    }
+    speech::TtsEngine& engine_;
+    std::uint32_t key_ = 0;
+    std::function<void()> whenSaid_;
+};
+
+// A pause of the program's thread that keeps the parts of the recording apart.
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 void pumpFor(int msToWait) {
     const auto end = Clock::now() + std::chrono::milliseconds(msToWait);
     while (Clock::now() < end) {
@@ -325,60 +357,70 @@ int main(int argc, char** argv) {
         WriterClock clock(alcGetContextsDevice(alcGetCurrentContext()));
         StallWatch stalls;
 
-        app::QtHost host({[&]() -> snd::WaveList& { return *waves; }, nullptr, nullptr});
-        vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
-        vkl::setstate(&runtime);
-        vkl::sethost(&host);
-
-        pumpFor(300);
-        tPulses = Clock::now();
-        for (int r = 0; r < 3; ++r) {
-            for (int i = 0; i < 10; ++i) {
-                vkl::playtones({480}, 40, 4);
-                vkl::playtones({580}, 40, 10);
-            }
-            vkl::playtones({0}, 900, 10);
-        }
-        pumpFor(300);
-        tMelody = Clock::now();
-        vkl::setobserver(&melodyNotes);
-        const basic::RunEnd melodyEnd = basic::runsource(melodyProgram());
-        vkl::setobserver(nullptr);
-        if (melodyEnd != basic::RunEnd::ended || melodyNotes.notes.empty()) {
-            std::printf("the game's first melody did not play\n");
-            return 1;
-        }
-        pumpFor(300);
-        // A key during a long chord, as the main window's key handler ends the wait.
-        QTimer::singleShot(400, [&] {
-            tKey = Clock::now();
-            vkl::endtonewait();
-        });
-        vkl::playtones({300, 355, 400}, 3000, 1);
-        pumpFor(400);
-
+        // The voice is the window's, made at start-up on its thread.
         std::string error;
         auto engines = speech::createEspeakEnum([&] { return device->createStream(); }, error);
         std::unique_ptr<speech::TtsEngine> engine;
         speech::TtsModeInfo mode;
-        if (engines && engines->Next(mode) && engines->Select(mode.modeId, engine) == speech::S_OK) {
-            // One text first, so that the voice is loaded before the measured one.
-            engine->TextData("a");
-            pumpFor(800);
-            tSpeak = Clock::now();
-            engine->TextData(loc::toCp1250(kShortText));
-            pumpFor(1500);
-            engine->TextData(loc::toCp1250(kLongText));
-            pumpFor(900);
-            tSpeechKey = Clock::now();
-            engine->AudioReset();
-            pumpFor(600);
-        } else {
-            std::printf("espeak-ng: %s\n", error.c_str());
+        std::unique_ptr<Voice> voice;
+        if (engines && engines->Next(mode) && engines->Select(mode.modeId, engine) == speech::S_OK)
+            voice = std::make_unique<Voice>(*engine);
+        else std::printf("espeak-ng: %s\n", error.c_str());
+
+        app::ProgramHost::Parts parts;
+        parts.waves = [&]() -> snd::WaveList& { return *waves; };
+        parts.speak = [&](const std::string& text, std::function<void()> done) { voice->speak(text, std::move(done)); };
+        parts.stopSpeech = [&] { voice->stop(); };
+        bool melodyPlayed = false;
+        {
+            bench::ProgramThread program(std::move(parts));
+            pumpFor(300);
+            program.run([&] {
+                tPulses = Clock::now();
+                for (int r = 0; r < 3; ++r) {
+                    for (int i = 0; i < 10; ++i) {
+                        vkl::playtones({480}, 40, 4);
+                        vkl::playtones({580}, 40, 10);
+                    }
+                    vkl::playtones({0}, 900, 10);
+                }
+                pauseMs(300);
+                tMelody = Clock::now();
+                vkl::setobserver(&melodyNotes);
+                const basic::RunEnd melodyEnd = basic::runsource(melodyProgram());
+                vkl::setobserver(nullptr);
+                melodyPlayed = melodyEnd == basic::RunEnd::ended && !melodyNotes.notes.empty();
+                if (!melodyPlayed) return;
+                pauseMs(300);
+                // A key during a long chord: the main window's key handler ends the wait.
+                program.keyAfter(400, [&] {
+                    tKey = Clock::now();
+                    vkl::endtonewait();
+                });
+                vkl::playtones({300, 355, 400}, 3000, 1);
+                pauseMs(400);
+                if (!voice) return;
+                // One text first, so that the voice is loaded before the measured one.
+                vkl::host().speak("a");
+                pauseMs(300);
+                tSpeak = Clock::now();
+                vkl::host().speak(loc::toCp1250(kShortText));
+                pauseMs(300);
+                // A key while the long text is said: the key handler silences speech, and the wait ends.
+                program.keyAfter(900, [&] {
+                    tSpeechKey = Clock::now();
+                    voice->stop();
+                });
+                vkl::host().speak(loc::toCp1250(kLongText));
+                pauseMs(600);
+            });
         }
+        if (!melodyPlayed) {
+            std::printf("the game's first melody did not play\n");
+            return 1;
+        }
+        voice.reset();
         engine.reset();
-        vkl::sethost(nullptr);
-        vkl::setstate(nullptr);
         const int underruns = snd::toneUnderruns(*waves);
         const int devicePeriod = snd::mixerPeriod(*device);
         pumpFor(50);

@@ -1,13 +1,13 @@
-// 200 tones of 60 ms through playtones and the real host, timed by the clock (the waves are wrapped, so the
-// list plays them one by one, not through the tone stream): measured total over nominal (goal at most
+// 200 tones of 60 ms through playtones and the window's host, on a program thread of their own while the main
+// thread runs the event loop, timed by the clock (the waves are wrapped, so the list plays them one by one, not
+// through the tone stream): measured total over nominal (goal at most
 // 1.003) and the 99th percentile of one tone's error between its play and its stop (goal at most 3 ms).
 // What the output really holds is measured by bench_tone_output.
-#include "app/qt_host.h"
+#include "program_thread.h"
 #include "sound/openal_device.h"
 #include "runtime/commands.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -94,14 +94,16 @@ int main(int argc, char** argv) {
     std::vector<double> errors;
     TimedList timed(*real, errors, kMs);
 
-    app::QtHost host({[&]() -> snd::WaveList& { return timed; }, nullptr, nullptr});
-    vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
-    vkl::setstate(&runtime);
-    vkl::sethost(&host);
+    app::ProgramHost::Parts parts;
+    parts.waves = [&]() -> snd::WaveList& { return timed; };
+    bench::ProgramThread program(std::move(parts));
 
-    auto start = Clock::now();
-    for (int i = 0; i < kTones; ++i) vkl::playtones({440.0 + i}, kMs, 3);
-    double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double total = 0;
+    program.run([&] {
+        auto start = Clock::now();
+        for (int i = 0; i < kTones; ++i) vkl::playtones({440.0 + i}, kMs, 3);
+        total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    });
 
     std::sort(errors.begin(), errors.end());
     double p99 = errors[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(errors.size()))) - 1];
@@ -109,7 +111,5 @@ int main(int argc, char** argv) {
                 total / (kTones * kMs));
     std::printf("tone length error play->stop: median %.3f ms, p99 %.3f ms, max %.3f ms (goal p99 <= 3 ms)\n",
                 errors[errors.size() / 2], p99, errors.back());
-    vkl::sethost(nullptr);
-    vkl::setstate(nullptr);
     return 0;
 }
