@@ -121,7 +121,12 @@ ok "Ctrl+C stops a running program with Break and drops a line being typed"
 tm send-keys -t t -l 'PRINT "sus'
 tm send-keys -t t C-z
 for _ in $(seq 100); do tm capture-pane -p -t t | grep -q "Stopped" && break; sleep 0.1; done
-type_line "fg"
+# The shell takes the terminal back after it has told the stop, and may drop what was typed before that:
+# fg is typed again until the shell has echoed it.
+for _ in $(seq 10); do
+  type_line "fg"
+  for _ in $(seq 20); do [ "$(count_line '$ fg')" -ge 1 ] && break 2; sleep 0.1; done
+done
 sleep 0.5
 tm send-keys -t t -l 'pendedX"'
 tm send-keys -t t Left BSpace Enter
