@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -104,28 +105,61 @@ double power(double x, double y) {
 
 std::string formatnumber(double v) {
     if (v == 0) return " 0"; // also -0
-    std::string out(1, v < 0 ? '-' : ' ');
+    char out[32];
+    char* o = out;
+    *o++ = v < 0 ? '-' : ' ';
+    const double a = std::fabs(v);
+    if (a < 1e7 && a == static_cast<double>(static_cast<std::int32_t>(a))) {
+        // A whole number of at most seven digits, the common case: its digits as they are.
+        o = std::to_chars(o, out + sizeof out, static_cast<std::int32_t>(a)).ptr;
+        return std::string(out, o);
+    }
+    // d.dddddde+XX: seven significant digits, rounded as printf's %.6e rounds them
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v)); // d.dddddde+XX: seven significant digits
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 6);
+    char* e = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 6).ptr;
+    *e = 0;
+    if (e - buf < 12 || buf[1] != '.')
+        return std::string(out, o) + std::string(buf, static_cast<std::size_t>(e - buf)); // not finite: never printed
+    char digits[7];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 6);
     int exponent = std::atoi(buf + 9);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int k = static_cast<int>(digits.size());
+    int k = 7;
+    while (k > 1 && digits[k - 1] == '0') --k;
+    auto put = [&o](const char* from, int count) {
+        std::memcpy(o, from, static_cast<std::size_t>(count));
+        o += count;
+    };
     // Fixed while seven digits and places are enough: below 1E+07, and no more than seven decimal places.
     if (exponent < 7 && (exponent >= 0 || k - exponent - 1 <= 7)) {
         if (exponent >= 0) {
-            if (k <= exponent + 1) return out + digits + std::string(static_cast<std::size_t>(exponent + 1 - k), '0');
-            return out + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                   digits.substr(static_cast<std::size_t>(exponent + 1));
+            if (k <= exponent + 1) {
+                put(digits, k);
+                o = std::fill_n(o, exponent + 1 - k, '0');
+            } else {
+                put(digits, exponent + 1);
+                *o++ = '.';
+                put(digits + exponent + 1, k - exponent - 1);
+            }
+        } else {
+            *o++ = '.';
+            o = std::fill_n(o, -exponent - 1, '0');
+            put(digits, k);
         }
-        return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        return std::string(out, o);
     }
-    out += digits.substr(0, 1);
-    if (k > 1) out += "." + digits.substr(1);
-    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + buf;
+    *o++ = digits[0];
+    if (k > 1) {
+        *o++ = '.';
+        put(digits + 1, k - 1);
+    }
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int x = std::abs(exponent);
+    if (x >= 100) *o++ = static_cast<char>('0' + x / 100);
+    *o++ = static_cast<char>('0' + x / 10 % 10);
+    *o++ = static_cast<char>('0' + x % 10);
+    return std::string(out, o);
 }
 
 double numberat(std::string_view s, std::size_t* used) {
