@@ -57,6 +57,17 @@ template <class Array> bool quickindex(const Array& a, double x, std::size_t& at
     return true;
 }
 
+// x MOD d for a whole x below 2^31 in size and a whole d from 1 to 2^31 - 1 whose inverse is given: the
+// quotient that the inverse gives is off by at most one, which the remainder's range tells and mends. The
+// remainder takes the sign of x, as the division of whole numbers leaves it.
+double wholemod(std::int64_t x, std::int64_t d, double inverse) {
+    const std::int64_t a = x < 0 ? -x : x;
+    std::int64_t r = a - static_cast<std::int64_t>(static_cast<double>(a) * inverse) * d;
+    if (r < 0) r += d;
+    else if (r >= d) r -= d;
+    return static_cast<double>(x < 0 ? -r : r);
+}
+
 // A run that has used its budget of jumps (Executor::limitJumps).
 struct OutOfBudget {};
 
@@ -227,7 +238,13 @@ Executor::Executor(const Program& program)
     : p_(program), nums_(program.numNames.size(), 0.0), strs_(program.strNames.size()),
       numArrays_(program.numArrayNames.size()), strArrays_(program.strArrayNames.size()),
       defined_(program.fnNames.size(), -1), ns_(static_cast<std::size_t>(program.numStack) + 1),
-      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop) {}
+      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop),
+      inverses_(program.numbers.size(), 0.0) {
+    for (std::size_t i = 0; i < inverses_.size(); ++i) {
+        const double d = program.numbers[i];
+        if (d >= 1 && d < 2147483648.0 && d == static_cast<double>(static_cast<std::int64_t>(d))) inverses_[i] = 1 / d;
+    }
+}
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
@@ -807,10 +824,22 @@ template <bool Trace> bool Executor::execute() {
 #undef VKL_BINARY
             VKL_OP(Mod)
             VKL_OP(IntDiv) {
+                if (in->op == Op::Mod && in->b == 1 && inverses_[static_cast<std::size_t>(in->a)] > 0) {
+                    // A whole number MOD a whole constant (a counter MOD 7): a multiplication by the constant's
+                    // inverse rather than a division, which costs as much as the rest of the loop.
+                    const double x = in->c ? vars[in->c - 1] : ns[n - 1];
+                    const auto xi = static_cast<std::int64_t>(x);
+                    if (std::fabs(x) < 2147483648.0 && static_cast<double>(xi) == x) {
+                        if (!in->c) --n;
+                        ns[n++] = wholemod(xi, static_cast<std::int64_t>(numbers[in->a]),
+                                           inverses_[static_cast<std::size_t>(in->a)]);
+                        VKL_NEXT;
+                    }
+                }
                 double d = right(*in);
                 if (in->c) ns[n++] = vars[in->c - 1]; // the left operand is a variable (only with the right one given)
                 if (in->op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
-                    // Both whole already (a counter MOD a constant): nothing to round, one whole division.
+                    // Both whole already (a counter MOD a variable): nothing to round, one whole division.
                     const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
                     if (xi == ns[n - 1] && di == d && di != 0) {
                         ns[n - 1] = static_cast<double>(xi % di);
