@@ -1218,6 +1218,12 @@ template <bool Trace> bool Executor::execute() {
             vkl::click(ns[--n]);
             VKL_NEXT;
             VKL_OP(Goto)
+            if (in->a >= 0 && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of jump(), without the call: the line exists, no Stop, the clock not yet due.
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
             pc_ = here();
             jump(in->a, in->b);
             ip = code + pc_;
@@ -1226,6 +1232,13 @@ template <bool Trace> bool Executor::execute() {
             if (ns[--n] == 0) ip = code + in->a;
             VKL_NEXT;
             VKL_OP(Gosub)
+            if (in->a >= 0 && calls_.size() < kMaxGosubs && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of gosub(), as Goto has it.
+                calls_.push_back({here(), loops_.size()});
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
             pc_ = here();
             gosub(in->a, in->b);
             ip = code + pc_;
