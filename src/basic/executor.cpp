@@ -691,6 +691,8 @@ template <bool Trace> bool Executor::execute() {
     VKL_LABEL(LetNum)
     VKL_LABEL(LetStr)
     VKL_LABEL(AppendStr)
+    VKL_LABEL(LetAdd)
+    VKL_LABEL(LetSub)
     VKL_LABEL(LetNumElem)
     VKL_LABEL(LetNumElemV)
     VKL_LABEL(LetStrElem)
@@ -1139,6 +1141,12 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(LetStr)
             strs_[static_cast<std::size_t>(in->a)].swap(ss[--s]);
+            VKL_NEXT;
+            VKL_OP(LetAdd)
+            vars[in->a] = finite(vars[in->a] + ns[--n]);
+            VKL_NEXT;
+            VKL_OP(LetSub)
+            vars[in->a] = finite(vars[in->a] - ns[--n]);
             VKL_NEXT;
             VKL_OP(AppendStr) {
                 std::string& v = strs_[static_cast<std::size_t>(in->a)];

@@ -225,6 +225,8 @@ Effect effect(const Instr& in) {
     case Op::FnChr:
         return {1, 0, 0, 1};
     case Op::LetNum:
+    case Op::LetAdd:
+    case Op::LetSub:
     case Op::PrintNum:
     case Op::Click:
     case Op::IfFalse:
@@ -372,6 +374,7 @@ private:
     Type parseSum();
     void binary(Op op, std::size_t right);
     bool appends(std::size_t start, std::int32_t slot) const;
+    bool accumulates(std::size_t start, std::int32_t slot) const;
     bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset = nullptr);
     Type parseXor();
     Type parseMod();
@@ -929,7 +932,57 @@ void Loader::parseAssignment(bool let) {
         emit(Op::AppendStr, target.a);
         return;
     }
+    if (target.op == Op::LetNum && p_.numNames[static_cast<std::size_t>(target.a)].back() != '%' &&
+        accumulates(start, target.a)) {
+        // v = v + e and v = v - e: e alone goes onto the stack, and v takes it where it is. The variable is read
+        // after e rather than before, which is the same value: nothing in an expression changes a variable.
+        const Instr last = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        if (last.op == Op::Add || last.op == Op::Sub) {
+            p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(start));
+            p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(start));
+        } else {
+            // The right operand was in the instruction (X = X + 1, S = S + A(I)): it is pushed instead of v.
+            p_.code[start] = last.op == Op::AddC || last.op == Op::SubC   ? Instr{Op::NumConst, last.a}
+                             : last.op == Op::AddV || last.op == Op::SubV ? Instr{Op::NumVar, last.a}
+                                                                          : Instr{Op::NumElemV, last.a, last.b, last.c};
+        }
+        const bool add = last.op == Op::Add || last.op == Op::AddC || last.op == Op::AddV || last.op == Op::AddE;
+        emit(add ? Op::LetAdd : Op::LetSub, target.a);
+        return;
+    }
     store(target);
+}
+
+// The number expression loaded from `start` on is the variable `slot` plus or minus one term: the variable, what
+// makes one number and takes none from below it, then Add or Sub; or the variable and one Add or Sub that holds
+// its right operand.
+bool Loader::accumulates(std::size_t start, std::int32_t slot) const {
+    const std::size_t end = p_.code.size();
+    if (end < start + 2 || p_.code[start].op != Op::NumVar || p_.code[start].a != slot) return false;
+    switch (p_.code[end - 1].op) {
+    case Op::AddC:
+    case Op::AddV:
+    case Op::AddE:
+    case Op::SubC:
+    case Op::SubV:
+    case Op::SubE:
+        return end == start + 2;
+    case Op::Add:
+    case Op::Sub:
+        break;
+    default:
+        return false;
+    }
+    int depth = 0;
+    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+        Effect e = effect(p_.code[i]);
+        depth -= e.numPop;
+        if (depth < 0) return false;
+        depth += e.numPush;
+    }
+    return depth == 1;
 }
 
 // The expression loaded from `start` on is the text variable `slot` and one term joined to its end.
