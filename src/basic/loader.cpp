@@ -1415,15 +1415,24 @@ void Loader::parseDef() {
     int savedNum = p_.numStack, savedStr = p_.strStack;
     p_.numStack = p_.strStack = 0;
     numDepth_ = strDepth_ = 0;
-    Type t = expression();
-    need(t, textResult ? Type::Text : Type::Number);
-    emit(Op::FnReturn, index);
+    // The program's own depths come back also when the body does not load: the rest of the program needs them.
+    auto restore = [&] {
+        p_.numStack = std::max(savedNum, p_.numStack);
+        p_.strStack = std::max(savedStr, p_.strStack);
+        numDepth_ = strDepth_ = 0;
+    };
+    try {
+        Type t = expression();
+        need(t, textResult ? Type::Text : Type::Number);
+        emit(Op::FnReturn, index);
+    } catch (...) {
+        restore();
+        throw;
+    }
     def.numStack = p_.numStack;
     def.strStack = p_.strStack;
     def.end = static_cast<std::int32_t>(p_.code.size());
-    p_.numStack = std::max(savedNum, p_.numStack);
-    p_.strStack = std::max(savedStr, p_.strStack);
-    numDepth_ = strDepth_ = 0;
+    restore();
     p_.functions.push_back(std::move(def));
 }
 

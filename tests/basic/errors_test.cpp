@@ -240,6 +240,10 @@ TEST(Loader, SizesBothStacksForTheDeepestExpression) {
     ASSERT_TRUE(r.errors.empty());
     EXPECT_EQ(r.program.numStack, 6); // five values at once, and one slot to spare
     EXPECT_EQ(r.program.strStack, 4);
+    // A DEF FN whose body does not load keeps what the lines before it need.
+    r = basic::load("10 SOUND 1, 1200, 300, 355, 400\n20 DEF FNC(x) = x + @\n");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.program.numStack, 6);
 }
 
 } // namespace
