@@ -61,7 +61,8 @@ template <class Array> bool quickindex(const Array& a, double x, std::size_t& at
 // x MOD d for a whole x below 2^31 in size and a whole d from 1 to 2^31 - 1 whose inverse is given: the
 // quotient that the inverse gives is off by at most one, which the remainder's range tells and mends. The
 // remainder takes the sign of x, as the division of whole numbers leaves it.
-double wholemod(std::int64_t x, std::int64_t d, double inverse) {
+// Inline by force, as divide(): the executor's loop is too large for the compiler to inline it by itself.
+[[gnu::always_inline]] inline double wholemod(std::int64_t x, std::int64_t d, double inverse) {
     const std::int64_t a = x < 0 ? -x : x;
     std::int64_t r = a - static_cast<std::int64_t>(static_cast<double>(a) * inverse) * d;
     if (r < 0) r += d;
@@ -102,7 +103,7 @@ long columns(double v) {
     return v < 0 ? static_cast<long>(v) + 65536 : static_cast<long>(v);
 }
 
-double divide(double x, double y) {
+[[gnu::always_inline]] inline double divide(double x, double y) {
     if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
     return finite(x / y);
 }
