@@ -375,6 +375,7 @@ private:
     void binary(Op op, std::size_t right);
     bool appends(std::size_t start, std::int32_t slot) const;
     bool accumulates(std::size_t start, std::int32_t slot) const;
+    bool makesone(std::size_t from, std::size_t to, Type type) const;
     bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset = nullptr);
     Type parseXor();
     Type parseMod();
@@ -975,14 +976,7 @@ bool Loader::accumulates(std::size_t start, std::int32_t slot) const {
     default:
         return false;
     }
-    int depth = 0;
-    for (std::size_t i = start + 1; i + 1 < end; ++i) {
-        Effect e = effect(p_.code[i]);
-        depth -= e.numPop;
-        if (depth < 0) return false;
-        depth += e.numPush;
-    }
-    return depth == 1;
+    return makesone(start + 1, end - 1, Type::Number); // the last Add or Sub takes the variable
 }
 
 // The expression loaded from `start` on is the text variable `slot` and one term joined to its end.
@@ -991,13 +985,17 @@ bool Loader::appends(std::size_t start, std::int32_t slot) const {
     if (end < start + 3 || p_.code[start].op != Op::StrVar || p_.code[start].a != slot ||
         p_.code[end - 1].op != Op::Concat)
         return false;
-    // Between them, one text is made, and none taken from below it: the last join takes the variable.
+    return makesone(start + 1, end - 1, Type::Text); // the last join takes the variable
+}
+
+// The instructions from `from` up to `to` make one value of the type and take none from below it.
+bool Loader::makesone(std::size_t from, std::size_t to, Type type) const {
     int depth = 0;
-    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         Effect e = effect(p_.code[i]);
-        depth -= e.strPop;
+        depth -= type == Type::Text ? e.strPop : e.numPop;
         if (depth < 0) return false;
-        depth += e.strPush;
+        depth += type == Type::Text ? e.strPush : e.numPush;
     }
     return depth == 1;
 }
