@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
-#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -594,9 +593,8 @@ template <bool Trace> bool Executor::execute() {
         return a.v[at];
     };
 #if VKL_THREADED
-    // The address of each instruction's code, by its Op; one left out of the table would go through the switch.
-    const void* labels[static_cast<std::size_t>(Op::Fail) + 1];
-    std::fill(std::begin(labels), std::end(labels), &&dispatch);
+    // The address of each instruction's code, by its Op; every one is filled.
+    const void* labels[static_cast<std::size_t>(Op::Fail) + 1] = {};
 #define VKL_LABEL(NAME) labels[static_cast<std::size_t>(Op::NAME)] = &&op_##NAME;
     VKL_LABEL(NumConst)
     VKL_LABEL(NumVar)
@@ -736,68 +734,66 @@ template <bool Trace> bool Executor::execute() {
     VKL_LABEL(End)
     VKL_LABEL(Fail)
 #undef VKL_LABEL
-#define VKL_OP(NAME)                                                                                                   \
-    case Op::NAME:                                                                                                     \
-        op_##NAME:
+#define VKL_OP(NAME) op_##NAME:
 #define VKL_NEXT                                                                                                       \
     do {                                                                                                               \
         if constexpr (Trace) trace(here());                                                                            \
         in = ip++;                                                                                                     \
         goto* labels[static_cast<std::size_t>(in->op)];                                                                \
     } while (false)
-#define VKL_DISPATCH                                                                                                   \
-    dispatch:
 #else
 #define VKL_OP(NAME) case Op::NAME:
 #define VKL_NEXT break
-#define VKL_DISPATCH
 #endif
     const Instr* in = ip;
     try {
-        // The first instruction goes through the switch; with the table, each one after it jumps to the next.
+#if VKL_THREADED
+        VKL_NEXT;
+        {
+#else
         for (;;) {
             if constexpr (Trace) trace(here());
             in = ip++;
-            VKL_DISPATCH
             switch (in->op) {
-                VKL_OP(NumConst)
-                ns[n++] = numbers[in->a];
-                VKL_NEXT;
-                VKL_OP(NumVar)
-                ns[n++] = vars[in->a];
-                VKL_NEXT;
-                VKL_OP(NumElemV)
-                ns[n++] = elementv(*in);
-                VKL_NEXT;
-                VKL_OP(AddE)
-                ns[n - 1] = finite(ns[n - 1] + elementv(*in));
-                VKL_NEXT;
-                VKL_OP(SubE)
-                ns[n - 1] = finite(ns[n - 1] - elementv(*in));
-                VKL_NEXT;
-                VKL_OP(NumElem) {
-                    NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
-                    n -= in->b;
-                    std::size_t at;
-                    if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
-                    ns[n++] = a.v[at];
-                }
-                VKL_NEXT;
-                VKL_OP(StrConst)
-                ss[s++] = p_.texts[static_cast<std::size_t>(in->a)];
-                VKL_NEXT;
-                VKL_OP(StrVar)
-                ss[s++] = strs_[static_cast<std::size_t>(in->a)];
-                VKL_NEXT;
-                VKL_OP(StrElem) {
-                    StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
-                    n -= in->b;
-                    ss[s++] = a.v[element(a, in->b, ns + n)];
-                }
-                VKL_NEXT;
-                VKL_OP(Neg)
-                ns[n - 1] = -ns[n - 1];
-                VKL_NEXT;
+#endif
+            VKL_OP(NumConst)
+            ns[n++] = numbers[in->a];
+            VKL_NEXT;
+            VKL_OP(NumVar)
+            ns[n++] = vars[in->a];
+            VKL_NEXT;
+            VKL_OP(NumElemV)
+            ns[n++] = elementv(*in);
+            VKL_NEXT;
+            VKL_OP(AddE)
+            ns[n - 1] = finite(ns[n - 1] + elementv(*in));
+            VKL_NEXT;
+            VKL_OP(SubE)
+            ns[n - 1] = finite(ns[n - 1] - elementv(*in));
+            VKL_NEXT;
+            VKL_OP(NumElem) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
+                std::size_t at;
+                if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
+                ns[n++] = a.v[at];
+            }
+            VKL_NEXT;
+            VKL_OP(StrConst)
+            ss[s++] = p_.texts[static_cast<std::size_t>(in->a)];
+            VKL_NEXT;
+            VKL_OP(StrVar)
+            ss[s++] = strs_[static_cast<std::size_t>(in->a)];
+            VKL_NEXT;
+            VKL_OP(StrElem) {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
+                ss[s++] = a.v[element(a, in->b, ns + n)];
+            }
+            VKL_NEXT;
+            VKL_OP(Neg)
+            ns[n - 1] = -ns[n - 1];
+            VKL_NEXT;
 // An operator on two numbers with its three kinds of right operand: the stack, a constant, a variable.
 #define VKL_BINARY(NAME, RESULT)                                                                                       \
     VKL_OP(NAME) {                                                                                                     \
@@ -818,579 +814,576 @@ template <bool Trace> bool Executor::execute() {
         ns[n - 1] = RESULT;                                                                                            \
         VKL_NEXT;                                                                                                      \
     }
-                VKL_BINARY(Add, finite(l + r))
-                VKL_BINARY(Sub, finite(l - r))
-                VKL_BINARY(Mul, finite(l * r))
-                VKL_BINARY(Div, divide(l, r))
-                VKL_BINARY(Eq, truth(l == r))
-                VKL_BINARY(Ne, truth(l != r))
-                VKL_BINARY(Lt, truth(l < r))
-                VKL_BINARY(Gt, truth(l > r))
-                VKL_BINARY(Le, truth(l <= r))
-                VKL_BINARY(Ge, truth(l >= r))
+            VKL_BINARY(Add, finite(l + r))
+            VKL_BINARY(Sub, finite(l - r))
+            VKL_BINARY(Mul, finite(l * r))
+            VKL_BINARY(Div, divide(l, r))
+            VKL_BINARY(Eq, truth(l == r))
+            VKL_BINARY(Ne, truth(l != r))
+            VKL_BINARY(Lt, truth(l < r))
+            VKL_BINARY(Gt, truth(l > r))
+            VKL_BINARY(Le, truth(l <= r))
+            VKL_BINARY(Ge, truth(l >= r))
 #undef VKL_BINARY
-                VKL_OP(Mod)
-                VKL_OP(IntDiv) {
-                    if (in->op == Op::Mod && in->b == 1 && inverses_[static_cast<std::size_t>(in->a)] > 0) {
-                        // A whole number MOD a whole constant (a counter MOD 7): a multiplication by the constant's
-                        // inverse rather than a division, which costs as much as the rest of the loop.
-                        const double x = in->c ? vars[in->c - 1] : ns[n - 1];
-                        const auto xi = static_cast<std::int64_t>(x);
-                        if (std::fabs(x) < 2147483648.0 && static_cast<double>(xi) == x) {
-                            if (!in->c) --n;
-                            ns[n++] = wholemod(xi, static_cast<std::int64_t>(numbers[in->a]),
-                                               inverses_[static_cast<std::size_t>(in->a)]);
-                            VKL_NEXT;
-                        }
-                    }
-                    double d = right(*in);
-                    if (in->c)
-                        ns[n++] = vars[in->c - 1]; // the left operand is a variable (only with the right one given)
-                    if (in->op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
-                        // Both whole already (a counter MOD a variable): nothing to round, one whole division.
-                        const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
-                        if (xi == ns[n - 1] && di == d && di != 0) {
-                            ns[n - 1] = static_cast<double>(xi % di);
-                            VKL_NEXT;
-                        }
-                    }
-                    d = nearest(d);
-                    if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
-                    double x = nearest(ns[n - 1]);
-                    if (in->op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
-                    else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
-                        ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
-                    else ns[n - 1] = std::fmod(x, d);
-                }
-                VKL_NEXT;
-                VKL_OP(Pow) {
-                    double r = right(*in);
-                    ns[n - 1] = power(ns[n - 1], r);
-                }
-                VKL_NEXT;
-                VKL_OP(StrEq)
-                VKL_OP(StrNe)
-                VKL_OP(StrLt)
-                VKL_OP(StrGt)
-                VKL_OP(StrLe)
-                VKL_OP(StrGe) {
-                    s -= 2;
-                    // Byte by byte, as unsigned characters: std::string's compare does exactly that.
-                    int c = ss[s].compare(ss[s + 1]);
-                    bool r = in->op == Op::StrEq   ? c == 0
-                             : in->op == Op::StrNe ? c != 0
-                             : in->op == Op::StrLt ? c < 0
-                             : in->op == Op::StrGt ? c > 0
-                             : in->op == Op::StrLe ? c <= 0
-                                                   : c >= 0;
-                    ns[n++] = truth(r);
-                }
-                VKL_NEXT;
-                VKL_OP(Not)
-                ns[n - 1] = ~whole(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(And) {
-                    double r = right(*in);
-                    ns[n - 1] = whole(ns[n - 1]) & whole(r);
-                }
-                VKL_NEXT;
-                VKL_OP(Or) {
-                    double r = right(*in);
-                    ns[n - 1] = whole(ns[n - 1]) | whole(r);
-                }
-                VKL_NEXT;
-                VKL_OP(Xor) {
-                    double r = right(*in);
-                    ns[n - 1] = whole(ns[n - 1]) ^ whole(r);
-                }
-                VKL_NEXT;
-                VKL_OP(ToInt) {
-                    double r = std::round(ns[n - 1]);
-                    if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
-                    ns[n - 1] = r;
-                }
-                VKL_NEXT;
-                VKL_OP(Concat)
-                --s;
-                if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-                ss[s - 1] += ss[s];
-                VKL_NEXT;
-                VKL_OP(FnInkey)
-                flush(1);
-                ss[s++] = vkl::inkey();
-                VKL_NEXT;
-                VKL_OP(FnRnd)
-                ns[n - 1] = vkl::rnd(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnRnd1)
-                ns[n++] = vkl::rnd(1);
-                VKL_NEXT;
-                VKL_OP(FnTime)
-                ss[s++] = vkl::timestr();
-                VKL_NEXT;
-                VKL_OP(FnLeft) {
-                    --n;
-                    std::int32_t k = integer(ns[n]);
-                    std::string& t = ss[s - 1];
-                    t.resize(k <= 0 ? 0 : std::min(t.size(), static_cast<std::size_t>(k))); // in place: no new text
-                }
-                VKL_NEXT;
-                VKL_OP(FnRight) {
-                    --n;
-                    std::string& t = ss[s - 1];
-                    std::int32_t k = integer(ns[n]);
-                    if (k <= 0) t.clear();
-                    else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
-                }
-                VKL_NEXT;
-                VKL_OP(FnMid2)
-                VKL_OP(FnMid3) {
-                    double count = kMaxText;
-                    if (in->op == Op::FnMid3) count = nearest(ns[--n]);
-                    double start = nearest(ns[--n]);
-                    if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
-                    const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[s - 1];
-                    std::size_t from =
-                        start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
-                    std::size_t len =
-                        count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
-                    if (in->b) {
-                        ss[s++].assign(of, from, len);
-                    } else {
-                        std::string& t = ss[s - 1];
-                        t.erase(0, from); // in place: no new text
-                        if (len < t.size()) t.resize(len);
-                    }
-                }
-                VKL_NEXT;
-                VKL_OP(FnLen)
-                if (in->b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in->a)].size());
-                else --s, ns[n++] = static_cast<double>(ss[s].size());
-                VKL_NEXT;
-                VKL_OP(FnVal)
-                --s, ns[n++] = finite(numberat(ss[s]));
-                VKL_NEXT;
-                VKL_OP(FnStr)
-                ss[s++] = formatnumber(ns[--n]);
-                VKL_NEXT;
-                VKL_OP(FnChr) {
-                    double c = nearest(ns[--n]);
-                    if (!(c >= 0 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
-                    ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
-                }
-                VKL_NEXT;
-                VKL_OP(FnAsc) {
-                    const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[--s];
-                    if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
-                    ns[n++] = static_cast<unsigned char>(of[0]);
-                }
-                VKL_NEXT;
-                VKL_OP(FnInt)
-                ns[n - 1] = std::floor(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnFix)
-                ns[n - 1] = std::trunc(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnCint)
-                ns[n - 1] = std::round(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnAbs)
-                ns[n - 1] = std::fabs(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnSgn)
-                ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
-                VKL_NEXT;
-                VKL_OP(FnSqr)
-                if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
-                ns[n - 1] = std::sqrt(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnSin)
-                ns[n - 1] = std::sin(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnCos)
-                ns[n - 1] = std::cos(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnTan)
-                ns[n - 1] = finite(std::tan(ns[n - 1]));
-                VKL_NEXT;
-                VKL_OP(FnAtn)
-                ns[n - 1] = std::atan(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnExp)
-                ns[n - 1] = finite(std::exp(ns[n - 1]));
-                VKL_NEXT;
-                VKL_OP(FnLog)
-                if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
-                ns[n - 1] = std::log(ns[n - 1]);
-                VKL_NEXT;
-                VKL_OP(FnPeek)
-                if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
-                ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
-                VKL_NEXT;
-                VKL_OP(FnSpace) {
-                    double k = nearest(ns[--n]);
-                    if (!(k >= 0 && k <= static_cast<double>(kMaxText)))
-                        throw RunError{ErrorCode::BadArgument, "SPACE$"};
-                    ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
-                }
-                VKL_NEXT;
-                VKL_OP(FnString)
-                VKL_OP(FnStringS) {
-                    char c = 0;
-                    if (in->op == Op::FnString) {
-                        double given = nearest(ns[--n]);
-                        if (!(given >= 0 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
-                        c = static_cast<char>(static_cast<unsigned char>(given));
-                    } else {
-                        --s;
-                        if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
-                        c = ss[s][0];
-                    }
-                    double k = nearest(ns[--n]);
-                    if (!(k >= 0 && k <= static_cast<double>(kMaxText)))
-                        throw RunError{ErrorCode::BadArgument, "STRING$"};
-                    ss[s++] = std::string(static_cast<std::size_t>(k), c);
-                }
-                VKL_NEXT;
-                VKL_OP(FnInstr2)
-                VKL_OP(FnInstr3) {
-                    s -= 2;
-                    double start = 1;
-                    if (in->op == Op::FnInstr3) start = nearest(ns[--n]);
-                    if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
-                    auto from = static_cast<std::size_t>(start) - 1;
-                    std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
-                    ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
-                }
-                VKL_NEXT;
-                VKL_OP(FnPos)
-                ns[n - 1] = static_cast<double>(column());
-                VKL_NEXT;
-                VKL_OP(FnUcase)
-                VKL_OP(FnLcase)
-                for (char& c : ss[s - 1])
-                    c = static_cast<char>(in->op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
-                                                                : std::tolower(static_cast<unsigned char>(c)));
-                VKL_NEXT;
-                VKL_OP(FnCall) {
-                    // The definition that ran last; none yet is the classic "undefined user function".
-                    const std::int32_t d = defined_[static_cast<std::size_t>(in->a)];
-                    const std::string& name = p_.fnNames[static_cast<std::size_t>(in->a)];
-                    if (d < 0) throw RunError{ErrorCode::UndefinedFunction, name, true};
-                    const Function& f = p_.functions[static_cast<std::size_t>(d)];
-                    if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
-                    int nn = in->b & 0xFF, sn = (in->b >> 8) & 0xFF;
-                    const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
-                    if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
-                        throw RunError{ErrorCode::ArgumentCount, name, true};
-                    FnFrame frame{here(), {}, {}};
-                    int ni = n - nn, si = s - sn;
-                    for (std::size_t k = 0; k < f.kinds.size(); ++k) {
-                        auto slot = static_cast<std::size_t>(f.params[k]);
-                        if (f.kinds[k] == 'n') {
-                            frame.nums.push_back(nums_[slot]);
-                            nums_[slot] = ns[ni++];
-                        } else {
-                            frame.strs.push_back(std::move(strs_[slot]));
-                            strs_[slot] = std::move(ss[si++]);
-                        }
-                    }
-                    n -= nn;
-                    s -= sn;
-                    frames_.push_back(std::move(frame));
-                    // The body's values go above the caller's: the stacks grow when they must.
-                    if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
-                        ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
-                        ns = ns_.data();
-                    }
-                    if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
-                        ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
-                        ss = ss_.data();
-                    }
-                    ip = code + f.entry;
-                }
-                VKL_NEXT;
-                VKL_OP(FnReturn) {
-                    if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-                    const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
-                    FnFrame& frame = frames_.back();
-                    std::size_t ni = frame.nums.size(), si = frame.strs.size();
-                    for (std::size_t k = f.kinds.size(); k-- > 0;) {
-                        auto slot = static_cast<std::size_t>(f.params[k]);
-                        if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
-                        else strs_[slot] = std::move(frame.strs[--si]);
-                    }
-                    ip = code + frame.resume;
-                    frames_.pop_back();
-                }
-                VKL_NEXT;
-                VKL_OP(Skip)
-                ip = code + in->a;
-                VKL_NEXT;
-                VKL_OP(Def) {
-                    const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
-                    defined_[static_cast<std::size_t>(f.name)] = in->a;
-                    ip = code + f.end;
-                }
-                VKL_NEXT;
-                VKL_OP(Fail) {
-                    const Error& e = p_.faults[static_cast<std::size_t>(in->a)];
-                    throw RunError{e.code, e.arg, true};
-                }
-
-                VKL_OP(LetNum)
-                vars[in->a] = ns[--n];
-                VKL_NEXT;
-                VKL_OP(LetNumElemV) {
-                    NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
-                    std::size_t at;
-                    if (!quickindex(a, vars[in->b], at)) at = element(a, 1, vars + in->b);
-                    a.v[at] = ns[--n];
-                }
-                VKL_NEXT;
-                VKL_OP(LetStr)
-                strs_[static_cast<std::size_t>(in->a)].swap(ss[--s]);
-                VKL_NEXT;
-                VKL_OP(LetAdd)
-                vars[in->a] = finite(vars[in->a] + ns[--n]);
-                VKL_NEXT;
-                VKL_OP(LetSub)
-                vars[in->a] = finite(vars[in->a] - ns[--n]);
-                VKL_NEXT;
-                VKL_OP(AppendStr) {
-                    std::string& v = strs_[static_cast<std::size_t>(in->a)];
-                    --s;
-                    if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-                    v += ss[s];
-                }
-                VKL_NEXT;
-                VKL_OP(LetNumElem) {
-                    NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
-                    double v = ns[--n];
-                    n -= in->b;
-                    std::size_t at;
-                    if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
-                    a.v[at] = v;
-                }
-                VKL_NEXT;
-                VKL_OP(LetStrElem) {
-                    StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
-                    n -= in->b;
-                    a.v[element(a, in->b, ns + n)].swap(ss[--s]);
-                }
-                VKL_NEXT;
-                VKL_OP(DimNum)
-                n -= in->b;
-                dim(numArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
-                VKL_NEXT;
-                VKL_OP(DimStr)
-                n -= in->b;
-                dim(strArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
-                VKL_NEXT;
-                VKL_OP(PrintNum)
-                printitem(formatnumber(ns[--n]) + ' ');
-                VKL_NEXT;
-                VKL_OP(PrintStr)
-                printitem(ss[--s]);
-                VKL_NEXT;
-                VKL_OP(PrintZone)
-                printzone();
-                VKL_NEXT;
-                VKL_OP(PrintTab)
-                printtab(ns[--n]);
-                VKL_NEXT;
-                VKL_OP(PrintSpc)
-                printspc(ns[--n]);
-                VKL_NEXT;
-                VKL_OP(PrintEnd)
-                // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
-                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush(). A line filled to
-                // its last column has moved the cursor to the next one already: the end of the PRINT then
-                // leaves an empty line, as on the classic screen.
-                if (in->a == 0) {
-                    const bool filled = full();
-                    flush(0);
-                    if (filled) flush(0);
-                }
-                VKL_NEXT;
-                VKL_OP(Sound) {
-                    n -= in->a;
-                    std::vector<double> tones(ns + n, ns + n + in->a);
-                    n -= 2;
-                    // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
-                    if (!(ns[n] > -1 && ns[n] < 11)) {
-                        std::string given = formatnumber(ns[n]);
-                        throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
-                    }
-                    flush(1);
-                    vkl::playtones(tones, ns[n + 1], ns[n]);
-                }
-                VKL_NEXT;
-                VKL_OP(Beep)
-                flush(1);
-                vkl::beep();
-                VKL_NEXT;
-                VKL_OP(Click)
-                flush(1);
-                vkl::click(ns[--n]);
-                VKL_NEXT;
-                VKL_OP(Goto)
-                if (in->a >= 0 && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
-                    // The common case of jump(), without the call: the line exists, no Stop, the clock not yet due.
-                    --budget_;
-                    ip = code + in->a;
-                    VKL_NEXT;
-                }
-                pc_ = here();
-                jump(in->a, in->b);
-                ip = code + pc_;
-                VKL_NEXT;
-                VKL_OP(IfFalse)
-                if (ns[--n] == 0) ip = code + in->a;
-                VKL_NEXT;
-                VKL_OP(Gosub)
-                if (in->a >= 0 && calls_.size() < kMaxGosubs && budget_ > 1 &&
-                    !stop_->load(std::memory_order_relaxed)) {
-                    // The common case of gosub(), as Goto has it.
-                    calls_.push_back({here(), loops_.size()});
-                    --budget_;
-                    ip = code + in->a;
-                    VKL_NEXT;
-                }
-                pc_ = here();
-                gosub(in->a, in->b);
-                ip = code + pc_;
-                VKL_NEXT;
-                VKL_OP(Return) {
-                    if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-                    Call c = calls_.back();
-                    calls_.pop_back();
-                    loops_.resize(c.loops);
-                    ip = code + c.resume;
-                }
-                VKL_NEXT;
-                VKL_OP(ForPush)
-                n -= 2;
-                pc_ = here();
-                forpush(in->a, ns[n], ns[n + 1], in->b);
-                ip = code + pc_;
-                VKL_NEXT;
-                VKL_OP(Next) {
-                    // The innermost loop of this subroutine, named or not: the common case, without the search.
-                    if (loops_.size() > (calls_.empty() ? 0 : calls_.back().loops) &&
-                        (in->a < 0 || loops_.back().counter == in->a)) {
-                        const Loop& l = loops_.back();
-                        double& v = vars[l.counter];
-                        v = finite(v + l.step);
-                        if (l.step > 0 ? v <= l.limit : l.step < 0 ? v >= l.limit : true) {
-                            ip = code + l.body;
-                            if (--budget_ == 0) pump();
-                        } else {
-                            loops_.pop_back();
-                        }
+            VKL_OP(Mod)
+            VKL_OP(IntDiv) {
+                if (in->op == Op::Mod && in->b == 1 && inverses_[static_cast<std::size_t>(in->a)] > 0) {
+                    // A whole number MOD a whole constant (a counter MOD 7): a multiplication by the constant's
+                    // inverse rather than a division, which costs as much as the rest of the loop.
+                    const double x = in->c ? vars[in->c - 1] : ns[n - 1];
+                    const auto xi = static_cast<std::int64_t>(x);
+                    if (std::fabs(x) < 2147483648.0 && static_cast<double>(xi) == x) {
+                        if (!in->c) --n;
+                        ns[n++] = wholemod(xi, static_cast<std::int64_t>(numbers[in->a]),
+                                           inverses_[static_cast<std::size_t>(in->a)]);
                         VKL_NEXT;
                     }
-                    pc_ = here();
-                    next(in->a);
-                    ip = code + pc_;
                 }
-                VKL_NEXT;
-                VKL_OP(OnGoto)
-                VKL_OP(OnGosub) {
-                    double v = nearest(ns[--n]);
-                    if (!(v >= 0 && v < 256)) throw RunError{ErrorCode::BadArgument, "ON"};
-                    // Values without a target of their own go on with the next statement.
-                    if (!(v >= 1 && v < in->b + 1.0)) VKL_NEXT;
-                    const Target& t = p_.targets[static_cast<std::size_t>(in->a + static_cast<std::int32_t>(v) - 1)];
-                    pc_ = here();
-                    if (in->op == Op::OnGoto) jump(t.pc, t.line);
-                    else gosub(t.pc, t.line);
-                    ip = code + pc_;
-                }
-                VKL_NEXT;
-                VKL_OP(Input)
-                input(p_.inputs[static_cast<std::size_t>(in->a)]);
-                VKL_NEXT;
-                VKL_OP(InputNum)
-                ns[n++] = numberat(fields_[static_cast<std::size_t>(in->a)]);
-                VKL_NEXT;
-                VKL_OP(InputStr)
-                ss[s++] = std::move(fields_[static_cast<std::size_t>(in->a)]);
-                VKL_NEXT;
-                VKL_OP(LineInput)
-                ss[s++] = ask(in->b, false);
-                VKL_NEXT;
-                VKL_OP(Read) {
-                    const DataItem& d = read();
-                    if (in->a) {
-                        ss[s++] = d.text;
-                    } else {
-                        if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
-                        ns[n++] = d.value;
+                double d = right(*in);
+                if (in->c) ns[n++] = vars[in->c - 1]; // the left operand is a variable (only with the right one given)
+                if (in->op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
+                    // Both whole already (a counter MOD a variable): nothing to round, one whole division.
+                    const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
+                    if (xi == ns[n - 1] && di == d && di != 0) {
+                        ns[n - 1] = static_cast<double>(xi % di);
+                        VKL_NEXT;
                     }
                 }
-                VKL_NEXT;
-                VKL_OP(Restore)
-                if (in->a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in->b), true};
-                data_ = static_cast<std::size_t>(in->a);
-                VKL_NEXT;
-                VKL_OP(Randomize)
-                vkl::randomize();
-                VKL_NEXT;
-                VKL_OP(RandomizeN)
-                vkl::seedrnd(ns[--n]);
-                VKL_NEXT;
-                VKL_OP(Poke) {
-                    n -= 2;
-                    const double value = nearest(ns[n + 1]);
-                    if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
-                    vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
-                        static_cast<std::uint8_t>(value);
-                }
-                VKL_NEXT;
-                VKL_OP(Cls)
-                flush(1);
-                vkl::clearscreen();
-                vkl::state().cursor.setrow(0);
-                vkl::state().cursor.setcolumn(0);
-                vkl::host().screenChanged();
-                VKL_NEXT;
-                VKL_OP(Tron)
-                VKL_OP(Troff)
-                if (trace_ != (in->op == Op::Tron)) {
-                    trace_ = in->op == Op::Tron;
-                    pc_ = here();
-                    return false; // a statement of its own: both stacks are empty
-                }
-                VKL_NEXT;
-                VKL_OP(Clear)
-                clear();
-                VKL_NEXT;
-                VKL_OP(Run)
-                clear();
-                data_ = 0;
-                pc_ = here();
-                jump(in->a, in->b);
-                ip = code + pc_;
-                VKL_NEXT;
-                VKL_OP(Stop)
-                flush(1);
-                stopped_ = true;
-                stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
-                continueAt_ = here();
-                return true;
-                VKL_OP(End)
-                flush(1);
-                return true;
+                d = nearest(d);
+                if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+                double x = nearest(ns[n - 1]);
+                if (in->op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
+                else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
+                    ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
+                else ns[n - 1] = std::fmod(x, d);
             }
+            VKL_NEXT;
+            VKL_OP(Pow) {
+                double r = right(*in);
+                ns[n - 1] = power(ns[n - 1], r);
+            }
+            VKL_NEXT;
+            VKL_OP(StrEq)
+            VKL_OP(StrNe)
+            VKL_OP(StrLt)
+            VKL_OP(StrGt)
+            VKL_OP(StrLe)
+            VKL_OP(StrGe) {
+                s -= 2;
+                // Byte by byte, as unsigned characters: std::string's compare does exactly that.
+                int c = ss[s].compare(ss[s + 1]);
+                bool r = in->op == Op::StrEq   ? c == 0
+                         : in->op == Op::StrNe ? c != 0
+                         : in->op == Op::StrLt ? c < 0
+                         : in->op == Op::StrGt ? c > 0
+                         : in->op == Op::StrLe ? c <= 0
+                                               : c >= 0;
+                ns[n++] = truth(r);
+            }
+            VKL_NEXT;
+            VKL_OP(Not)
+            ns[n - 1] = ~whole(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(And) {
+                double r = right(*in);
+                ns[n - 1] = whole(ns[n - 1]) & whole(r);
+            }
+            VKL_NEXT;
+            VKL_OP(Or) {
+                double r = right(*in);
+                ns[n - 1] = whole(ns[n - 1]) | whole(r);
+            }
+            VKL_NEXT;
+            VKL_OP(Xor) {
+                double r = right(*in);
+                ns[n - 1] = whole(ns[n - 1]) ^ whole(r);
+            }
+            VKL_NEXT;
+            VKL_OP(ToInt) {
+                double r = std::round(ns[n - 1]);
+                if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
+                ns[n - 1] = r;
+            }
+            VKL_NEXT;
+            VKL_OP(Concat)
+            --s;
+            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+            ss[s - 1] += ss[s];
+            VKL_NEXT;
+            VKL_OP(FnInkey)
+            flush(1);
+            ss[s++] = vkl::inkey();
+            VKL_NEXT;
+            VKL_OP(FnRnd)
+            ns[n - 1] = vkl::rnd(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnRnd1)
+            ns[n++] = vkl::rnd(1);
+            VKL_NEXT;
+            VKL_OP(FnTime)
+            ss[s++] = vkl::timestr();
+            VKL_NEXT;
+            VKL_OP(FnLeft) {
+                --n;
+                std::int32_t k = integer(ns[n]);
+                std::string& t = ss[s - 1];
+                t.resize(k <= 0 ? 0 : std::min(t.size(), static_cast<std::size_t>(k))); // in place: no new text
+            }
+            VKL_NEXT;
+            VKL_OP(FnRight) {
+                --n;
+                std::string& t = ss[s - 1];
+                std::int32_t k = integer(ns[n]);
+                if (k <= 0) t.clear();
+                else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
+            }
+            VKL_NEXT;
+            VKL_OP(FnMid2)
+            VKL_OP(FnMid3) {
+                double count = kMaxText;
+                if (in->op == Op::FnMid3) count = nearest(ns[--n]);
+                double start = nearest(ns[--n]);
+                if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
+                const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[s - 1];
+                std::size_t from =
+                    start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
+                std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
+                if (in->b) {
+                    ss[s++].assign(of, from, len);
+                } else {
+                    std::string& t = ss[s - 1];
+                    t.erase(0, from); // in place: no new text
+                    if (len < t.size()) t.resize(len);
+                }
+            }
+            VKL_NEXT;
+            VKL_OP(FnLen)
+            if (in->b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in->a)].size());
+            else --s, ns[n++] = static_cast<double>(ss[s].size());
+            VKL_NEXT;
+            VKL_OP(FnVal)
+            --s, ns[n++] = finite(numberat(ss[s]));
+            VKL_NEXT;
+            VKL_OP(FnStr)
+            ss[s++] = formatnumber(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(FnChr) {
+                double c = nearest(ns[--n]);
+                if (!(c >= 0 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
+                ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
+            }
+            VKL_NEXT;
+            VKL_OP(FnAsc) {
+                const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[--s];
+                if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
+                ns[n++] = static_cast<unsigned char>(of[0]);
+            }
+            VKL_NEXT;
+            VKL_OP(FnInt)
+            ns[n - 1] = std::floor(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnFix)
+            ns[n - 1] = std::trunc(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnCint)
+            ns[n - 1] = std::round(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnAbs)
+            ns[n - 1] = std::fabs(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnSgn)
+            ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
+            VKL_NEXT;
+            VKL_OP(FnSqr)
+            if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
+            ns[n - 1] = std::sqrt(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnSin)
+            ns[n - 1] = std::sin(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnCos)
+            ns[n - 1] = std::cos(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnTan)
+            ns[n - 1] = finite(std::tan(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnAtn)
+            ns[n - 1] = std::atan(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnExp)
+            ns[n - 1] = finite(std::exp(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnLog)
+            if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+            ns[n - 1] = std::log(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnPeek)
+            if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
+            ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnSpace) {
+                double k = nearest(ns[--n]);
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
+            }
+            VKL_NEXT;
+            VKL_OP(FnString)
+            VKL_OP(FnStringS) {
+                char c = 0;
+                if (in->op == Op::FnString) {
+                    double given = nearest(ns[--n]);
+                    if (!(given >= 0 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = static_cast<char>(static_cast<unsigned char>(given));
+                } else {
+                    --s;
+                    if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    c = ss[s][0];
+                }
+                double k = nearest(ns[--n]);
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                ss[s++] = std::string(static_cast<std::size_t>(k), c);
+            }
+            VKL_NEXT;
+            VKL_OP(FnInstr2)
+            VKL_OP(FnInstr3) {
+                s -= 2;
+                double start = 1;
+                if (in->op == Op::FnInstr3) start = nearest(ns[--n]);
+                if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
+                auto from = static_cast<std::size_t>(start) - 1;
+                std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
+                ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
+            }
+            VKL_NEXT;
+            VKL_OP(FnPos)
+            ns[n - 1] = static_cast<double>(column());
+            VKL_NEXT;
+            VKL_OP(FnUcase)
+            VKL_OP(FnLcase)
+            for (char& c : ss[s - 1])
+                c = static_cast<char>(in->op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
+                                                            : std::tolower(static_cast<unsigned char>(c)));
+            VKL_NEXT;
+            VKL_OP(FnCall) {
+                // The definition that ran last; none yet is the classic "undefined user function".
+                const std::int32_t d = defined_[static_cast<std::size_t>(in->a)];
+                const std::string& name = p_.fnNames[static_cast<std::size_t>(in->a)];
+                if (d < 0) throw RunError{ErrorCode::UndefinedFunction, name, true};
+                const Function& f = p_.functions[static_cast<std::size_t>(d)];
+                if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
+                int nn = in->b & 0xFF, sn = (in->b >> 8) & 0xFF;
+                const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
+                if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
+                    throw RunError{ErrorCode::ArgumentCount, name, true};
+                FnFrame frame{here(), {}, {}};
+                int ni = n - nn, si = s - sn;
+                for (std::size_t k = 0; k < f.kinds.size(); ++k) {
+                    auto slot = static_cast<std::size_t>(f.params[k]);
+                    if (f.kinds[k] == 'n') {
+                        frame.nums.push_back(nums_[slot]);
+                        nums_[slot] = ns[ni++];
+                    } else {
+                        frame.strs.push_back(std::move(strs_[slot]));
+                        strs_[slot] = std::move(ss[si++]);
+                    }
+                }
+                n -= nn;
+                s -= sn;
+                frames_.push_back(std::move(frame));
+                // The body's values go above the caller's: the stacks grow when they must.
+                if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
+                    ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
+                    ns = ns_.data();
+                }
+                if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
+                    ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);
+                    ss = ss_.data();
+                }
+                ip = code + f.entry;
+            }
+            VKL_NEXT;
+            VKL_OP(FnReturn) {
+                if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
+                FnFrame& frame = frames_.back();
+                std::size_t ni = frame.nums.size(), si = frame.strs.size();
+                for (std::size_t k = f.kinds.size(); k-- > 0;) {
+                    auto slot = static_cast<std::size_t>(f.params[k]);
+                    if (f.kinds[k] == 'n') nums_[slot] = frame.nums[--ni];
+                    else strs_[slot] = std::move(frame.strs[--si]);
+                }
+                ip = code + frame.resume;
+                frames_.pop_back();
+            }
+            VKL_NEXT;
+            VKL_OP(Skip)
+            ip = code + in->a;
+            VKL_NEXT;
+            VKL_OP(Def) {
+                const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
+                defined_[static_cast<std::size_t>(f.name)] = in->a;
+                ip = code + f.end;
+            }
+            VKL_NEXT;
+            VKL_OP(Fail) {
+                const Error& e = p_.faults[static_cast<std::size_t>(in->a)];
+                throw RunError{e.code, e.arg, true};
+            }
+
+            VKL_OP(LetNum)
+            vars[in->a] = ns[--n];
+            VKL_NEXT;
+            VKL_OP(LetNumElemV) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
+                std::size_t at;
+                if (!quickindex(a, vars[in->b], at)) at = element(a, 1, vars + in->b);
+                a.v[at] = ns[--n];
+            }
+            VKL_NEXT;
+            VKL_OP(LetStr)
+            strs_[static_cast<std::size_t>(in->a)].swap(ss[--s]);
+            VKL_NEXT;
+            VKL_OP(LetAdd)
+            vars[in->a] = finite(vars[in->a] + ns[--n]);
+            VKL_NEXT;
+            VKL_OP(LetSub)
+            vars[in->a] = finite(vars[in->a] - ns[--n]);
+            VKL_NEXT;
+            VKL_OP(AppendStr) {
+                std::string& v = strs_[static_cast<std::size_t>(in->a)];
+                --s;
+                if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                v += ss[s];
+            }
+            VKL_NEXT;
+            VKL_OP(LetNumElem) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
+                double v = ns[--n];
+                n -= in->b;
+                std::size_t at;
+                if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
+                a.v[at] = v;
+            }
+            VKL_NEXT;
+            VKL_OP(LetStrElem) {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
+                a.v[element(a, in->b, ns + n)].swap(ss[--s]);
+            }
+            VKL_NEXT;
+            VKL_OP(DimNum)
+            n -= in->b;
+            dim(numArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
+            VKL_NEXT;
+            VKL_OP(DimStr)
+            n -= in->b;
+            dim(strArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
+            VKL_NEXT;
+            VKL_OP(PrintNum)
+            printitem(formatnumber(ns[--n]) + ' ');
+            VKL_NEXT;
+            VKL_OP(PrintStr)
+            printitem(ss[--s]);
+            VKL_NEXT;
+            VKL_OP(PrintZone)
+            printzone();
+            VKL_NEXT;
+            VKL_OP(PrintTab)
+            printtab(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(PrintSpc)
+            printspc(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(PrintEnd)
+            // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
+            // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush(). A line filled to
+            // its last column has moved the cursor to the next one already: the end of the PRINT then
+            // leaves an empty line, as on the classic screen.
+            if (in->a == 0) {
+                const bool filled = full();
+                flush(0);
+                if (filled) flush(0);
+            }
+            VKL_NEXT;
+            VKL_OP(Sound) {
+                n -= in->a;
+                std::vector<double> tones(ns + n, ns + n + in->a);
+                n -= 2;
+                // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
+                if (!(ns[n] > -1 && ns[n] < 11)) {
+                    std::string given = formatnumber(ns[n]);
+                    throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+                }
+                flush(1);
+                vkl::playtones(tones, ns[n + 1], ns[n]);
+            }
+            VKL_NEXT;
+            VKL_OP(Beep)
+            flush(1);
+            vkl::beep();
+            VKL_NEXT;
+            VKL_OP(Click)
+            flush(1);
+            vkl::click(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(Goto)
+            if (in->a >= 0 && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of jump(), without the call: the line exists, no Stop, the clock not yet due.
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
+            pc_ = here();
+            jump(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(IfFalse)
+            if (ns[--n] == 0) ip = code + in->a;
+            VKL_NEXT;
+            VKL_OP(Gosub)
+            if (in->a >= 0 && calls_.size() < kMaxGosubs && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of gosub(), as Goto has it.
+                calls_.push_back({here(), loops_.size()});
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
+            pc_ = here();
+            gosub(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Return) {
+                if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                Call c = calls_.back();
+                calls_.pop_back();
+                loops_.resize(c.loops);
+                ip = code + c.resume;
+            }
+            VKL_NEXT;
+            VKL_OP(ForPush)
+            n -= 2;
+            pc_ = here();
+            forpush(in->a, ns[n], ns[n + 1], in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Next) {
+                // The innermost loop of this subroutine, named or not: the common case, without the search.
+                if (loops_.size() > (calls_.empty() ? 0 : calls_.back().loops) &&
+                    (in->a < 0 || loops_.back().counter == in->a)) {
+                    const Loop& l = loops_.back();
+                    double& v = vars[l.counter];
+                    v = finite(v + l.step);
+                    if (l.step > 0 ? v <= l.limit : l.step < 0 ? v >= l.limit : true) {
+                        ip = code + l.body;
+                        if (--budget_ == 0) pump();
+                    } else {
+                        loops_.pop_back();
+                    }
+                    VKL_NEXT;
+                }
+                pc_ = here();
+                next(in->a);
+                ip = code + pc_;
+            }
+            VKL_NEXT;
+            VKL_OP(OnGoto)
+            VKL_OP(OnGosub) {
+                double v = nearest(ns[--n]);
+                if (!(v >= 0 && v < 256)) throw RunError{ErrorCode::BadArgument, "ON"};
+                // Values without a target of their own go on with the next statement.
+                if (!(v >= 1 && v < in->b + 1.0)) VKL_NEXT;
+                const Target& t = p_.targets[static_cast<std::size_t>(in->a + static_cast<std::int32_t>(v) - 1)];
+                pc_ = here();
+                if (in->op == Op::OnGoto) jump(t.pc, t.line);
+                else gosub(t.pc, t.line);
+                ip = code + pc_;
+            }
+            VKL_NEXT;
+            VKL_OP(Input)
+            input(p_.inputs[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(InputNum)
+            ns[n++] = numberat(fields_[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(InputStr)
+            ss[s++] = std::move(fields_[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(LineInput)
+            ss[s++] = ask(in->b, false);
+            VKL_NEXT;
+            VKL_OP(Read) {
+                const DataItem& d = read();
+                if (in->a) {
+                    ss[s++] = d.text;
+                } else {
+                    if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
+                    ns[n++] = d.value;
+                }
+            }
+            VKL_NEXT;
+            VKL_OP(Restore)
+            if (in->a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in->b), true};
+            data_ = static_cast<std::size_t>(in->a);
+            VKL_NEXT;
+            VKL_OP(Randomize)
+            vkl::randomize();
+            VKL_NEXT;
+            VKL_OP(RandomizeN)
+            vkl::seedrnd(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(Poke) {
+                n -= 2;
+                const double value = nearest(ns[n + 1]);
+                if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
+                    static_cast<std::uint8_t>(value);
+            }
+            VKL_NEXT;
+            VKL_OP(Cls)
+            flush(1);
+            vkl::clearscreen();
+            vkl::state().cursor.setrow(0);
+            vkl::state().cursor.setcolumn(0);
+            vkl::host().screenChanged();
+            VKL_NEXT;
+            VKL_OP(Tron)
+            VKL_OP(Troff)
+            if (trace_ != (in->op == Op::Tron)) {
+                trace_ = in->op == Op::Tron;
+                pc_ = here();
+                return false; // a statement of its own: both stacks are empty
+            }
+            VKL_NEXT;
+            VKL_OP(Clear)
+            clear();
+            VKL_NEXT;
+            VKL_OP(Run)
+            clear();
+            data_ = 0;
+            pc_ = here();
+            jump(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Stop)
+            flush(1);
+            stopped_ = true;
+            stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
+            continueAt_ = here();
+            return true;
+            VKL_OP(End)
+            flush(1);
+            return true;
+#if !VKL_THREADED
         }
+#endif
+    }
 #undef VKL_OP
 #undef VKL_NEXT
-#undef VKL_DISPATCH
-    } catch (...) {
-        pc_ = here(); // the line of an error is the line of the instruction that raised it
-        throw;
-    }
+}
+catch (...) {
+    pc_ = here(); // the line of an error is the line of the instruction that raised it
+    throw;
+}
 }
 
 #if VKL_THREADED
