@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -56,6 +57,18 @@ template <class Array> bool quickindex(const Array& a, double x, std::size_t& at
     return true;
 }
 
+// x MOD d for a whole x below 2^31 in size and a whole d from 1 to 2^31 - 1 whose inverse is given: the
+// quotient that the inverse gives is off by at most one, which the remainder's range tells and mends. The
+// remainder takes the sign of x, as the division of whole numbers leaves it.
+// Inline by force, as divide(): the executor's loop is too large for the compiler to inline it by itself.
+[[gnu::always_inline]] inline double wholemod(std::int64_t x, std::int64_t d, double inverse) {
+    const std::int64_t a = x < 0 ? -x : x;
+    std::int64_t r = a - static_cast<std::int64_t>(static_cast<double>(a) * inverse) * d;
+    if (r < 0) r += d;
+    else if (r >= d) r -= d;
+    return static_cast<double>(x < 0 ? -r : r);
+}
+
 // A run that has used its budget of jumps (Executor::limitJumps).
 struct OutOfBudget {};
 
@@ -89,7 +102,7 @@ long columns(double v) {
     return v < 0 ? static_cast<long>(v) + 65536 : static_cast<long>(v);
 }
 
-double divide(double x, double y) {
+[[gnu::always_inline]] inline double divide(double x, double y) {
     if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
     return finite(x / y);
 }
@@ -104,28 +117,61 @@ double power(double x, double y) {
 
 std::string formatnumber(double v) {
     if (v == 0) return " 0"; // also -0
-    std::string out(1, v < 0 ? '-' : ' ');
+    char out[32];
+    char* o = out;
+    *o++ = v < 0 ? '-' : ' ';
+    const double a = std::fabs(v);
+    if (a < 1e7 && a == static_cast<double>(static_cast<std::int32_t>(a))) {
+        // A whole number of at most seven digits, the common case: its digits as they are.
+        o = std::to_chars(o, out + sizeof out, static_cast<std::int32_t>(a)).ptr;
+        return std::string(out, o);
+    }
+    // d.dddddde+XX: seven significant digits, rounded as printf's %.6e rounds them
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(v)); // d.dddddde+XX: seven significant digits
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 6);
+    char* e = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 6).ptr;
+    *e = 0;
+    if (e - buf < 12 || buf[1] != '.')
+        return std::string(out, o) + std::string(buf, static_cast<std::size_t>(e - buf)); // not finite: never printed
+    char digits[7];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 6);
     int exponent = std::atoi(buf + 9);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int k = static_cast<int>(digits.size());
+    int k = 7;
+    while (k > 1 && digits[k - 1] == '0') --k;
+    auto put = [&o](const char* from, int count) {
+        std::memcpy(o, from, static_cast<std::size_t>(count));
+        o += count;
+    };
     // Fixed while seven digits and places are enough: below 1E+07, and no more than seven decimal places.
     if (exponent < 7 && (exponent >= 0 || k - exponent - 1 <= 7)) {
         if (exponent >= 0) {
-            if (k <= exponent + 1) return out + digits + std::string(static_cast<std::size_t>(exponent + 1 - k), '0');
-            return out + digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                   digits.substr(static_cast<std::size_t>(exponent + 1));
+            if (k <= exponent + 1) {
+                put(digits, k);
+                o = std::fill_n(o, exponent + 1 - k, '0');
+            } else {
+                put(digits, exponent + 1);
+                *o++ = '.';
+                put(digits + exponent + 1, k - exponent - 1);
+            }
+        } else {
+            *o++ = '.';
+            o = std::fill_n(o, -exponent - 1, '0');
+            put(digits, k);
         }
-        return out + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        return std::string(out, o);
     }
-    out += digits.substr(0, 1);
-    if (k > 1) out += "." + digits.substr(1);
-    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + buf;
+    *o++ = digits[0];
+    if (k > 1) {
+        *o++ = '.';
+        put(digits + 1, k - 1);
+    }
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int x = std::abs(exponent);
+    if (x >= 100) *o++ = static_cast<char>('0' + x / 100);
+    *o++ = static_cast<char>('0' + x / 10 % 10);
+    *o++ = static_cast<char>('0' + x % 10);
+    return std::string(out, o);
 }
 
 double numberat(std::string_view s, std::size_t* used) {
@@ -193,7 +239,13 @@ Executor::Executor(const Program& program)
     : p_(program), nums_(program.numNames.size(), 0.0), strs_(program.strNames.size()),
       numArrays_(program.numArrayNames.size()), strArrays_(program.strArrayNames.size()),
       defined_(program.fnNames.size(), -1), ns_(static_cast<std::size_t>(program.numStack) + 1),
-      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop) {}
+      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop),
+      inverses_(program.numbers.size(), 0.0) {
+    for (std::size_t i = 0; i < inverses_.size(); ++i) {
+        const double d = program.numbers[i];
+        if (d >= 1 && d < 2147483648.0 && d == static_cast<double>(static_cast<std::int64_t>(d))) inverses_[i] = 1 / d;
+    }
+}
 
 std::optional<Error> Executor::run() {
     vkl::randomize();
@@ -506,6 +558,17 @@ void Executor::trace(std::int32_t pc) {
     flush(1);
 }
 
+// Where the compiler allows it, each instruction ends with the jump to the next one's code, found in a table by
+// its Op, rather than with a return to one switch: one jump less per instruction, and each has its own history in
+// the processor's prediction of jumps.
+#if defined(__GNUC__)
+#define VKL_THREADED 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic" // the addresses of labels and the jumps to them
+#else
+#define VKL_THREADED 0
+#endif
+
 template <bool Trace> bool Executor::execute() {
     const Instr* code = p_.code.data();
     const double* numbers = p_.numbers.data();
@@ -529,274 +592,445 @@ template <bool Trace> bool Executor::execute() {
         }
         return a.v[at];
     };
+#if VKL_THREADED
+    // The address of each instruction's code, by its Op; every one is filled.
+    const void* labels[static_cast<std::size_t>(Op::Fail) + 1] = {};
+#define VKL_LABEL(NAME) labels[static_cast<std::size_t>(Op::NAME)] = &&op_##NAME;
+    VKL_LABEL(NumConst)
+    VKL_LABEL(NumVar)
+    VKL_LABEL(NumElem)
+    VKL_LABEL(NumElemV)
+    VKL_LABEL(StrConst)
+    VKL_LABEL(StrVar)
+    VKL_LABEL(StrElem)
+    VKL_LABEL(Neg)
+    VKL_LABEL(Add)
+    VKL_LABEL(AddC)
+    VKL_LABEL(AddV)
+    VKL_LABEL(AddE)
+    VKL_LABEL(Sub)
+    VKL_LABEL(SubC)
+    VKL_LABEL(SubV)
+    VKL_LABEL(SubE)
+    VKL_LABEL(Mul)
+    VKL_LABEL(MulC)
+    VKL_LABEL(MulV)
+    VKL_LABEL(Div)
+    VKL_LABEL(DivC)
+    VKL_LABEL(DivV)
+    VKL_LABEL(Mod)
+    VKL_LABEL(IntDiv)
+    VKL_LABEL(Pow)
+    VKL_LABEL(Eq)
+    VKL_LABEL(EqC)
+    VKL_LABEL(EqV)
+    VKL_LABEL(Ne)
+    VKL_LABEL(NeC)
+    VKL_LABEL(NeV)
+    VKL_LABEL(Lt)
+    VKL_LABEL(LtC)
+    VKL_LABEL(LtV)
+    VKL_LABEL(Gt)
+    VKL_LABEL(GtC)
+    VKL_LABEL(GtV)
+    VKL_LABEL(Le)
+    VKL_LABEL(LeC)
+    VKL_LABEL(LeV)
+    VKL_LABEL(Ge)
+    VKL_LABEL(GeC)
+    VKL_LABEL(GeV)
+    VKL_LABEL(StrEq)
+    VKL_LABEL(StrNe)
+    VKL_LABEL(StrLt)
+    VKL_LABEL(StrGt)
+    VKL_LABEL(StrLe)
+    VKL_LABEL(StrGe)
+    VKL_LABEL(Not)
+    VKL_LABEL(And)
+    VKL_LABEL(Or)
+    VKL_LABEL(Xor)
+    VKL_LABEL(ToInt)
+    VKL_LABEL(Concat)
+    VKL_LABEL(FnInkey)
+    VKL_LABEL(FnRnd)
+    VKL_LABEL(FnTime)
+    VKL_LABEL(FnLeft)
+    VKL_LABEL(FnRight)
+    VKL_LABEL(FnMid2)
+    VKL_LABEL(FnMid3)
+    VKL_LABEL(FnLen)
+    VKL_LABEL(FnVal)
+    VKL_LABEL(FnStr)
+    VKL_LABEL(FnChr)
+    VKL_LABEL(FnAsc)
+    VKL_LABEL(FnInt)
+    VKL_LABEL(FnAbs)
+    VKL_LABEL(FnSgn)
+    VKL_LABEL(FnSqr)
+    VKL_LABEL(FnPeek)
+    VKL_LABEL(FnRnd1)
+    VKL_LABEL(FnSin)
+    VKL_LABEL(FnCos)
+    VKL_LABEL(FnTan)
+    VKL_LABEL(FnAtn)
+    VKL_LABEL(FnExp)
+    VKL_LABEL(FnLog)
+    VKL_LABEL(FnFix)
+    VKL_LABEL(FnCint)
+    VKL_LABEL(FnSpace)
+    VKL_LABEL(FnString)
+    VKL_LABEL(FnStringS)
+    VKL_LABEL(FnInstr2)
+    VKL_LABEL(FnInstr3)
+    VKL_LABEL(FnPos)
+    VKL_LABEL(FnUcase)
+    VKL_LABEL(FnLcase)
+    VKL_LABEL(FnCall)
+    VKL_LABEL(FnReturn)
+    VKL_LABEL(Skip)
+    VKL_LABEL(Def)
+    VKL_LABEL(LetNum)
+    VKL_LABEL(LetStr)
+    VKL_LABEL(AppendStr)
+    VKL_LABEL(LetAdd)
+    VKL_LABEL(LetSub)
+    VKL_LABEL(LetNumElem)
+    VKL_LABEL(LetNumElemV)
+    VKL_LABEL(LetStrElem)
+    VKL_LABEL(DimNum)
+    VKL_LABEL(DimStr)
+    VKL_LABEL(PrintNum)
+    VKL_LABEL(PrintStr)
+    VKL_LABEL(PrintZone)
+    VKL_LABEL(PrintTab)
+    VKL_LABEL(PrintSpc)
+    VKL_LABEL(PrintEnd)
+    VKL_LABEL(Sound)
+    VKL_LABEL(Beep)
+    VKL_LABEL(Click)
+    VKL_LABEL(Goto)
+    VKL_LABEL(IfFalse)
+    VKL_LABEL(Gosub)
+    VKL_LABEL(Return)
+    VKL_LABEL(ForPush)
+    VKL_LABEL(Next)
+    VKL_LABEL(OnGoto)
+    VKL_LABEL(OnGosub)
+    VKL_LABEL(Input)
+    VKL_LABEL(InputNum)
+    VKL_LABEL(InputStr)
+    VKL_LABEL(LineInput)
+    VKL_LABEL(Read)
+    VKL_LABEL(Restore)
+    VKL_LABEL(Randomize)
+    VKL_LABEL(RandomizeN)
+    VKL_LABEL(Stop)
+    VKL_LABEL(Cls)
+    VKL_LABEL(Poke)
+    VKL_LABEL(Tron)
+    VKL_LABEL(Troff)
+    VKL_LABEL(Clear)
+    VKL_LABEL(Run)
+    VKL_LABEL(End)
+    VKL_LABEL(Fail)
+#undef VKL_LABEL
+#define VKL_OP(NAME) op_##NAME:
+#define VKL_NEXT                                                                                                       \
+    do {                                                                                                               \
+        if constexpr (Trace) trace(here());                                                                            \
+        in = ip++;                                                                                                     \
+        goto* labels[static_cast<std::size_t>(in->op)];                                                                \
+    } while (false)
+#else
+#define VKL_OP(NAME) case Op::NAME:
+#define VKL_NEXT break
+#endif
+    const Instr* in = ip;
     try {
+#if VKL_THREADED
+        VKL_NEXT;
+        {
+#else
         for (;;) {
             if constexpr (Trace) trace(here());
-            const Instr& in = *ip++;
-            switch (in.op) {
-            case Op::NumConst:
-                ns[n++] = numbers[in.a];
-                break;
-            case Op::NumVar:
-                ns[n++] = vars[in.a];
-                break;
-            case Op::NumElemV:
-                ns[n++] = elementv(in);
-                break;
-            case Op::AddE:
-                ns[n - 1] = finite(ns[n - 1] + elementv(in));
-                break;
-            case Op::SubE:
-                ns[n - 1] = finite(ns[n - 1] - elementv(in));
-                break;
-            case Op::NumElem: {
-                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
-                n -= in.b;
+            in = ip++;
+            switch (in->op) {
+#endif
+            VKL_OP(NumConst)
+            ns[n++] = numbers[in->a];
+            VKL_NEXT;
+            VKL_OP(NumVar)
+            ns[n++] = vars[in->a];
+            VKL_NEXT;
+            VKL_OP(NumElemV)
+            ns[n++] = elementv(*in);
+            VKL_NEXT;
+            VKL_OP(AddE)
+            ns[n - 1] = finite(ns[n - 1] + elementv(*in));
+            VKL_NEXT;
+            VKL_OP(SubE)
+            ns[n - 1] = finite(ns[n - 1] - elementv(*in));
+            VKL_NEXT;
+            VKL_OP(NumElem) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
                 std::size_t at;
-                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
                 ns[n++] = a.v[at];
-                break;
             }
-            case Op::StrConst:
-                ss[s++] = p_.texts[static_cast<std::size_t>(in.a)];
-                break;
-            case Op::StrVar:
-                ss[s++] = strs_[static_cast<std::size_t>(in.a)];
-                break;
-            case Op::StrElem: {
-                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-                n -= in.b;
-                ss[s++] = a.v[element(a, in.b, ns + n)];
-                break;
+            VKL_NEXT;
+            VKL_OP(StrConst)
+            ss[s++] = p_.texts[static_cast<std::size_t>(in->a)];
+            VKL_NEXT;
+            VKL_OP(StrVar)
+            ss[s++] = strs_[static_cast<std::size_t>(in->a)];
+            VKL_NEXT;
+            VKL_OP(StrElem) {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
+                ss[s++] = a.v[element(a, in->b, ns + n)];
             }
-            case Op::Neg:
-                ns[n - 1] = -ns[n - 1];
-                break;
+            VKL_NEXT;
+            VKL_OP(Neg)
+            ns[n - 1] = -ns[n - 1];
+            VKL_NEXT;
 // An operator on two numbers with its three kinds of right operand: the stack, a constant, a variable.
 #define VKL_BINARY(NAME, RESULT)                                                                                       \
-    case Op::NAME: {                                                                                                   \
+    VKL_OP(NAME) {                                                                                                     \
         const double r = ns[--n];                                                                                      \
         const double l = ns[n - 1];                                                                                    \
         ns[n - 1] = RESULT;                                                                                            \
-        break;                                                                                                         \
+        VKL_NEXT;                                                                                                      \
     }                                                                                                                  \
-    case Op::NAME##C: {                                                                                                \
-        const double r = numbers[in.a];                                                                                \
+    VKL_OP(NAME##C) {                                                                                                  \
+        const double r = numbers[in->a];                                                                               \
         const double l = ns[n - 1];                                                                                    \
         ns[n - 1] = RESULT;                                                                                            \
-        break;                                                                                                         \
+        VKL_NEXT;                                                                                                      \
     }                                                                                                                  \
-    case Op::NAME##V: {                                                                                                \
-        const double r = vars[in.a];                                                                                   \
+    VKL_OP(NAME##V) {                                                                                                  \
+        const double r = vars[in->a];                                                                                  \
         const double l = ns[n - 1];                                                                                    \
         ns[n - 1] = RESULT;                                                                                            \
-        break;                                                                                                         \
+        VKL_NEXT;                                                                                                      \
     }
-                VKL_BINARY(Add, finite(l + r))
-                VKL_BINARY(Sub, finite(l - r))
-                VKL_BINARY(Mul, finite(l * r))
-                VKL_BINARY(Div, divide(l, r))
-                VKL_BINARY(Eq, truth(l == r))
-                VKL_BINARY(Ne, truth(l != r))
-                VKL_BINARY(Lt, truth(l < r))
-                VKL_BINARY(Gt, truth(l > r))
-                VKL_BINARY(Le, truth(l <= r))
-                VKL_BINARY(Ge, truth(l >= r))
+            VKL_BINARY(Add, finite(l + r))
+            VKL_BINARY(Sub, finite(l - r))
+            VKL_BINARY(Mul, finite(l * r))
+            VKL_BINARY(Div, divide(l, r))
+            VKL_BINARY(Eq, truth(l == r))
+            VKL_BINARY(Ne, truth(l != r))
+            VKL_BINARY(Lt, truth(l < r))
+            VKL_BINARY(Gt, truth(l > r))
+            VKL_BINARY(Le, truth(l <= r))
+            VKL_BINARY(Ge, truth(l >= r))
 #undef VKL_BINARY
-            case Op::Mod:
-            case Op::IntDiv: {
-                double d = right(in);
-                if (in.c) ns[n++] = vars[in.c - 1]; // the left operand is a variable (only with the right one given)
-                if (in.op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
-                    // Both whole already (a counter MOD a constant): nothing to round, one whole division.
+            VKL_OP(Mod)
+            VKL_OP(IntDiv) {
+                if (in->op == Op::Mod && in->b == 1 && inverses_[static_cast<std::size_t>(in->a)] > 0) {
+                    // A whole number MOD a whole constant (a counter MOD 7): a multiplication by the constant's
+                    // inverse rather than a division, which costs as much as the rest of the loop.
+                    const double x = in->c ? vars[in->c - 1] : ns[n - 1];
+                    const auto xi = static_cast<std::int64_t>(x);
+                    if (std::fabs(x) < 2147483648.0 && static_cast<double>(xi) == x) {
+                        if (!in->c) --n;
+                        ns[n++] = wholemod(xi, static_cast<std::int64_t>(numbers[in->a]),
+                                           inverses_[static_cast<std::size_t>(in->a)]);
+                        VKL_NEXT;
+                    }
+                }
+                double d = right(*in);
+                if (in->c) ns[n++] = vars[in->c - 1]; // the left operand is a variable (only with the right one given)
+                if (in->op == Op::Mod && std::fabs(ns[n - 1]) < 2147483648.0 && std::fabs(d) < 2147483648.0) {
+                    // Both whole already (a counter MOD a variable): nothing to round, one whole division.
                     const auto xi = static_cast<std::int32_t>(ns[n - 1]), di = static_cast<std::int32_t>(d);
                     if (xi == ns[n - 1] && di == d && di != 0) {
                         ns[n - 1] = static_cast<double>(xi % di);
-                        break;
+                        VKL_NEXT;
                     }
                 }
                 d = nearest(d);
                 if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
                 double x = nearest(ns[n - 1]);
-                if (in.op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
+                if (in->op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
                 else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
                     ns[n - 1] = static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(d));
                 else ns[n - 1] = std::fmod(x, d);
-                break;
             }
-            case Op::Pow: {
-                double r = right(in);
+            VKL_NEXT;
+            VKL_OP(Pow) {
+                double r = right(*in);
                 ns[n - 1] = power(ns[n - 1], r);
-                break;
             }
-            case Op::StrEq:
-            case Op::StrNe:
-            case Op::StrLt:
-            case Op::StrGt:
-            case Op::StrLe:
-            case Op::StrGe: {
+            VKL_NEXT;
+            VKL_OP(StrEq)
+            VKL_OP(StrNe)
+            VKL_OP(StrLt)
+            VKL_OP(StrGt)
+            VKL_OP(StrLe)
+            VKL_OP(StrGe) {
                 s -= 2;
                 // Byte by byte, as unsigned characters: std::string's compare does exactly that.
                 int c = ss[s].compare(ss[s + 1]);
-                bool r = in.op == Op::StrEq   ? c == 0
-                         : in.op == Op::StrNe ? c != 0
-                         : in.op == Op::StrLt ? c < 0
-                         : in.op == Op::StrGt ? c > 0
-                         : in.op == Op::StrLe ? c <= 0
-                                              : c >= 0;
+                bool r = in->op == Op::StrEq   ? c == 0
+                         : in->op == Op::StrNe ? c != 0
+                         : in->op == Op::StrLt ? c < 0
+                         : in->op == Op::StrGt ? c > 0
+                         : in->op == Op::StrLe ? c <= 0
+                                               : c >= 0;
                 ns[n++] = truth(r);
-                break;
             }
-            case Op::Not:
-                ns[n - 1] = ~whole(ns[n - 1]);
-                break;
-            case Op::And: {
-                double r = right(in);
+            VKL_NEXT;
+            VKL_OP(Not)
+            ns[n - 1] = ~whole(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(And) {
+                double r = right(*in);
                 ns[n - 1] = whole(ns[n - 1]) & whole(r);
-                break;
             }
-            case Op::Or: {
-                double r = right(in);
+            VKL_NEXT;
+            VKL_OP(Or) {
+                double r = right(*in);
                 ns[n - 1] = whole(ns[n - 1]) | whole(r);
-                break;
             }
-            case Op::Xor: {
-                double r = right(in);
+            VKL_NEXT;
+            VKL_OP(Xor) {
+                double r = right(*in);
                 ns[n - 1] = whole(ns[n - 1]) ^ whole(r);
-                break;
             }
-            case Op::ToInt: {
+            VKL_NEXT;
+            VKL_OP(ToInt) {
                 double r = std::round(ns[n - 1]);
                 if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
                 ns[n - 1] = r;
-                break;
             }
-            case Op::Concat:
-                --s;
-                if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
-                ss[s - 1] += ss[s];
-                break;
-            case Op::FnInkey:
-                flush(1);
-                ss[s++] = vkl::inkey();
-                break;
-            case Op::FnRnd:
-                ns[n - 1] = vkl::rnd(ns[n - 1]);
-                break;
-            case Op::FnRnd1:
-                ns[n++] = vkl::rnd(1);
-                break;
-            case Op::FnTime:
-                ss[s++] = vkl::timestr();
-                break;
-            case Op::FnLeft: {
+            VKL_NEXT;
+            VKL_OP(Concat)
+            --s;
+            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+            ss[s - 1] += ss[s];
+            VKL_NEXT;
+            VKL_OP(FnInkey)
+            flush(1);
+            ss[s++] = vkl::inkey();
+            VKL_NEXT;
+            VKL_OP(FnRnd)
+            ns[n - 1] = vkl::rnd(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnRnd1)
+            ns[n++] = vkl::rnd(1);
+            VKL_NEXT;
+            VKL_OP(FnTime)
+            ss[s++] = vkl::timestr();
+            VKL_NEXT;
+            VKL_OP(FnLeft) {
                 --n;
                 std::int32_t k = integer(ns[n]);
                 std::string& t = ss[s - 1];
                 t.resize(k <= 0 ? 0 : std::min(t.size(), static_cast<std::size_t>(k))); // in place: no new text
-                break;
             }
-            case Op::FnRight: {
+            VKL_NEXT;
+            VKL_OP(FnRight) {
                 --n;
                 std::string& t = ss[s - 1];
                 std::int32_t k = integer(ns[n]);
                 if (k <= 0) t.clear();
                 else if (static_cast<std::size_t>(k) < t.size()) t.erase(0, t.size() - static_cast<std::size_t>(k));
-                break;
             }
-            case Op::FnMid2:
-            case Op::FnMid3: {
+            VKL_NEXT;
+            VKL_OP(FnMid2)
+            VKL_OP(FnMid3) {
                 double count = kMaxText;
-                if (in.op == Op::FnMid3) count = nearest(ns[--n]);
+                if (in->op == Op::FnMid3) count = nearest(ns[--n]);
                 double start = nearest(ns[--n]);
                 if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
-                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[s - 1];
+                const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[s - 1];
                 std::size_t from =
                     start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
                 std::size_t len = count > static_cast<double>(kMaxText) ? kMaxText : static_cast<std::size_t>(count);
-                if (in.b) {
+                if (in->b) {
                     ss[s++].assign(of, from, len);
                 } else {
                     std::string& t = ss[s - 1];
                     t.erase(0, from); // in place: no new text
                     if (len < t.size()) t.resize(len);
                 }
-                break;
             }
-            case Op::FnLen:
-                if (in.b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in.a)].size());
-                else --s, ns[n++] = static_cast<double>(ss[s].size());
-                break;
-            case Op::FnVal:
-                --s, ns[n++] = finite(numberat(ss[s]));
-                break;
-            case Op::FnStr:
-                ss[s++] = formatnumber(ns[--n]);
-                break;
-            case Op::FnChr: {
+            VKL_NEXT;
+            VKL_OP(FnLen)
+            if (in->b) ns[n++] = static_cast<double>(strs_[static_cast<std::size_t>(in->a)].size());
+            else --s, ns[n++] = static_cast<double>(ss[s].size());
+            VKL_NEXT;
+            VKL_OP(FnVal)
+            --s, ns[n++] = finite(numberat(ss[s]));
+            VKL_NEXT;
+            VKL_OP(FnStr)
+            ss[s++] = formatnumber(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(FnChr) {
                 double c = nearest(ns[--n]);
                 if (!(c >= 0 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
                 ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
-                break;
             }
-            case Op::FnAsc: {
-                const std::string& of = in.b ? strs_[static_cast<std::size_t>(in.a)] : ss[--s];
+            VKL_NEXT;
+            VKL_OP(FnAsc) {
+                const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[--s];
                 if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
                 ns[n++] = static_cast<unsigned char>(of[0]);
-                break;
             }
-            case Op::FnInt:
-                ns[n - 1] = std::floor(ns[n - 1]);
-                break;
-            case Op::FnFix:
-                ns[n - 1] = std::trunc(ns[n - 1]);
-                break;
-            case Op::FnCint:
-                ns[n - 1] = std::round(ns[n - 1]);
-                break;
-            case Op::FnAbs:
-                ns[n - 1] = std::fabs(ns[n - 1]);
-                break;
-            case Op::FnSgn:
-                ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
-                break;
-            case Op::FnSqr:
-                if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
-                ns[n - 1] = std::sqrt(ns[n - 1]);
-                break;
-            case Op::FnSin:
-                ns[n - 1] = std::sin(ns[n - 1]);
-                break;
-            case Op::FnCos:
-                ns[n - 1] = std::cos(ns[n - 1]);
-                break;
-            case Op::FnTan:
-                ns[n - 1] = finite(std::tan(ns[n - 1]));
-                break;
-            case Op::FnAtn:
-                ns[n - 1] = std::atan(ns[n - 1]);
-                break;
-            case Op::FnExp:
-                ns[n - 1] = finite(std::exp(ns[n - 1]));
-                break;
-            case Op::FnLog:
-                if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
-                ns[n - 1] = std::log(ns[n - 1]);
-                break;
-            case Op::FnPeek:
-                if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
-                ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
-                break;
-            case Op::FnSpace: {
+            VKL_NEXT;
+            VKL_OP(FnInt)
+            ns[n - 1] = std::floor(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnFix)
+            ns[n - 1] = std::trunc(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnCint)
+            ns[n - 1] = std::round(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnAbs)
+            ns[n - 1] = std::fabs(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnSgn)
+            ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
+            VKL_NEXT;
+            VKL_OP(FnSqr)
+            if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
+            ns[n - 1] = std::sqrt(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnSin)
+            ns[n - 1] = std::sin(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnCos)
+            ns[n - 1] = std::cos(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnTan)
+            ns[n - 1] = finite(std::tan(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnAtn)
+            ns[n - 1] = std::atan(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnExp)
+            ns[n - 1] = finite(std::exp(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnLog)
+            if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+            ns[n - 1] = std::log(ns[n - 1]);
+            VKL_NEXT;
+            VKL_OP(FnPeek)
+            if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
+            ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
+            VKL_NEXT;
+            VKL_OP(FnSpace) {
                 double k = nearest(ns[--n]);
                 if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
                 ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
-                break;
             }
-            case Op::FnString:
-            case Op::FnStringS: {
+            VKL_NEXT;
+            VKL_OP(FnString)
+            VKL_OP(FnStringS) {
                 char c = 0;
-                if (in.op == Op::FnString) {
+                if (in->op == Op::FnString) {
                     double given = nearest(ns[--n]);
                     if (!(given >= 0 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
                     c = static_cast<char>(static_cast<unsigned char>(given));
@@ -808,36 +1042,36 @@ template <bool Trace> bool Executor::execute() {
                 double k = nearest(ns[--n]);
                 if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
                 ss[s++] = std::string(static_cast<std::size_t>(k), c);
-                break;
             }
-            case Op::FnInstr2:
-            case Op::FnInstr3: {
+            VKL_NEXT;
+            VKL_OP(FnInstr2)
+            VKL_OP(FnInstr3) {
                 s -= 2;
                 double start = 1;
-                if (in.op == Op::FnInstr3) start = nearest(ns[--n]);
+                if (in->op == Op::FnInstr3) start = nearest(ns[--n]);
                 if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
                 auto from = static_cast<std::size_t>(start) - 1;
                 std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
                 ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
-                break;
             }
-            case Op::FnPos:
-                ns[n - 1] = static_cast<double>(column());
-                break;
-            case Op::FnUcase:
-            case Op::FnLcase:
-                for (char& c : ss[s - 1])
-                    c = static_cast<char>(in.op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
-                                                               : std::tolower(static_cast<unsigned char>(c)));
-                break;
-            case Op::FnCall: {
+            VKL_NEXT;
+            VKL_OP(FnPos)
+            ns[n - 1] = static_cast<double>(column());
+            VKL_NEXT;
+            VKL_OP(FnUcase)
+            VKL_OP(FnLcase)
+            for (char& c : ss[s - 1])
+                c = static_cast<char>(in->op == Op::FnUcase ? std::toupper(static_cast<unsigned char>(c))
+                                                            : std::tolower(static_cast<unsigned char>(c)));
+            VKL_NEXT;
+            VKL_OP(FnCall) {
                 // The definition that ran last; none yet is the classic "undefined user function".
-                const std::int32_t d = defined_[static_cast<std::size_t>(in.a)];
-                const std::string& name = p_.fnNames[static_cast<std::size_t>(in.a)];
+                const std::int32_t d = defined_[static_cast<std::size_t>(in->a)];
+                const std::string& name = p_.fnNames[static_cast<std::size_t>(in->a)];
                 if (d < 0) throw RunError{ErrorCode::UndefinedFunction, name, true};
                 const Function& f = p_.functions[static_cast<std::size_t>(d)];
                 if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
-                int nn = in.b & 0xFF, sn = (in.b >> 8) & 0xFF;
+                int nn = in->b & 0xFF, sn = (in->b >> 8) & 0xFF;
                 const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
                 if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
                     throw RunError{ErrorCode::ArgumentCount, name, true};
@@ -866,11 +1100,11 @@ template <bool Trace> bool Executor::execute() {
                     ss = ss_.data();
                 }
                 ip = code + f.entry;
-                break;
             }
-            case Op::FnReturn: {
+            VKL_NEXT;
+            VKL_OP(FnReturn) {
                 if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
-                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
+                const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
                 FnFrame& frame = frames_.back();
                 std::size_t ni = frame.nums.size(), si = frame.strs.size();
                 for (std::size_t k = f.kinds.size(); k-- > 0;) {
@@ -880,94 +1114,100 @@ template <bool Trace> bool Executor::execute() {
                 }
                 ip = code + frame.resume;
                 frames_.pop_back();
-                break;
             }
-            case Op::Skip:
-                ip = code + in.a;
-                break;
-            case Op::Def: {
-                const Function& f = p_.functions[static_cast<std::size_t>(in.a)];
-                defined_[static_cast<std::size_t>(f.name)] = in.a;
+            VKL_NEXT;
+            VKL_OP(Skip)
+            ip = code + in->a;
+            VKL_NEXT;
+            VKL_OP(Def) {
+                const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
+                defined_[static_cast<std::size_t>(f.name)] = in->a;
                 ip = code + f.end;
-                break;
             }
-            case Op::Fail: {
-                const Error& e = p_.faults[static_cast<std::size_t>(in.a)];
+            VKL_NEXT;
+            VKL_OP(Fail) {
+                const Error& e = p_.faults[static_cast<std::size_t>(in->a)];
                 throw RunError{e.code, e.arg, true};
             }
 
-            case Op::LetNum:
-                vars[in.a] = ns[--n];
-                break;
-            case Op::LetNumElemV: {
-                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+            VKL_OP(LetNum)
+            vars[in->a] = ns[--n];
+            VKL_NEXT;
+            VKL_OP(LetNumElemV) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
                 std::size_t at;
-                if (!quickindex(a, vars[in.b], at)) at = element(a, 1, vars + in.b);
+                if (!quickindex(a, vars[in->b], at)) at = element(a, 1, vars + in->b);
                 a.v[at] = ns[--n];
-                break;
             }
-            case Op::LetStr:
-                strs_[static_cast<std::size_t>(in.a)].swap(ss[--s]);
-                break;
-            case Op::AppendStr: {
-                std::string& v = strs_[static_cast<std::size_t>(in.a)];
+            VKL_NEXT;
+            VKL_OP(LetStr)
+            strs_[static_cast<std::size_t>(in->a)].swap(ss[--s]);
+            VKL_NEXT;
+            VKL_OP(LetAdd)
+            vars[in->a] = finite(vars[in->a] + ns[--n]);
+            VKL_NEXT;
+            VKL_OP(LetSub)
+            vars[in->a] = finite(vars[in->a] - ns[--n]);
+            VKL_NEXT;
+            VKL_OP(AppendStr) {
+                std::string& v = strs_[static_cast<std::size_t>(in->a)];
                 --s;
                 if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
                 v += ss[s];
-                break;
             }
-            case Op::LetNumElem: {
-                NumArray& a = numArrays_[static_cast<std::size_t>(in.a)];
+            VKL_NEXT;
+            VKL_OP(LetNumElem) {
+                NumArray& a = numArrays_[static_cast<std::size_t>(in->a)];
                 double v = ns[--n];
-                n -= in.b;
+                n -= in->b;
                 std::size_t at;
-                if (in.b != 1 || !quickindex(a, ns[n], at)) at = element(a, in.b, ns + n);
+                if (in->b != 1 || !quickindex(a, ns[n], at)) at = element(a, in->b, ns + n);
                 a.v[at] = v;
-                break;
             }
-            case Op::LetStrElem: {
-                StrArray& a = strArrays_[static_cast<std::size_t>(in.a)];
-                n -= in.b;
-                a.v[element(a, in.b, ns + n)].swap(ss[--s]);
-                break;
+            VKL_NEXT;
+            VKL_OP(LetStrElem) {
+                StrArray& a = strArrays_[static_cast<std::size_t>(in->a)];
+                n -= in->b;
+                a.v[element(a, in->b, ns + n)].swap(ss[--s]);
             }
-            case Op::DimNum:
-                n -= in.b;
-                dim(numArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-                break;
-            case Op::DimStr:
-                n -= in.b;
-                dim(strArrays_[static_cast<std::size_t>(in.a)], in.b, ns + n);
-                break;
-            case Op::PrintNum:
-                printitem(formatnumber(ns[--n]) + ' ');
-                break;
-            case Op::PrintStr:
-                printitem(ss[--s]);
-                break;
-            case Op::PrintZone:
-                printzone();
-                break;
-            case Op::PrintTab:
-                printtab(ns[--n]);
-                break;
-            case Op::PrintSpc:
-                printspc(ns[--n]);
-                break;
-            case Op::PrintEnd:
-                // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
-                // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush(). A line filled to
-                // its last column has moved the cursor to the next one already: the end of the PRINT then
-                // leaves an empty line, as on the classic screen.
-                if (in.a == 0) {
-                    const bool filled = full();
-                    flush(0);
-                    if (filled) flush(0);
-                }
-                break;
-            case Op::Sound: {
-                n -= in.a;
-                std::vector<double> tones(ns + n, ns + n + in.a);
+            VKL_NEXT;
+            VKL_OP(DimNum)
+            n -= in->b;
+            dim(numArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
+            VKL_NEXT;
+            VKL_OP(DimStr)
+            n -= in->b;
+            dim(strArrays_[static_cast<std::size_t>(in->a)], in->b, ns + n);
+            VKL_NEXT;
+            VKL_OP(PrintNum)
+            printitem(formatnumber(ns[--n]) + ' ');
+            VKL_NEXT;
+            VKL_OP(PrintStr)
+            printitem(ss[--s]);
+            VKL_NEXT;
+            VKL_OP(PrintZone)
+            printzone();
+            VKL_NEXT;
+            VKL_OP(PrintTab)
+            printtab(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(PrintSpc)
+            printspc(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(PrintEnd)
+            // A line left open by ";" or "," waits for the rest of the line, so that it is spoken whole
+            // ("IS IT A " and the animal, the "? " of the INPUT after it); see flush(). A line filled to
+            // its last column has moved the cursor to the next one already: the end of the PRINT then
+            // leaves an empty line, as on the classic screen.
+            if (in->a == 0) {
+                const bool filled = full();
+                flush(0);
+                if (filled) flush(0);
+            }
+            VKL_NEXT;
+            VKL_OP(Sound) {
+                n -= in->a;
+                std::vector<double> tones(ns + n, ns + n + in->a);
                 n -= 2;
                 // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
                 if (!(ns[n] > -1 && ns[n] < 11)) {
@@ -976,47 +1216,60 @@ template <bool Trace> bool Executor::execute() {
                 }
                 flush(1);
                 vkl::playtones(tones, ns[n + 1], ns[n]);
-                break;
             }
-            case Op::Beep:
-                flush(1);
-                vkl::beep();
-                break;
-            case Op::Click:
-                flush(1);
-                vkl::click(ns[--n]);
-                break;
-            case Op::Goto:
-                pc_ = here();
-                jump(in.a, in.b);
-                ip = code + pc_;
-                break;
-            case Op::IfFalse:
-                if (ns[--n] == 0) ip = code + in.a;
-                break;
-            case Op::Gosub:
-                pc_ = here();
-                gosub(in.a, in.b);
-                ip = code + pc_;
-                break;
-            case Op::Return: {
+            VKL_NEXT;
+            VKL_OP(Beep)
+            flush(1);
+            vkl::beep();
+            VKL_NEXT;
+            VKL_OP(Click)
+            flush(1);
+            vkl::click(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(Goto)
+            if (in->a >= 0 && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of jump(), without the call: the line exists, no Stop, the clock not yet due.
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
+            pc_ = here();
+            jump(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(IfFalse)
+            if (ns[--n] == 0) ip = code + in->a;
+            VKL_NEXT;
+            VKL_OP(Gosub)
+            if (in->a >= 0 && calls_.size() < kMaxGosubs && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
+                // The common case of gosub(), as Goto has it.
+                calls_.push_back({here(), loops_.size()});
+                --budget_;
+                ip = code + in->a;
+                VKL_NEXT;
+            }
+            pc_ = here();
+            gosub(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Return) {
                 if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
                 Call c = calls_.back();
                 calls_.pop_back();
                 loops_.resize(c.loops);
                 ip = code + c.resume;
-                break;
             }
-            case Op::ForPush:
-                n -= 2;
-                pc_ = here();
-                forpush(in.a, ns[n], ns[n + 1], in.b);
-                ip = code + pc_;
-                break;
-            case Op::Next: {
+            VKL_NEXT;
+            VKL_OP(ForPush)
+            n -= 2;
+            pc_ = here();
+            forpush(in->a, ns[n], ns[n + 1], in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Next) {
                 // The innermost loop of this subroutine, named or not: the common case, without the search.
                 if (loops_.size() > (calls_.empty() ? 0 : calls_.back().loops) &&
-                    (in.a < 0 || loops_.back().counter == in.a)) {
+                    (in->a < 0 || loops_.back().counter == in->a)) {
                     const Loop& l = loops_.back();
                     double& v = vars[l.counter];
                     v = finite(v + l.step);
@@ -1026,106 +1279,116 @@ template <bool Trace> bool Executor::execute() {
                     } else {
                         loops_.pop_back();
                     }
-                    break;
+                    VKL_NEXT;
                 }
                 pc_ = here();
-                next(in.a);
+                next(in->a);
                 ip = code + pc_;
-                break;
             }
-            case Op::OnGoto:
-            case Op::OnGosub: {
+            VKL_NEXT;
+            VKL_OP(OnGoto)
+            VKL_OP(OnGosub) {
                 double v = nearest(ns[--n]);
                 if (!(v >= 0 && v < 256)) throw RunError{ErrorCode::BadArgument, "ON"};
                 // Values without a target of their own go on with the next statement.
-                if (!(v >= 1 && v < in.b + 1.0)) break;
-                const Target& t = p_.targets[static_cast<std::size_t>(in.a + static_cast<std::int32_t>(v) - 1)];
+                if (!(v >= 1 && v < in->b + 1.0)) VKL_NEXT;
+                const Target& t = p_.targets[static_cast<std::size_t>(in->a + static_cast<std::int32_t>(v) - 1)];
                 pc_ = here();
-                if (in.op == Op::OnGoto) jump(t.pc, t.line);
+                if (in->op == Op::OnGoto) jump(t.pc, t.line);
                 else gosub(t.pc, t.line);
                 ip = code + pc_;
-                break;
             }
-            case Op::Input:
-                input(p_.inputs[static_cast<std::size_t>(in.a)]);
-                break;
-            case Op::InputNum:
-                ns[n++] = numberat(fields_[static_cast<std::size_t>(in.a)]);
-                break;
-            case Op::InputStr:
-                ss[s++] = std::move(fields_[static_cast<std::size_t>(in.a)]);
-                break;
-            case Op::LineInput:
-                ss[s++] = ask(in.b, false);
-                break;
-            case Op::Read: {
+            VKL_NEXT;
+            VKL_OP(Input)
+            input(p_.inputs[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(InputNum)
+            ns[n++] = numberat(fields_[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(InputStr)
+            ss[s++] = std::move(fields_[static_cast<std::size_t>(in->a)]);
+            VKL_NEXT;
+            VKL_OP(LineInput)
+            ss[s++] = ask(in->b, false);
+            VKL_NEXT;
+            VKL_OP(Read) {
                 const DataItem& d = read();
-                if (in.a) {
+                if (in->a) {
                     ss[s++] = d.text;
                 } else {
                     if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
                     ns[n++] = d.value;
                 }
-                break;
             }
-            case Op::Restore:
-                if (in.a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in.b), true};
-                data_ = static_cast<std::size_t>(in.a);
-                break;
-            case Op::Randomize:
-                vkl::randomize();
-                break;
-            case Op::RandomizeN:
-                vkl::seedrnd(ns[--n]);
-                break;
-            case Op::Poke: {
+            VKL_NEXT;
+            VKL_OP(Restore)
+            if (in->a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in->b), true};
+            data_ = static_cast<std::size_t>(in->a);
+            VKL_NEXT;
+            VKL_OP(Randomize)
+            vkl::randomize();
+            VKL_NEXT;
+            VKL_OP(RandomizeN)
+            vkl::seedrnd(ns[--n]);
+            VKL_NEXT;
+            VKL_OP(Poke) {
                 n -= 2;
                 const double value = nearest(ns[n + 1]);
                 if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
                 vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
                     static_cast<std::uint8_t>(value);
-                break;
             }
-            case Op::Cls:
-                flush(1);
-                vkl::clearscreen();
-                vkl::state().cursor.setrow(0);
-                vkl::state().cursor.setcolumn(0);
-                vkl::host().screenChanged();
-                break;
-            case Op::Tron:
-            case Op::Troff:
-                if (trace_ != (in.op == Op::Tron)) {
-                    trace_ = in.op == Op::Tron;
-                    pc_ = here();
-                    return false; // a statement of its own: both stacks are empty
-                }
-                break;
-            case Op::Clear:
-                clear();
-                break;
-            case Op::Run:
-                clear();
-                data_ = 0;
+            VKL_NEXT;
+            VKL_OP(Cls)
+            flush(1);
+            vkl::clearscreen();
+            vkl::state().cursor.setrow(0);
+            vkl::state().cursor.setcolumn(0);
+            vkl::host().screenChanged();
+            VKL_NEXT;
+            VKL_OP(Tron)
+            VKL_OP(Troff)
+            if (trace_ != (in->op == Op::Tron)) {
+                trace_ = in->op == Op::Tron;
                 pc_ = here();
-                jump(in.a, in.b);
-                ip = code + pc_;
-                break;
-            case Op::Stop:
-                flush(1);
-                stopped_ = true;
-                stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
-                continueAt_ = here();
-                return true;
-            case Op::End:
-                flush(1);
-                return true;
+                return false; // a statement of its own: both stacks are empty
             }
+            VKL_NEXT;
+            VKL_OP(Clear)
+            clear();
+            VKL_NEXT;
+            VKL_OP(Run)
+            clear();
+            data_ = 0;
+            pc_ = here();
+            jump(in->a, in->b);
+            ip = code + pc_;
+            VKL_NEXT;
+            VKL_OP(Stop)
+            flush(1);
+            stopped_ = true;
+            stopLine_ = p_.lineOf[static_cast<std::size_t>(here() - 1)];
+            continueAt_ = here();
+            return true;
+            VKL_OP(End)
+            flush(1);
+            return true;
+#if !VKL_THREADED
         }
-    } catch (...) {
-        pc_ = here(); // the line of an error is the line of the instruction that raised it
-        throw;
+#endif
     }
+#undef VKL_OP
+#undef VKL_NEXT
 }
+catch (...) {
+    pc_ = here(); // the line of an error is the line of the instruction that raised it
+    throw;
+}
+}
+
+#if VKL_THREADED
+#pragma GCC diagnostic pop
+#endif
+#undef VKL_THREADED
 
 } // namespace basic

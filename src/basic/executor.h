@@ -151,6 +151,7 @@ private:
     const std::atomic<bool>* stop_; // Stop asked for (the runtime state's, looked at on every jump)
     Memory carried_;                // what recall() gave, with the names this program lacks; CLEAR empties it
     std::int32_t continueAt_ = -1;  // after STOP, the instruction after it; -1 after a Break or none
+    std::vector<double> inverses_;  // by constant: 1 / a whole constant from 1 to 2^31 - 1 (for MOD), else 0
 };
 
 } // namespace basic

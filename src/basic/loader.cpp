@@ -225,6 +225,8 @@ Effect effect(const Instr& in) {
     case Op::FnChr:
         return {1, 0, 0, 1};
     case Op::LetNum:
+    case Op::LetAdd:
+    case Op::LetSub:
     case Op::PrintNum:
     case Op::Click:
     case Op::IfFalse:
@@ -372,6 +374,8 @@ private:
     Type parseSum();
     void binary(Op op, std::size_t right);
     bool appends(std::size_t start, std::int32_t slot) const;
+    bool accumulates(std::size_t start, std::int32_t slot) const;
+    bool makesone(std::size_t from, std::size_t to, Type type) const;
     bool singleVariableIndex(std::size_t first, int n, std::int32_t& slot, std::int32_t* offset = nullptr);
     Type parseXor();
     Type parseMod();
@@ -929,7 +933,50 @@ void Loader::parseAssignment(bool let) {
         emit(Op::AppendStr, target.a);
         return;
     }
+    if (target.op == Op::LetNum && p_.numNames[static_cast<std::size_t>(target.a)].back() != '%' &&
+        accumulates(start, target.a)) {
+        // v = v + e and v = v - e: e alone goes onto the stack, and v takes it where it is. The variable is read
+        // after e rather than before, which is the same value: nothing in an expression changes a variable.
+        const Instr last = p_.code.back();
+        p_.code.pop_back();
+        p_.lineOf.pop_back();
+        if (last.op == Op::Add || last.op == Op::Sub) {
+            p_.code.erase(p_.code.begin() + static_cast<std::ptrdiff_t>(start));
+            p_.lineOf.erase(p_.lineOf.begin() + static_cast<std::ptrdiff_t>(start));
+        } else {
+            // The right operand was in the instruction (X = X + 1, S = S + A(I)): it is pushed instead of v.
+            p_.code[start] = last.op == Op::AddC || last.op == Op::SubC   ? Instr{Op::NumConst, last.a}
+                             : last.op == Op::AddV || last.op == Op::SubV ? Instr{Op::NumVar, last.a}
+                                                                          : Instr{Op::NumElemV, last.a, last.b, last.c};
+        }
+        const bool add = last.op == Op::Add || last.op == Op::AddC || last.op == Op::AddV || last.op == Op::AddE;
+        emit(add ? Op::LetAdd : Op::LetSub, target.a);
+        return;
+    }
     store(target);
+}
+
+// The number expression loaded from `start` on is the variable `slot` plus or minus one term: the variable, what
+// makes one number and takes none from below it, then Add or Sub; or the variable and one Add or Sub that holds
+// its right operand.
+bool Loader::accumulates(std::size_t start, std::int32_t slot) const {
+    const std::size_t end = p_.code.size();
+    if (end < start + 2 || p_.code[start].op != Op::NumVar || p_.code[start].a != slot) return false;
+    switch (p_.code[end - 1].op) {
+    case Op::AddC:
+    case Op::AddV:
+    case Op::AddE:
+    case Op::SubC:
+    case Op::SubV:
+    case Op::SubE:
+        return end == start + 2;
+    case Op::Add:
+    case Op::Sub:
+        break;
+    default:
+        return false;
+    }
+    return makesone(start + 1, end - 1, Type::Number); // the last Add or Sub takes the variable
 }
 
 // The expression loaded from `start` on is the text variable `slot` and one term joined to its end.
@@ -938,13 +985,17 @@ bool Loader::appends(std::size_t start, std::int32_t slot) const {
     if (end < start + 3 || p_.code[start].op != Op::StrVar || p_.code[start].a != slot ||
         p_.code[end - 1].op != Op::Concat)
         return false;
-    // Between them, one text is made, and none taken from below it: the last join takes the variable.
+    return makesone(start + 1, end - 1, Type::Text); // the last join takes the variable
+}
+
+// The instructions from `from` up to `to` make one value of the type and take none from below it.
+bool Loader::makesone(std::size_t from, std::size_t to, Type type) const {
     int depth = 0;
-    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         Effect e = effect(p_.code[i]);
-        depth -= e.strPop;
+        depth -= type == Type::Text ? e.strPop : e.numPop;
         if (depth < 0) return false;
-        depth += e.strPush;
+        depth += type == Type::Text ? e.strPush : e.numPush;
     }
     return depth == 1;
 }
@@ -1362,22 +1413,24 @@ void Loader::parseDef() {
     const int savedNum = p_.numStack, savedStr = p_.strStack;
     p_.numStack = p_.strStack = 0;
     numDepth_ = strDepth_ = 0;
+    // The program's own depths come back also when the body does not load: the rest of the program needs them.
+    auto restore = [&] {
+        p_.numStack = std::max(savedNum, p_.numStack);
+        p_.strStack = std::max(savedStr, p_.strStack);
+        numDepth_ = strDepth_ = 0;
+    };
     try {
         Type t = expression();
         need(t, textResult ? Type::Text : Type::Number);
+        emit(Op::FnReturn, index);
     } catch (...) {
-        // The line becomes a mistake, and the rest of the program still needs the stacks it measured so far.
-        p_.numStack = std::max(savedNum, p_.numStack);
-        p_.strStack = std::max(savedStr, p_.strStack);
+        restore();
         throw;
     }
-    emit(Op::FnReturn, index);
     def.numStack = p_.numStack;
     def.strStack = p_.strStack;
     def.end = static_cast<std::int32_t>(p_.code.size());
-    p_.numStack = std::max(savedNum, p_.numStack);
-    p_.strStack = std::max(savedStr, p_.strStack);
-    numDepth_ = strDepth_ = 0;
+    restore();
     p_.functions.push_back(std::move(def));
 }
 

@@ -117,6 +117,8 @@ enum class Op : std::uint8_t {
     LetNum,      // a: number slot
     LetStr,      // a: text slot
     AppendStr,   // a: text slot; v$ = v$ + e$ without copying v$
+    LetAdd,      // a: number slot; v = v + e with only e on the stack
+    LetSub,      // a: number slot; v = v - e with only e on the stack
     LetNumElem,  // a: number array, b: count of indices; the value is above the indices
     LetNumElemV, // a: number array, b: the number slot of its one index
     LetStrElem,  // a: text array, b: count of indices

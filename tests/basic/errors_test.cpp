@@ -244,7 +244,7 @@ TEST(Loader, SizesBothStacksForTheDeepestExpression) {
 
 TEST(Loader, AFunctionWithABrokenBodyLeavesTheStacksTheirSize) {
     // A DEF whose body is a mistake is left half-loaded; the lines before it still need their stacks.
-    for (const char* def : {"DEF FNT=", "DEF FNT$=1", "DEF FNT(X)=X+"}) {
+    for (const char* def : {"DEF FNT=", "DEF FNT$=1", "DEF FNT(X)=X+", "DEF FNC(x) = x + @"}) {
         basic::LoadResult r =
             basic::load(std::string("10 PRINT 1 + (2 * (3 - (4 / 5))): a$ = \"x\" + (\"y\" + \"z\"): ") + def + "\n");
         EXPECT_EQ(r.errors.size(), 1u) << def;

@@ -25,3 +25,7 @@
 110 DEF FNR(X) = X + 1: PRINT FNR(1)
 120 DEF FNR(X) = X + 2: PRINT FNR(1): FOR I = 1 TO 2: IF I = 2 THEN PRINT FNT(3)
 130 DEF FNT(X) = X * 10: NEXT
+' A variable that is a function's parameter too has its own value again when the call returns, also where the
+' call's value is added to it or taken from it.
+' expect: PRINT  11 -11 
+140 S = 5: DEF FNS(S) = S * 2: S = S + FNS(3): T = S: S = S - FNS(S): PRINT T; S
