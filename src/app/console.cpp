@@ -51,7 +51,7 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
     // speaks rather than start the engine.
     std::optional<ConsoleSpeech> voices;
     if (!quiet && speech) voices = speech();
-    session.readsettings([&voices] { return voices && voices->voicesAvailable(); }, !quiet);
+    session.readsettings([&voices] { return voices && voices->voicesAvailable && voices->voicesAvailable(); }, !quiet);
 
     Terminal terminal;
     std::function<std::unique_ptr<ConsoleVoice>()> startVoice;

@@ -5,8 +5,6 @@
 #include "app/paths.h"
 #include "app/whole_file.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 
@@ -31,20 +29,21 @@ std::string libraryfile() {
 
 } // namespace
 
-const DesktopLibrary& desktoplibrary() {
-    static const DesktopLibrary* library = [] {
+const DesktopLibrary* desktoplibrary(std::string& problem) {
+    static std::string failure;
+    static const DesktopLibrary* library = []() -> const DesktopLibrary* {
         const std::string file = libraryfile();
-        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-        const char* problem = nullptr;
-        if (handle) {
+        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             using Entry = const DesktopLibrary* (*)();
             if (auto entry = reinterpret_cast<Entry>(dlsym(handle, "vokala_desktop_library"))) return entry();
         }
-        problem = dlerror();
-        std::fprintf(stderr, "vokala: cannot load %s: %s\n", file.c_str(), problem ? problem : "no entry point");
-        std::exit(1);
+        const char* reason = dlerror();
+        // The loader's reason names the file.
+        failure = std::string("vokala: ") + (reason ? reason : (file + ": no entry point").c_str());
+        return nullptr;
     }();
-    return *library;
+    problem = failure;
+    return library;
 }
 
 } // namespace app

@@ -15,8 +15,8 @@ struct DesktopLibrary {
     ConsoleSpeech (*speech)();
 };
 
-// Loads the library on first use; ends the process with status 1 and the reason when it cannot be loaded.
-const DesktopLibrary& desktoplibrary();
+// Loads the library on first use; nothing when it cannot be loaded, and then the reason is in `problem`.
+const DesktopLibrary* desktoplibrary(std::string& problem);
 
 } // namespace app
 

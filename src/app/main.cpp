@@ -7,6 +7,7 @@
 #include "app/terminal.h"
 #include "sound/openal_device.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -49,7 +50,19 @@ int main(int argc, char** argv) {
     if (const std::optional<SimpleRun> run = simplerun(argc, argv)) {
         paths::use(paths::layoutfor(paths::fromProcess()));
         if (run->check) return app::checkprogram(run->program); // the settings hold the interface language
-        return app::runconsole(run->program, run->quiet, [] { return app::desktoplibrary().speech(); });
+        // Without the desktop library the program still runs, and says nothing.
+        return app::runconsole(run->program, run->quiet, [] {
+            std::string problem;
+            if (const app::DesktopLibrary* library = app::desktoplibrary(problem)) return library->speech();
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return app::ConsoleSpeech{};
+        });
     }
-    return app::desktoplibrary().windowmain(argc, argv);
+    std::string problem;
+    const app::DesktopLibrary* library = app::desktoplibrary(problem);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    return library->windowmain(argc, argv);
 }

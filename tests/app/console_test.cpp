@@ -257,6 +257,23 @@ TEST_F(ConsoleTest, TheDesktopLibraryLoadsOnlyWhenSomethingIsSaid) {
     QFile::remove(folder->filePath("vokala.ini"));
 }
 
+TEST_F(ConsoleTest, WithoutTheDesktopLibraryTheProgramStillRunsAndTheWindowSaysWhy) {
+    QTemporaryDir bare;
+    for (const char* name : {"vokala", "sounds.dat"}) QFile::copy(folder->filePath(name), bare.filePath(name));
+    QFile::setPermissions(bare.filePath("vokala"), QFile::permissions(folder->filePath("vokala")));
+    testing_support::writeAll(bare.filePath("vokala.ini"), "[voice]\nvoiceallowed=1\n");
+    testing_support::writeAll(folder->filePath("test.bas"), "10 PRINT \"ok\"\n");
+    Run r = runWith({"--console", "test.bas"}, "", environment(), bare.filePath("vokala"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_TRUE(r.err.contains("vokala-desktop.so")) << r.err.toStdString();
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    r = runWith({}, "", env, bare.filePath("vokala"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("vokala-desktop.so")) << r.err.toStdString();
+}
+
 TEST_F(ConsoleTest, TheSoundLibrariesSayNothingUnlessAsked) {
     // Without a sound card ALSA and OpenAL Soft complain on the standard error by themselves; the run goes
     // on silently, and their messages come only with the user's ALSOFT_LOGLEVEL.
