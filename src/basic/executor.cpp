@@ -236,9 +236,9 @@ double numberat(std::string_view s, std::size_t* used) {
 }
 
 Executor::Executor(const Program& program)
-    : p_(program), nums_(program.numNames.size(), 0.0), strs_(program.strNames.size()),
-      numArrays_(program.numArrayNames.size()), strArrays_(program.strArrayNames.size()),
-      defined_(program.fnNames.size(), -1), ns_(static_cast<std::size_t>(program.numStack) + 1),
+    : p_(program), nums_(program.numNames.size() + static_cast<std::size_t>(program.numStack) + 1, 0.0),
+      strs_(program.strNames.size()), numArrays_(program.numArrayNames.size()),
+      strArrays_(program.strArrayNames.size()), defined_(program.fnNames.size(), -1),
       ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop),
       inverses_(program.numbers.size(), 0.0) {
     for (std::size_t i = 0; i < inverses_.size(); ++i) {
@@ -299,7 +299,7 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
 
 void Executor::clear() {
     carried_ = {};
-    std::fill(nums_.begin(), nums_.end(), 0.0);
+    std::fill(nums_.begin(), nums_.begin() + static_cast<std::ptrdiff_t>(p_.numNames.size()), 0.0);
     for (std::string& t : strs_) t.clear();
     numArrays_.assign(numArrays_.size(), NumArray{});
     strArrays_.assign(strArrays_.size(), StrArray{});
@@ -572,8 +572,8 @@ void Executor::trace(std::int32_t pc) {
 template <bool Trace> bool Executor::execute() {
     const Instr* code = p_.code.data();
     const double* numbers = p_.numbers.data();
-    double* vars = nums_.data(); // never resized during a run
-    double* ns = ns_.data();
+    double* vars = nums_.data(); // moves only when a function's body needs more stack
+    double* ns = vars + p_.numNames.size();
     std::string* ss = ss_.data();
     const Instr* ip = code + pc_; // the next instruction; pc_ is brought up to date for the helpers that use it
     auto here = [&] { return static_cast<std::int32_t>(ip - code); };
@@ -1091,9 +1091,10 @@ template <bool Trace> bool Executor::execute() {
                 s -= sn;
                 frames_.push_back(std::move(frame));
                 // The body's values go above the caller's: the stacks grow when they must.
-                if (static_cast<std::size_t>(n + f.numStack + 1) > ns_.size()) {
-                    ns_.resize(static_cast<std::size_t>(n + f.numStack) * 2 + 1);
-                    ns = ns_.data();
+                if (p_.numNames.size() + static_cast<std::size_t>(n + f.numStack + 1) > nums_.size()) {
+                    nums_.resize(p_.numNames.size() + static_cast<std::size_t>(n + f.numStack) * 2 + 1);
+                    vars = nums_.data();
+                    ns = vars + p_.numNames.size();
                 }
                 if (static_cast<std::size_t>(s + f.strStack + 1) > ss_.size()) {
                     ss_.resize(static_cast<std::size_t>(s + f.strStack) * 2 + 1);

@@ -127,12 +127,14 @@ private:
     void fnreturn(std::int32_t f, int n, int s);
 
     const Program& p_;
+    // The number variables (by slot) and, right after them, the number stack: one block, so that the two
+    // busiest places of a run always lie together (apart, a store to one and a load from the other could
+    // land 4 KB apart and stall each other, and how fast a loop ran depended on where memory happened to be).
     std::vector<double> nums_;
     std::vector<std::string> strs_;
     std::vector<NumArray> numArrays_;
     std::vector<StrArray> strArrays_;
     std::vector<std::int32_t> defined_; // by function name: the definition that ran last, or -1
-    std::vector<double> ns_;            // the number stack
     std::vector<std::string> ss_;       // the text stack
     std::vector<Loop> loops_;
     std::vector<Call> calls_;
