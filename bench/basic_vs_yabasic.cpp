@@ -25,8 +25,7 @@ namespace {
 // What the program prints goes to the standard output; nothing waits, nothing sounds.
 class BenchHost : public vkl::Host {
 public:
-    void processEvents() override {}
-    void waitForEvents() override {}
+    void checkInput() override {}
     void idle() override {}
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}

@@ -34,8 +34,7 @@ const std::vector<std::string> kAnswers = {"YES", "5", "3,2", "NO", "1", "2", "4
 class ScriptHost : public vkl::Host {
 public:
     explicit ScriptHost(double seconds) : end_(std::chrono::steady_clock::now() + toDuration(seconds)) {}
-    void processEvents() override { check(); }
-    void waitForEvents() override { check(); }
+    void checkInput() override { check(); }
     void idle() override {
         check();
         // A program that polls for a key gets one now and then.

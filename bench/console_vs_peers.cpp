@@ -102,8 +102,7 @@ std::vector<Workload> workloads() {
 // Nothing waits, nothing sounds: the engine alone.
 class BenchHost : public vkl::Host {
 public:
-    void processEvents() override {}
-    void waitForEvents() override {}
+    void checkInput() override {}
     void idle() override {}
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}

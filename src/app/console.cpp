@@ -71,7 +71,8 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
     session.host = std::make_unique<ConsoleHost>(
         terminal,
         [&session]() -> snd::WaveList& {
-            snd::WaveList& waves = session.waves();
+            if (session.wavelist()) return *session.wavelist();
+            snd::WaveList& waves = session.waves(); // the device's start-up leaves the vector registers dirty
             cleanvectorstate();
             return waves;
         },

@@ -74,17 +74,13 @@ bool ConsoleHost::waitUntil(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
-void ConsoleHost::processEvents() {
+void ConsoleHost::checkInput() {
     // A program that computes for long still hears its keys and Ctrl+C.
     abortIfInterrupted();
     if (watchKeys_ && !inputEnded_) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         if (::poll(&fd, 1, 0) > 0) readInput();
     }
-}
-
-void ConsoleHost::waitForEvents() {
-    waitUntil([] { return false; }, kIdleWakeUp);
 }
 
 void ConsoleHost::idle() {
@@ -95,7 +91,7 @@ void ConsoleHost::idle() {
     const bool spinning = now - lastIdle_ <= std::chrono::milliseconds(kBusyGap);
     if (watchKeys_ || !vkl::state().keybuffer.empty()) {
         if (spinning) waitUntil([] { return !vkl::state().keybuffer.empty(); }, kIdleWakeUp);
-        else processEvents();
+        else checkInput();
         lastIdle_ = std::chrono::steady_clock::now();
         if (inputEnded_ && vkl::state().keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
         return;

@@ -45,8 +45,7 @@ public:
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    void processEvents() override;
-    void waitForEvents() override;
+    void checkInput() override;
     // Throws RunAbort when standard input has ended and holds no key.
     void idle() override;
     // The pause of a pause mark: only where something is spoken.

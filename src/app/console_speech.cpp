@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -143,18 +144,22 @@ private:
 } // namespace
 
 ConsoleSpeech threadspeech() {
+    // The first start asks the engine for its voices before the run; the voice then goes on on the same thread
+    // with the engine already started, rather than starting it a second time.
+    auto started = std::make_shared<std::unique_ptr<ThreadVoice>>();
     ConsoleSpeech s;
-    s.voicesAvailable = [] {
-        ThreadVoice voice;
+    s.voicesAvailable = [started] {
+        if (!*started) *started = std::make_unique<ThreadVoice>();
         bool available = false;
-        voice.call([&available] {
+        (*started)->call([&available] {
             speech::speechinit();
             available = speech::olderInterfaceAvailable();
         });
         return available;
     };
-    s.start = [](const VoiceStart& start, bool systemVoice) -> std::unique_ptr<ConsoleVoice> {
-        auto voice = std::make_unique<ThreadVoice>();
+    s.start = [started](const VoiceStart& start, bool systemVoice) -> std::unique_ptr<ConsoleVoice> {
+        std::unique_ptr<ThreadVoice> voice = std::move(*started);
+        if (!voice) voice = std::make_unique<ThreadVoice>();
         voice->call([&start, systemVoice] {
             speech::state().voiceAllowed = start.voiceAllowed;
             // A system voice that goes away is told, and the chosen voice takes over.

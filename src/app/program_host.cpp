@@ -62,12 +62,8 @@ void ProgramHost::post(std::function<void()> work) {
 
 bool ProgramHost::onWindowThread() const { return QThread::currentThread() == parts_.window->thread(); }
 
-void ProgramHost::processEvents() {
+void ProgramHost::checkInput() {
     if (!onWindowThread()) vkl::checkstop();
-}
-
-void ProgramHost::waitForEvents() {
-    vkl::waitfor(std::chrono::milliseconds(kIdleWakeUp), [] { return false; });
 }
 
 void ProgramHost::idle() {

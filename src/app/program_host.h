@@ -36,8 +36,7 @@ public:
     };
     explicit ProgramHost(Parts parts);
 
-    void processEvents() override;
-    void waitForEvents() override;
+    void checkInput() override;
     void idle() override;
     void sleepMs(int ms) override;
     void waitForTone(snd::ToneJob& job, int ms) override;

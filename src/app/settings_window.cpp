@@ -1,7 +1,6 @@
 // The settings in the window: the speech state's switch, the menu's check marks and the voice dialog.
 #include "app/settings_window.h"
 
-#include "app/ini_file.h"
 #include "localization/cp1250.h"
 #include "localization/string_table.h"
 #include "speech/speech_state.h"
@@ -17,15 +16,6 @@ void showstored(const Stored& v, QAction* desktopVoiceItem, QAction* brailleKeyb
     if (v.firstStart) return;
     if (desktopVoiceItem) desktopVoiceItem->setChecked(v.sapi5);
     if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
-}
-
-void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem) {
-    try {
-        showstored(loadstored(speech::olderInterfaceAvailable), desktopVoiceItem, brailleKeyboardItem);
-    } catch (const IniError&) {
-        showstored(Stored{}, desktopVoiceItem, brailleKeyboardItem);
-        throw;
-    }
 }
 
 void savesettings() { savestored(speech::state().voiceAllowed); }

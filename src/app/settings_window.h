@@ -8,10 +8,9 @@ class QAction;
 
 namespace settings {
 
-// loadstored, with the voice switch put in the speech state and the check marks on the two menu items.
-// On the first start only the voice switch is set. Either item may be null.
-void loadsettings(QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
-// What loadsettings does with the values read.
+// The values loadstored read (or the defaults after an unreadable file): the voice switch into the speech
+// state, the check marks onto the two menu items. On the first start only the voice switch is set. Either
+// item may be null.
 void showstored(const Stored& stored, QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
 // savestored with the speech state's voice switch.
 void savesettings();

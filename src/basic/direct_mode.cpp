@@ -339,7 +339,7 @@ bool DirectSession::listLine(const std::string& line) {
     if (list_) return list_(line);
     vkl::printtext(line, 0);
     // A key pressed while the line was said ends the listing, and so does Stop; the key is no program's.
-    vkl::host().processEvents();
+    vkl::host().checkInput();
     if (vkl::stoprequested()) {
         vkl::clearstop();
         return false;

@@ -314,7 +314,7 @@ void Executor::pump() {
     auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
     flush(1); // a program that computes for long still shows and says what it has printed
-    vkl::host().processEvents();
+    vkl::host().checkInput();
     lastPump_ = std::chrono::steady_clock::now();
 }
 

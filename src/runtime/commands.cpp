@@ -215,7 +215,7 @@ void runreset() {
 
 std::string inkey() {
     Host& h = host();
-    h.processEvents();
+    h.checkInput();
     if (state().keybuffer.empty()) h.idle();
     std::string key;
     {

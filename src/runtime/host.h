@@ -16,10 +16,9 @@ namespace vkl {
 class Host {
 public:
     virtual ~Host() = default;
-    // Handles every event that is waiting, then returns.
-    virtual void processEvents() = 0;
-    // Blocks until at least one event has been handled (used by waits that test a flag afterwards).
-    virtual void waitForEvents() = 0;
+    // Takes in, without waiting, what has come for the program since the last look (keys; Stop or an
+    // interruption, which end the run here). The executor calls it now and then, however long a program computes.
+    virtual void checkInput() = 0;
     // A key read found nothing: block until an event arrives or a short wake-up passes, so that a
     // program polling for a key uses next to no processor time; returns without waiting for a key.
     virtual void idle() = 0;

@@ -103,10 +103,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     run_.host = std::move(host);
     vkl::sethost(host_);
     vkl::setobserver(&observers_);
-    speech::setHooks({[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
-                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); },
-                      [] { vkl::playtones({2000}, 20, 1); },
-                      {}}); // the steady clock
+    // The dialogs' own speech waits on Qt's event loop of this thread and the steady clock, as the hooks do when
+    // left empty; only the capital letter's tone is the window's.
+    speech::setHooks({{}, {}, [] { vkl::playtones({2000}, 20, 1); }, {}});
 
     speech::setSystemVoiceLostHook([this](const std::string& message) {
         app::guarded(this, [this, &message] { systemvoicelost(QString::fromStdString(message)); });

@@ -65,6 +65,11 @@ protected:
     QTemporaryDir dir;
     std::string path = dir.filePath("vokala.ini").toStdString();
     QAction desktopVoiceItem, brailleKeyboardItem;
+    // As the window reads them at its start.
+    void load() {
+        settings::showstored(settings::loadstored(speech::olderInterfaceAvailable), &desktopVoiceItem,
+                             &brailleKeyboardItem);
+    }
     testing_support::UseRuntimeState runtime;
     testing_support::UseInputState input;
 };
@@ -96,7 +101,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         speech::state().voiceAllowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
         desktopVoiceItem.setChecked(false);
-        settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
+        load();
         EXPECT_EQ(speech::state().voiceAllowed, c.withVoices);
         EXPECT_EQ(readAll(path), c.file);
         // everything else keeps its start-up value
@@ -134,7 +139,7 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         speech::state().voiceAllowed = !c.voiceallowed;
         desktopVoiceItem.setChecked(!c.sapi5);
         brailleKeyboardItem.setChecked(!c.braillekeys);
-        settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
+        load();
         EXPECT_EQ(speech::state().voiceAllowed, c.voiceallowed) << c.name;
         EXPECT_EQ(vkl::state().vokalasounds, c.vokalasounds) << c.name;
         EXPECT_EQ(vkl::state().sndvolume, c.sndvolume) << c.name;
@@ -156,7 +161,7 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     EXPECT_EQ(readAll(path),
               "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
               "[keyboard]\nbraillekeys=1\n");
-    settings::loadsettings(&desktopVoiceItem, &brailleKeyboardItem);
+    load();
     EXPECT_FALSE(desktopVoiceItem.isChecked());
     EXPECT_EQ(vkl::state().sndvolume, -200);
 }

@@ -30,14 +30,7 @@ wait_main_window
 
 # Waits for the input dialog to be shown, gives it the focus, types the answer and presses Enter.
 answer() {
-  local dialog=
-  for _ in $(seq 600); do
-    dialog=$(xdotool search --onlyvisible --name "^Enter Data\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || { echo "the input dialog did not appear for '$1'"; exit 1; }
-  xdotool windowfocus --sync "$dialog"
+  focus_input_dialog 600 "the input dialog for '$1'"
   sleep 0.5
   xdotool type --delay 150 "$1"
   sleep 0.5

@@ -31,14 +31,7 @@ wait_main_window
 
 # Waits for the line editor (the input dialog) and gives it the focus.
 editor() {
-  local dialog=
-  for _ in $(seq 300); do
-    dialog=$(xdotool search --onlyvisible --name "^Enter Data\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || { echo "the line editor did not appear"; exit 1; }
-  xdotool windowfocus --sync "$dialog"
+  focus_input_dialog 300 "the line editor"
   sleep 0.3
 }
 

@@ -45,6 +45,19 @@ wait_main_window() {
   xdotool windowfocus --sync "$window"
 }
 
+# Waits (at most $1 tenths of a second) for the input dialog "Enter Data" and gives it the focus; $2 says what
+# did not appear when it never comes.
+focus_input_dialog() {
+  local tries=$1 what=$2 dialog=
+  for _ in $(seq "$tries"); do
+    dialog=$(xdotool search --onlyvisible --name "^Enter Data\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+    kill -0 "$app" 2>/dev/null || { echo "the program ended early"; cat "$work/app.out"; exit 1; }
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { echo "$what did not appear"; exit 1; }
+  xdotool windowfocus --sync "$dialog"
+}
+
 # Waits until the program has ended (at most 10 s) and checks that it ended cleanly.
 wait_ended() {
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -21,8 +21,7 @@ struct Enough {};
 
 class FuzzHost : public vkl::Host {
 public:
-    void processEvents() override {}
-    void waitForEvents() override {}
+    void checkInput() override {}
     void idle() override {
         if (++polls_ % 7 == 0) vkl::state().keybuffer = "a";
     }

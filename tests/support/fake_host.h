@@ -53,15 +53,7 @@ public:
     int screenChanges = 0;
     snd::RecordingWaveList& recorder() { return waves_; }
 
-    void processEvents() override { runDue(); }
-    void waitForEvents() override {
-        long long next = -1;
-        for (auto& s : scheduled)
-            if (next < 0 || s.first < next) next = s.first;
-        if (next < 0) throw std::logic_error("waiting for an event that never comes");
-        if (next > now) now = next;
-        runDue();
-    }
+    void checkInput() override { runDue(); }
     // The tone lasts ms on the simulated clock; scheduled actions (keys, nested tones) run on the way.
     void waitForTone(snd::ToneJob&, int ms) override {
         const long long deadline = now + ms;
