@@ -3,12 +3,17 @@
 // strings, subroutine calls, printing). Prints each figure with its ratios to both peers and whether the
 // limits hold: start-up at most twice yabasic's and 100,000 lines at most twice Lua's (whole processes),
 // the engine at or below Lua's on work of every kind.
-//   bench_console_vs_peers [RUNS [VOKALA]]   RUNS alternating runs of each contender (default 9), their
-//   median CPU time (user + system, from the kernel's accounting of the child) counts; VOKALA is the
-//   executable (default: the ready folder's). Exit status 1 when a limit is missed.
-// Whole process: each program run as its own process, output to a file. Engine alone: ours run in this
-// process (load and run, no start-up), alternating with the processes; a peer's whole time less its time
-// for an empty program.
+//   bench_console_vs_peers [RUNS [VOKALA]]   RUNS rounds (default 15), each of which runs every contender once;
+//   VOKALA is the executable (default: the ready folder's). Exit status 1 when a limit is missed.
+// Times are CPU times (user + system, from the kernel's accounting of the child), their medians over the
+// rounds; a ratio is the median of the rounds' own ratios, ours to the peer's in the same round.
+// Whole process: each program run as its own process, output to a file. Engine alone: each contender's
+// whole time less its median time for an empty program, measured alike for all three. Beside them, for
+// reference: ours run in this process (load and run, no process at all), and the best runs' ratio.
+// This machine is a shared virtual one: every program on it (ours, Lua and a plain loop in C alike) now
+// and then runs up to twice as slow for a second or so. Pairing the runs of a round rides that out where
+// separate medians may not; a figure in this process also depends on where this process's earlier work
+// left the heap, which is why it is shown but not judged.
 // yabasic and lua5.4 are installed for the benchmarks (scripts/setup.sh lists them).
 #include "basic/interpreter.h"
 #include "runtime/commands.h"
@@ -179,11 +184,31 @@ double engineOnce(const std::string& source) {
     return cpu(after) - cpu(before);
 }
 
-// Median CPU time of each contender on one program, and last of ours in this process (when `source` is
-// given), runs alternating so that a busy machine disturbs all alike. Negative for one that did not run.
-std::vector<double> measure(const std::vector<Contender>& contenders, const std::vector<std::string>& programs,
-                            const std::string& folder, int runs, const std::string* source = nullptr) {
-    std::vector<std::vector<double>> times(contenders.size() + 1);
+// The CPU times of each contender on one program, and of ours in this process (when `source` is given), in
+// rounds: each round runs every contender once, one after the other, so that a busy spell of the machine
+// disturbs a whole round rather than one contender.
+struct Times {
+    std::vector<std::vector<double>> runs; // by contender, then ours in this process; empty for one that failed
+
+    double median(std::size_t c) const { return runs[c].empty() ? -1 : ::median(runs[c]); }
+    double best(std::size_t c) const {
+        return runs[c].empty() ? -1 : *std::min_element(runs[c].begin(), runs[c].end());
+    }
+    // The median over the rounds of ours's time to the peer's in the same round, each less its own start-up.
+    double ratio(std::size_t peer, double oursStart = 0, double peerStart = 0) const {
+        if (runs[0].empty() || runs[peer].size() != runs[0].size()) return -1;
+        std::vector<double> r;
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            const double theirs = runs[peer][i] - peerStart;
+            if (theirs > 0) r.push_back((runs[0][i] - oursStart) / theirs);
+        }
+        return r.size() == runs[0].size() ? ::median(r) : -1;
+    }
+};
+
+Times measure(const std::vector<Contender>& contenders, const std::vector<std::string>& programs,
+              const std::string& folder, int runs, const std::string* source = nullptr) {
+    Times times{std::vector<std::vector<double>>(contenders.size() + 1)};
     std::vector<bool> failed(contenders.size(), false);
     for (int r = 0; r < runs; ++r) {
         for (std::size_t c = 0; c < contenders.size(); ++c) {
@@ -192,25 +217,24 @@ std::vector<double> measure(const std::vector<Contender>& contenders, const std:
             argv.push_back(programs[c]);
             const double t = runprocess(argv, folder + "/out-" + contenders[c].name + ".txt", folder);
             if (t < 0) failed[c] = true;
-            else times[c].push_back(t);
+            else times.runs[c].push_back(t);
         }
-        if (source) times.back().push_back(engineOnce(*source));
+        if (source) times.runs.back().push_back(engineOnce(*source));
     }
-    std::vector<double> medians;
-    for (std::size_t c = 0; c < contenders.size(); ++c) medians.push_back(failed[c] ? -1 : median(times[c]));
-    medians.push_back(median(times.back()));
-    return medians;
+    for (std::size_t c = 0; c < contenders.size(); ++c)
+        if (failed[c]) times.runs[c].clear();
+    return times;
 }
 
-void ratio(const char* label, double ours, double peer) {
-    if (ours < 0 || peer <= 0) std::printf("  %-14s  -    ", label);
-    else std::printf("  %-14s %5.2f", label, ours / peer);
+void ratio(const char* label, double r) {
+    if (r < 0) std::printf("  %-14s  -    ", label);
+    else std::printf("  %-14s %5.2f", label, r);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::string vokala = argc > 2 ? argv[2] : std::string(VOKALA_READY_DIR) + "/vokala";
     char folderTemplate[] = "/tmp/vokala-peers-XXXXXX";
     if (!mkdtemp(folderTemplate)) return 2;
@@ -219,40 +243,45 @@ int main(int argc, char** argv) {
                                                {"yabasic", {"yabasic"}, ".yab"},
                                                {"lua", {"lua5.4"}, ".lua"}};
 
-    // The peers' start-up, taken off their whole times for their engine alone.
-    const std::vector<double> empty =
-        measure(contenders,
-                {writefile(folder, "empty.bas", "10 END\n"), writefile(folder, "empty.yab", "end\n"),
-                 writefile(folder, "empty.lua", "\n")},
-                folder, runs);
+    // Each contender's start-up, taken off its whole time for its engine alone.
+    const Times empty = measure(contenders,
+                                {writefile(folder, "empty.bas", "10 END\n"), writefile(folder, "empty.yab", "end\n"),
+                                 writefile(folder, "empty.lua", "\n")},
+                                folder, runs);
 
-    std::printf("CPU seconds, medians of %d alternating runs; ratios are ours to the peer's\n", runs);
-    std::printf("%-30s %8s %8s %8s %8s   %-37s %-37s  %s\n", "", "ours", "yabasic", "lua5.4", "ours eng",
-                "whole process", "engine alone", "limit");
+    std::printf("CPU seconds, medians of %d rounds; ratios are ours to the peer's, medians of the rounds' ratios\n",
+                runs);
+    std::printf("%-30s %8s %8s %8s %8s   %-37s %-37s %-13s %s\n", "", "ours", "yabasic", "lua5.4", "ours in",
+                "whole process", "engine alone", "best /lua", "limit");
+    const auto start = [&](std::size_t c) { return empty.median(c); };
     bool allMet = true;
     for (const Workload& w : workloads()) {
         const std::vector<std::string> programs = {writefile(folder, "w.bas", w.ours),
                                                    writefile(folder, "w.yab", w.yabasic),
                                                    writefile(folder, "w.lua", w.lua)};
-        const std::vector<double> whole = measure(contenders, programs, folder, runs, &w.ours);
-        const double oursEngine = whole.back();
-        const auto alone = [&](std::size_t c) { return whole[c] < 0 || empty[c] < 0 ? -1 : whole[c] - empty[c]; };
-        std::printf("%-30s %8.4f %8.4f %8.4f %8.4f ", w.name, whole[0], whole[1], whole[2], oursEngine);
-        ratio("/yabasic", whole[0], whole[1]);
-        ratio("/lua", whole[0], whole[2]);
-        ratio(" /yabasic", oursEngine, alone(1));
-        ratio("/lua", oursEngine, alone(2));
-        const double peer = w.againstYabasic ? whole[1] : whole[2];
+        const Times t = measure(contenders, programs, folder, runs, &w.ours);
+        std::printf("%-30s %8.4f %8.4f %8.4f %8.4f ", w.name, t.median(0), t.median(1), t.median(2), t.median(3));
+        const double wholeYabasic = t.ratio(1), wholeLua = t.ratio(2);
+        const double aloneLua = t.ratio(2, start(0), start(2));
+        const double bestOurs = t.best(0) - empty.best(0), bestLua = t.best(2) - empty.best(2);
+        ratio("/yabasic", wholeYabasic);
+        ratio("/lua", wholeLua);
+        // The one-line program is all start-up: what is left of it after the start-up is noise.
+        const bool work = !w.againstYabasic;
+        ratio(" /yabasic", work ? t.ratio(1, start(0), start(1)) : -1);
+        ratio("/lua", work ? aloneLua : -1);
+        ratio(" ", work && bestOurs > 0 && bestLua > 0 ? bestOurs / bestLua : -1);
         // Start-up and printing are the whole process's; work of each kind is the engine's, at or below Lua's.
         const bool engine = !w.againstYabasic && w.limit == 1.0;
-        const bool met =
-            engine ? alone(2) > 0 && oursEngine <= alone(2) : whole[0] >= 0 && peer > 0 && whole[0] <= w.limit * peer;
+        const double judged = engine ? aloneLua : w.againstYabasic ? wholeYabasic : wholeLua;
+        const bool met = judged > 0 && judged <= w.limit;
         allMet = allMet && met;
         std::printf("  %s <= %.0fx %s: %s\n", engine ? "engine" : "whole", w.limit,
                     w.againstYabasic ? "yabasic" : "lua", met ? "met" : "MISSED");
     }
-    std::printf("an empty program's whole process: ours %.4f, yabasic %.4f, lua5.4 %.4f\n", empty[0], empty[1],
-                empty[2]);
+    std::printf("an empty program's whole process: ours %.4f, yabasic %.4f, lua5.4 %.4f\n", start(0), start(1),
+                start(2));
+    std::printf("ours in: our engine run in this benchmark's process; best /lua: engine alone, the best runs' ratio\n");
     std::system(("rm -rf '" + folder + "'").c_str());
     return allMet ? 0 : 1;
 }
