@@ -36,16 +36,24 @@ bool displayAvailable() {
 }
 
 // A display that is named but cannot be reached ends Qt's start-up with a fatal message and an abort;
-// the user gets the same one line as without a display, and the status of a failure. The handler is
-// Qt's own again once the application object exists.
+// the user gets the same one line as without a display, and the status of a failure. Qt's own words (the
+// platform plugin's complaints and the fatal message) go before it when VOKALA_QT_LOG is set, for bug
+// reports and the end-to-end tests. The handler is Qt's own again once the application object exists.
 QtMessageHandler qtHandler = nullptr;
+
+bool qtLog() {
+    const char* value = std::getenv("VOKALA_QT_LOG");
+    return value && *value;
+}
+
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
+    const bool platform = QString(context.category ? context.category : "").startsWith("qt.qpa");
+    if (type == QtFatalMsg || platform) {
+        if (qtLog()) std::fprintf(stderr, "qt: %s\n", qPrintable(text));
+        if (type != QtFatalMsg) return; // says the same at length as the fatal message that follows
         std::fputs(kNoDisplay, stderr);
         std::_Exit(1);
     }
-    // The platform plugin's complaints before its fatal message say the same at length.
-    if (QString(context.category ? context.category : "").startsWith("qt.qpa")) return;
     if (qtHandler) qtHandler(type, context, text);
     else std::fprintf(stderr, "%s\n", qPrintable(text));
 }

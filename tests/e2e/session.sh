@@ -10,6 +10,7 @@ start_display() {
     Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=:$d
+    export VOKALA_QT_LOG=1 # Qt's own reason, should the window not open
     for _ in $(seq 100); do
       xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
       kill -0 "$xvfb" 2>/dev/null || break
@@ -41,7 +42,13 @@ wait_main_window() {
     window=$(xdotool search --onlyvisible --name "^vokala - |[.]bas - Vokala Basic$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.out"; exit 1; }
+  [ -n "$window" ] || {
+    echo "the main window did not appear"
+    cat "$work/app.out"
+    if kill -0 "$xvfb" 2>/dev/null; then echo "Xvfb on $DISPLAY is running"; else echo "Xvfb on $DISPLAY has ended"; fi
+    xdotool getdisplaygeometry >/dev/null 2>&1 && echo "and answers" || echo "and does not answer"
+    exit 1
+  }
   xdotool windowfocus --sync "$window"
 }
 
