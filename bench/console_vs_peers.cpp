@@ -211,7 +211,10 @@ Times measure(const std::vector<Contender>& contenders, const std::vector<std::s
     Times times{std::vector<std::vector<double>>(contenders.size() + 1)};
     std::vector<bool> failed(contenders.size(), false);
     for (int r = 0; r < runs; ++r) {
-        for (std::size_t c = 0; c < contenders.size(); ++c) {
+        // Ours first, then the peers from the last (Lua), so that ours and Lua run side by side: yabasic's long
+        // runs between them would leave a slow spell room to fall on one of the two alone.
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const std::size_t c = i == 0 ? 0 : contenders.size() - i;
             if (failed[c]) continue;
             std::vector<std::string> argv = contenders[c].command;
             argv.push_back(programs[c]);
