@@ -2,12 +2,16 @@
 # The script sets $work (its folder, with app.out the program's output) and $app (the program's process).
 
 # Starts Xvfb on a display number that no other session holds (neither its lock nor its socket exists),
-# trying another number when the server does not come up, and waits until it answers; $xvfb is its process.
+# trying another number when the server does not come up, and waits until it answers; $xvfb is its process,
+# $xvfb_log its output (in the script's $work when it has one). The server does not reset when its last
+# client leaves (-noreset): a reset closes every connection, the one of a client that came in at that moment
+# too, and the window then cannot open ("could not connect to display" while the display answers).
 start_display() {
   local d
+  if [ -n "${work:-}" ]; then xvfb_log=$work/xvfb.log; else xvfb_log=$(mktemp); fi
   for d in $(seq 150 199 | shuf); do
     [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-    Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$xvfb_log" 2>&1 &
     xvfb=$!
     export DISPLAY=:$d
     export VOKALA_QT_LOG=1 # Qt's own reason, should the window not open
@@ -47,6 +51,8 @@ wait_main_window() {
     cat "$work/app.out"
     if kill -0 "$xvfb" 2>/dev/null; then echo "Xvfb on $DISPLAY is running"; else echo "Xvfb on $DISPLAY has ended"; fi
     xdotool getdisplaygeometry >/dev/null 2>&1 && echo "and answers" || echo "and does not answer"
+    echo "its output:"
+    tail -n 20 "$xvfb_log"
     exit 1
   }
   xdotool windowfocus --sync "$window"
