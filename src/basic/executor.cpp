@@ -979,44 +979,32 @@ template <bool Trace> bool Executor::execute() {
                 ns[n++] = static_cast<unsigned char>(of[0]);
             }
             VKL_NEXT;
-            VKL_OP(FnInt)
-            ns[n - 1] = std::floor(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnFix)
-            ns[n - 1] = std::trunc(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnCint)
-            ns[n - 1] = std::round(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnAbs)
-            ns[n - 1] = std::fabs(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnSgn)
-            ns[n - 1] = ns[n - 1] > 0 ? 1 : ns[n - 1] < 0 ? -1 : 0;
-            VKL_NEXT;
+// A function of one number that takes the top of the stack, x, and leaves its result there.
+#define VKL_UNARY(NAME, RESULT)                                                                                        \
+    VKL_OP(NAME) {                                                                                                     \
+        const double x = ns[n - 1];                                                                                    \
+        ns[n - 1] = RESULT;                                                                                            \
+    }                                                                                                                  \
+    VKL_NEXT;
+            VKL_UNARY(FnInt, std::floor(x))
+            VKL_UNARY(FnFix, std::trunc(x))
+            VKL_UNARY(FnCint, std::round(x))
+            VKL_UNARY(FnAbs, std::fabs(x))
+            VKL_UNARY(FnSgn, x > 0 ? 1 : x < 0 ? -1 : 0)
             VKL_OP(FnSqr)
             if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
             ns[n - 1] = std::sqrt(ns[n - 1]);
             VKL_NEXT;
-            VKL_OP(FnSin)
-            ns[n - 1] = std::sin(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnCos)
-            ns[n - 1] = std::cos(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnTan)
-            ns[n - 1] = finite(std::tan(ns[n - 1]));
-            VKL_NEXT;
-            VKL_OP(FnAtn)
-            ns[n - 1] = std::atan(ns[n - 1]);
-            VKL_NEXT;
-            VKL_OP(FnExp)
-            ns[n - 1] = finite(std::exp(ns[n - 1]));
-            VKL_NEXT;
+            VKL_UNARY(FnSin, std::sin(x))
+            VKL_UNARY(FnCos, std::cos(x))
+            VKL_UNARY(FnTan, finite(std::tan(x)))
+            VKL_UNARY(FnAtn, std::atan(x))
+            VKL_UNARY(FnExp, finite(std::exp(x)))
             VKL_OP(FnLog)
             if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
             ns[n - 1] = std::log(ns[n - 1]);
             VKL_NEXT;
+#undef VKL_UNARY
             VKL_OP(FnPeek)
             if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
             ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
