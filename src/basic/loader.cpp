@@ -430,13 +430,15 @@ private:
     };
     std::vector<FnUse> fnUses_;
 
-    // How far the program had got before a line or a statement, to take back a failed reading of it.
+    // How far the program had got before a line or a statement, to take back a failed reading of it. The open
+    // WHILEs are kept whole: a WEND read before the fault closed one, which the rollback opens again.
     struct Mark {
-        std::size_t code, data, targets, inputs, fixups, fnUses, whiles, functions;
+        std::size_t code, data, targets, inputs, fixups, fnUses, functions;
+        std::vector<OpenWhile> whiles;
     };
     Mark marked() const {
-        return {p_.code.size(), p_.data.size(), p_.targets.size(), p_.inputs.size(),
-                fixups_.size(), fnUses_.size(), whiles_.size(),    p_.functions.size()};
+        return {p_.code.size(), p_.data.size(), p_.targets.size(),   p_.inputs.size(),
+                fixups_.size(), fnUses_.size(), p_.functions.size(), whiles_};
     }
     void rollback(const Mark& m) {
         p_.code.resize(m.code);
@@ -446,7 +448,7 @@ private:
         p_.inputs.resize(m.inputs);
         fixups_.resize(m.fixups);
         fnUses_.resize(m.fnUses);
-        whiles_.resize(m.whiles);
+        whiles_ = m.whiles;
         p_.functions.resize(m.functions);
         auto taken = [&m](std::size_t at) { return at >= m.code; };
         lineEnds_.erase(std::remove_if(lineEnds_.begin(), lineEnds_.end(), taken), lineEnds_.end());

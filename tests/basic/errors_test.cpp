@@ -169,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"1 mistake; line 10: line 70 does not exist", " 1 ", "Undefined line number in 10"}},
         RunCase{"10 RESTORE 5\n", {"1 mistake; line 10: line 5 does not exist", "Undefined line number in 10"}},
         RunCase{"10 WHILE 0\n20 PRINT 1\n", {"1 mistake; line 10: WHILE without WEND", "WHILE without WEND in 10"}},
+        // A WEND taken back with the statement at fault opens its WHILE again; no other instruction changes.
+        RunCase{"10 PRINT 1: WHILE 0: WEND X\n20 PRINT 2\n",
+                {"1 mistake; line 10: unexpected X", " 1 ", "WHILE without WEND in 10"}},
         RunCase{"10 PRINT FNA(1)\n20 DEF FNA(x) = x\n", {"Undefined user function in 10"}},
         RunCase{"10 DEF FNA(x) = x\n20 DEF FNA(x, y) = x\n30 PRINT FNA(1)\n", {"Syntax error in 30"}},
         RunCase{"10 FOR i = 2 TO 1\n", {"line 10: FOR without NEXT"}},
