@@ -190,20 +190,7 @@ std::tm ConsoleHost::localTime() { return localtimenow(); }
 
 std::uint32_t ConsoleHost::clockSeed() { return clockseednow(); }
 
-void ConsoleHost::screenChanged() {
-    if (!zonePending_) return;
-    zonePending_ = false;
-    // The runtime has moved the cursor to the next zone, or to the next line: the output follows it.
-    const int target = vkl::state().cursor.getcolumn();
-    if (target == 0) {
-        endLine();
-        return;
-    }
-    const int at = static_cast<int>(column_ % vkl::kScreenColumns);
-    const auto gap = static_cast<std::size_t>((target - at + vkl::kScreenColumns) % vkl::kScreenColumns);
-    write(std::string(gap, ' '));
-    column_ += gap;
-}
+void ConsoleHost::screenChanged() {}
 
 void ConsoleHost::onPrint(const std::string& text, std::uint8_t mode) {
     write(text);
@@ -211,8 +198,6 @@ void ConsoleHost::onPrint(const std::string& text, std::uint8_t mode) {
     if (mode == 0) {
         write("\n");
         column_ = 0;
-    } else if (mode == 2) {
-        zonePending_ = true;
     }
 }
 

@@ -107,7 +107,6 @@ private:
     bool inputEnded_ = false;  // standard input has ended
     bool readingLine_ = false; // INPUT waits: the bytes are a line, not keys
     std::size_t column_ = 0;   // characters on the output's open line
-    bool zonePending_ = false; // a print that moves to the next zone has not reached the screen yet
     std::chrono::steady_clock::time_point lastIdle_{};
 };
 

@@ -25,12 +25,16 @@ void show(QWidget* parent, const QString& text) { errorBox(parent, text); }
 // Every error's text is UTF-8: whoever raises an error about a program's own (Windows-1250) text converts it.
 void showError(QWidget* parent, const std::exception& e) { show(parent, QString::fromUtf8(e.what())); }
 
-bool guarded(QWidget* parent, const std::function<void()>& f) {
+bool guarded(QWidget* parent, const std::function<void()>& f) { return guarded(parent, {}, f); }
+
+bool guarded(QWidget* parent, const std::function<void(const std::exception&)>& onError,
+             const std::function<void()>& f) {
     try {
         f();
         return true;
     } catch (const std::exception& e) {
-        showError(parent, e);
+        if (onError) onError(e);
+        else showError(parent, e);
     } catch (...) {
         show(parent, QStringLiteral("Unknown error"));
     }

@@ -12,6 +12,10 @@ namespace app {
 // Runs f; an exception that escapes it is shown in a message box (the error's text) and goes no further.
 // Returns false when f ended with an error.
 bool guarded(QWidget* parent, const std::function<void()>& f);
+// The same for a widget whose owner may take its errors instead (a test, the main window): onError, when set,
+// receives the error in place of the message box.
+bool guarded(QWidget* parent, const std::function<void(const std::exception&)>& onError,
+             const std::function<void()>& f);
 
 // Shows an error's text in a message box, as the guard does.
 void showError(QWidget* parent, const std::exception& e);

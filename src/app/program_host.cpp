@@ -149,6 +149,10 @@ std::tm ProgramHost::localTime() { return localtimenow(); }
 
 std::uint32_t ProgramHost::clockSeed() { return clockseednow(); }
 
+void ProgramHost::holdpoint() {
+    if (vkl::runheld() && !onWindowThread()) vkl::waitwhileheld();
+}
+
 void ProgramHost::screenChanged() {
     if (!parts_.screenChanged) return;
     if (onWindowThread()) parts_.screenChanged()();

@@ -48,6 +48,8 @@ public:
     std::tm localTime() override;
     std::uint32_t clockSeed() override;
     void screenChanged() override;
+    // The program's thread waits here while the window holds the run; the window's own calls never do.
+    void holdpoint() override;
 
     // How long a key read that found nothing may sleep before it returns (milliseconds).
     static constexpr int kIdleWakeUp = 20;

@@ -66,6 +66,7 @@ void Session::savememory(bool onlyWhenChanged) {
 }
 
 snd::WaveList& Session::waves() {
+    std::lock_guard lock(soundMutex_);
     if (!waves_) {
         opensound(false);
         try {
@@ -79,13 +80,18 @@ snd::WaveList& Session::waves() {
 }
 
 snd::SoundDevice* Session::device() {
+    std::lock_guard lock(soundMutex_);
     waves();
     return device_.get();
 }
 
-snd::WaveList* Session::wavelist() { return waves_.get(); }
+snd::WaveList* Session::wavelist() {
+    std::lock_guard lock(soundMutex_);
+    return waves_.get();
+}
 
 void Session::opensound(bool needDevice) {
+    std::lock_guard lock(soundMutex_);
     if (waves_) return;
     try {
         device_ = snd::openDefaultDevice();
@@ -97,13 +103,36 @@ void Session::opensound(bool needDevice) {
     else waves_ = std::make_unique<snd::SilentWaveList>();
 }
 
-void Session::loadbank() {
+namespace {
+// The bank's waves; a bank that cannot be found or read throws with its name and where it was looked for.
+std::vector<snd::WaveData> readbank() {
     const paths::Lookup bank = paths::finddata("sounds.dat");
     if (bank.path.empty()) throw std::runtime_error(loc::GetStringUtf8(42) + " " + paths::notfound(bank, "sounds.dat"));
-    waves_->load(snd::readBank(bank.path));
+    return snd::readBank(bank.path);
+}
+} // namespace
+
+void Session::loadbank() {
+    std::lock_guard lock(soundMutex_);
+    waves_->load(readbank());
+}
+
+snd::WaveList& Session::windowwaves() {
+    std::lock_guard lock(soundMutex_);
+    if (!windowWaves_) {
+        waves();
+        std::unique_ptr<snd::WaveList> own;
+        if (device_) own = device_->createWaveList();
+        else own = std::make_unique<snd::SilentWaveList>();
+        own->load(readbank());
+        windowWaves_ = std::move(own);
+    }
+    return *windowWaves_;
 }
 
 void Session::closesound() {
+    std::lock_guard lock(soundMutex_);
+    windowWaves_.reset();
     waves_.reset();
     device_.reset();
 }

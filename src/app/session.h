@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace snd {
@@ -69,6 +70,9 @@ public:
     void loadbank();
     // The wave list as it is (none before opensound).
     snd::WaveList* wavelist();
+    // The window's own list of the same bank on the same device (silent without one), made on first use: its
+    // signals never sound on the program's waves.
+    snd::WaveList& windowwaves();
     void closesound();
 
     SessionState state;
@@ -82,6 +86,10 @@ private:
     std::array<std::uint8_t, 65536> loadedMemory_{};
     std::unique_ptr<snd::SoundDevice> device_;
     std::unique_ptr<snd::WaveList> waves_;
+    std::unique_ptr<snd::WaveList> windowWaves_;
+    // The console opens the device on first use, from the program's thread or the voice's, whichever comes
+    // first; the window opens it at start-up. Opening and closing hold this.
+    std::recursive_mutex soundMutex_;
 };
 
 } // namespace app

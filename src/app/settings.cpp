@@ -84,8 +84,6 @@ std::string loadscreenreader() { return ini().readString("voice", "screenreader"
 
 void savesapi5(bool checked) { ini().writeBool("Voice", "SAPI5", checked); }
 
-bool loadsapi5() { return ini().readBool("Voice", "SAPI5", false); }
-
 speech::VoiceSettings readvoicesettings() {
     IniFile f = ini();
     return {f.readString("Voice", "person", std::string()), f.readInteger("Voice", "pitch", 0),

@@ -44,8 +44,6 @@ std::string loadscreenreader();
 
 // The check mark of the desktop voice's menu item, written as Voice/SAPI5.
 void savesapi5(bool checked);
-// The same as read (missing: off), for a caller without the menu item.
-bool loadsapi5();
 
 // Every operation above lets IniError through: an unreadable file, or a write that could not replace it
 // (the file then holds what it held before that write).

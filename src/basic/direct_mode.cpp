@@ -55,22 +55,6 @@ std::int64_t readNumber(std::string_view s, std::size_t& at) {
 
 std::string errorText(ErrorCode code, std::string arg = {}) { return describe(Error{code, 0, 0, std::move(arg)}); }
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80                 ? 1
-                              : c >= 0xC2 && c <= 0xDF ? 2
-                              : c >= 0xE0 && c <= 0xEF ? 3
-                              : c >= 0xF0 && c <= 0xF4 ? 4
-                                                       : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- RENUM's rewrite of targets
 
 // The words after which a line number may stand; ON's GOTO and GOSUB take a list of them.
@@ -493,7 +477,7 @@ bool DirectSession::load(const std::string& arg) {
     }
     std::string_view text(*bytes);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const std::string decoded = validUtf8(text) ? loc::toCp1250(text) : std::string(text);
+    const std::string decoded = loc::isUtf8(text) ? loc::toCp1250(text) : std::string(text);
     changed();
     lines_.clear();
     std::int32_t row = 0;

@@ -5,6 +5,7 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "runtime/commands.h"
+#include "runtime/sound_player.h"
 
 #include <QAction>
 #include <QApplication>
@@ -366,14 +367,14 @@ void mainWindowKeyUp(std::uint16_t key, Modifiers) {
     state().lastChar.clear();
 }
 
-void brailleKeyboardItemClick(QAction& item) {
+void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds) {
     if (item.isChecked()) {
         item.setChecked(false);
-        vkl::playtones({600}, 50, 3);
-        vkl::playtones({400}, 50, 3);
+        sounds.tones({600}, 50, 3);
+        sounds.tones({400}, 50, 3);
     } else {
-        vkl::playtones({400}, 50, 3);
-        vkl::playtones({600}, 50, 3);
+        sounds.tones({400}, 50, 3);
+        sounds.tones({600}, 50, 3);
         item.setChecked(true);
     }
     state().brailleKeys = item.isChecked();

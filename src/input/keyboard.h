@@ -16,6 +16,10 @@ class QAction;
 class QApplication;
 class QKeyEvent;
 
+namespace vkl {
+class SoundPlayer;
+}
+
 namespace input {
 
 // The virtual-key codes (the Windows numbering) that the handlers compare with.
@@ -93,7 +97,7 @@ void mainWindowKeyUp(std::uint16_t key, Modifiers shift);
 
 // The menu command Settings / Braille keyboard. `item` shows the state before the click (see the
 // notes of the main window: a checkable QAction toggles itself before `triggered`).
-void brailleKeyboardItemClick(QAction& item);
+void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds);
 
 // Key preview for the main window: install it on the window and on every focusable child (the screen
 // memo) so that it sees each key before the child does. It hands each key event once to the three

@@ -19,4 +19,8 @@ char32_t cp1250ToUnicode(unsigned char c);
 // Code points to UTF-8.
 std::string toUtf8(std::u32string_view text);
 
+// True when the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF. A
+// program file that is not is read as Windows-1250.
+bool isUtf8(std::string_view bytes);
+
 } // namespace loc

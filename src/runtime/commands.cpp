@@ -108,21 +108,8 @@ void scrwrite(const std::string& input) {
     writeAt(y, x, text);
     x += static_cast<int>(text.size());
     const int endColumn = x;
-    bool newLine = false;
-    switch (state().printmode) {
-    case 0:
-        newline(x, y);
-        newLine = true;
-        break;
-    case 2:
-        // Zones begin every 8 columns; from column 73 on there is no further zone on the line.
-        newLine = x >= 73;
-        if (newLine) newline(x, y);
-        else if (x % 8 != 0) x += 8 - x % 8;
-        break;
-    default:
-        break;
-    }
+    const bool newLine = state().printmode == 0;
+    if (newLine) newline(x, y);
     state().cursor.setcolumn(static_cast<std::uint8_t>(x));
     state().cursor.setrow(static_cast<std::uint8_t>(y));
     // A new line leaves the text on the row above the cursor's, also when the screen has scrolled.
@@ -136,6 +123,7 @@ constexpr int kPauseMs = 300;
 } // namespace
 
 void printtext(const std::string& text, std::uint8_t mode) {
+    host().holdpoint();
     if (RuntimeObserver* o = observer()) o->onPrint(text, mode);
     state().printmode = mode;
     scrwrite(text);
@@ -205,6 +193,33 @@ void checkstop() {
     if (stoprequested()) throw Break();
 }
 
+void holdrun() {
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        m.held = true;
+    }
+    // The tone the program waits for is silenced, as a key silences it.
+    endtonewait();
+}
+
+void releaserun() {
+    Meeting& m = *state().meeting;
+    {
+        std::lock_guard lock(m.mutex);
+        m.held = false;
+    }
+    m.wake.notify_all();
+}
+
+bool runheld() { return state().meeting->held.load(std::memory_order_relaxed); }
+
+void waitwhileheld() {
+    Meeting& m = *state().meeting;
+    if (!m.held.load(std::memory_order_relaxed)) return;
+    while (!waitfor(std::chrono::hours(1), [&m] { return !m.held.load(); })) {}
+}
+
 // ---------------------------------------------------------------- commands
 
 void runreset() {
@@ -215,6 +230,7 @@ void runreset() {
 
 std::string inkey() {
     Host& h = host();
+    h.holdpoint();
     h.checkInput();
     if (state().keybuffer.empty()) h.idle();
     std::string key;
@@ -227,6 +243,7 @@ std::string inkey() {
 }
 
 std::string inputline() {
+    host().holdpoint();
     std::string line = host().inputLine();
     if (RuntimeObserver* o = observer()) o->onInput(line);
     return line;
@@ -249,6 +266,7 @@ void endtonewait() {
 }
 
 void playtones(const std::vector<double>& tones, double duration, double wave) {
+    host().holdpoint();
     if (RuntimeObserver* o = observer()) o->onSound(tones, duration, wave);
     if (!state().vokalasounds) return;
     Host& h = host();
@@ -311,11 +329,13 @@ void playOnce(const std::string& name) {
 } // namespace
 
 void beep() {
+    host().holdpoint();
     if (RuntimeObserver* o = observer()) o->onBeep();
     playOnce("beep");
 }
 
 void click(double n) {
+    host().holdpoint();
     if (RuntimeObserver* o = observer()) o->onClick(n);
     playOnce("click" + std::to_string(trunc32(n)));
 }

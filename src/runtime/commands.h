@@ -43,6 +43,9 @@ struct Meeting {
     std::condition_variable wake;
     std::atomic<bool> stop{false};
     std::atomic<bool> closing{false}; // the session ends: every wait ends at once from now on, and stays so
+    // The user looks elsewhere (the review, a menu, a settings dialog): the program waits at its next print,
+    // sound, speech or key read until the look ends. Changes under the lock.
+    std::atomic<bool> held{false};
 };
 
 // Holds a state's meeting point; a state assigned afresh keeps its own (the point is not a value).
@@ -90,7 +93,7 @@ void printtext(const std::string& text, std::uint8_t mode);
 struct RuntimeState {
     std::array<std::string, kScreenRows> screen; // a line is empty (never written) or exactly 80 characters
     ScreenCursor cursor;
-    std::uint8_t printmode = 0;             // the mode of the latest print (0: new line, 1: stay, 2: next zone)
+    std::uint8_t printmode = 0;             // the mode of the latest print (0: new line, 1: stay)
     std::string keybuffer;                  // key codes typed and not yet taken by inkey
     bool tonewait = false;                  // a waited tone is sounding; a key or its end clears it
     std::vector<snd::ToneJob*> waitedTones; // the waits in progress, outermost first (calls nest)
@@ -127,6 +130,14 @@ bool stoprequested();
 void requestclose();
 // Throws Break when Stop has been asked for.
 void checkstop();
+// The user's look comes first (the window's thread): holdrun makes the running program wait at its next print,
+// sound, speech or key read, and silences the tone it waits for; releaserun lets it go on where it was.
+void holdrun();
+void releaserun();
+bool runheld();
+// On the program's thread: returns once the run is not held; Stop and the session's end throw Break as in
+// every wait. The host calls it (a host whose thread is the user's never holds).
+void waitwhileheld();
 // Sleeps on the meeting point until `done` holds (checked under the lock), the time has passed, or Stop;
 // Stop throws Break. Returns what `done` says at the end.
 template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done);

@@ -38,6 +38,9 @@ public:
     virtual std::uint32_t clockSeed() = 0;
     // The screen's text has changed.
     virtual void screenChanged() = 0;
+    // Before each print, sound, speech or key read: where a program waits while the user looks elsewhere
+    // (see holdrun). A host without such looks goes straight on.
+    virtual void holdpoint() {}
 };
 
 // The host of the runtime state in use: set it once its state is in use (a state of its own has none) and take

@@ -16,7 +16,7 @@ namespace vkl {
 class RuntimeObserver {
 public:
     virtual ~RuntimeObserver() = default;
-    // A print of the text with its mode (0: new line after it, 1: the cursor stays, 2: to the next zone).
+    // A print of the text with its mode (0: new line after it, 1: the cursor stays).
     virtual void onPrint(const std::string& /*text*/, std::uint8_t /*mode*/) {}
     // Where the text of a print (or of an input's echo) ends once the screen shows it: its row after any
     // scrolling, and the column just past its last character. A print that moved to a new line ends on

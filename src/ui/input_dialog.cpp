@@ -1,6 +1,8 @@
 // The input dialog: key echo, edge clicks and beeps, Braille typing with a spoken preview, talking focus.
 #include "ui/input_dialog.h"
 
+#include "app/guard.h"
+
 #include "ui/self_voicing.h"
 
 #include "localization/string_table.h"
@@ -64,14 +66,8 @@ InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
     setTabOrder(lineEdit, enterButton);
     setTabOrder(enterButton, exitProgramButton);
     connect(enterButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(exitProgramButton, &QPushButton::clicked, this, [this] {
-        try {
-            exitProgramButtonClick();
-        } catch (const std::exception& e) {
-            if (onError) onError(e);
-            else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
-        }
-    });
+    connect(exitProgramButton, &QPushButton::clicked, this,
+            [this] { app::guarded(this, onError, [this] { exitProgramButtonClick(); }); });
     for (QWidget* w : {static_cast<QWidget*>(lineEdit), static_cast<QWidget*>(enterButton),
                        static_cast<QWidget*>(exitProgramButton)})
         w->installEventFilter(this);
@@ -153,13 +149,13 @@ void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string
     speech::stopspeech();
     const int length = static_cast<int>(lineEdit->text().size());
     if (key == vk::Back) {
-        vkl::click(2);
+        click();
         if (caret() > 0) speakcharof(charat(caret() - 1), Said::TypedKey);
-        else vkl::beep();
+        else beep();
     } else if (key == vk::Delete) {
-        vkl::click(2);
+        click();
         if (caret() < length) speakcharof(charat(caret()), Said::TypedKey);
-        else vkl::beep();
+        else beep();
     } else if (key == vk::Up && alt) {
         speakfield(fieldtext());
     } else if (!input::state().brailleKeys) {
@@ -214,7 +210,7 @@ void InputDialog::lineEditKeyUp(std::uint16_t key, bool ctrl) {
         else speakcharof(charat(at), Said::Caret);
         if (at > 0) atedge = false;
         else if (!atedge) atedge = true;
-        else vkl::beep();
+        else beep();
     } else if (key == vk::Right) {
         if (at < length) {
             if (ctrl) {
@@ -225,16 +221,16 @@ void InputDialog::lineEditKeyUp(std::uint16_t key, bool ctrl) {
             }
         } else if (!atedge) {
             atedge = true;
-            vkl::click(2);
+            click();
         } else {
-            vkl::click(2);
-            vkl::beep();
+            click();
+            beep();
         }
     } else if (key == vk::Home) {
         speakcharof(charat(at), Said::Caret);
     } else if (key == vk::End) {
-        vkl::click(2);
-        vkl::beep();
+        click();
+        beep();
     }
 }
 
@@ -257,13 +253,7 @@ void InputDialog::buttonEnter(QPushButton* button) {
 void InputDialog::enterSpeech(std::function<void()> say) {
     if (leftToReader(Said::Focus)) return;
     speech::speakAfterFocus([self = QPointer<InputDialog>(this), say = std::move(say)] {
-        if (!self) return;
-        try {
-            say();
-        } catch (const std::exception& e) {
-            if (self->onError) self->onError(e);
-            else QMessageBox::critical(self, QString(), QString::fromUtf8(e.what()));
-        }
+        if (self) app::guarded(self, self->onError, say);
     });
 }
 
@@ -308,12 +298,17 @@ void InputDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
-    try {
+    bool handled = false;
+    bool eaten = false;
+    const bool ok = app::guarded(this, onError, [&] {
         if (watched == lineEdit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (deferKey(key)) return true;
+            handled = true;
+            if (deferKey(key)) {
+                eaten = true;
+                return;
+            }
             ++keyDepth_;
-            bool eaten = false;
             try {
                 eaten = guardedKey(watched, key);
             } catch (...) {
@@ -322,7 +317,7 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
             }
             if (--keyDepth_ == 0 && !deferredKeys_.empty())
                 QMetaObject::invokeMethod(this, &InputDialog::replayDeferredKey, Qt::QueuedConnection);
-            return eaten;
+            return;
         }
         if (event->type() == QEvent::FocusIn) {
             // The focus coming back with the window (after the review, say) is no entry into a control.
@@ -333,11 +328,10 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
                 else if (watched == exitProgramButton) exitProgramButtonEnter();
             }
         }
-    } catch (const std::exception& e) {
-        if (onError) onError(e);
-        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
-        return true;
-    }
+    });
+    // A handler that failed has used its event up.
+    if (!ok) return true;
+    if (handled) return eaten;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -30,6 +30,8 @@ struct InputDialogHooks {
 
 } // namespace input
 
+#include "runtime/sound_player.h"
+
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
     std::function<void(const std::exception&)> onError;
     // Set by whoever owns the dialog; none for a dialog of its own.
     input::InputDialogHooks hooks;
+    // Where the edge clicks and beeps sound (the window's own player); none: silent.
+    vkl::SoundPlayer* sounds = nullptr;
 
     // The handlers, with virtual-key codes; the key-down runs before the field edits or moves the caret,
     // the key release after. KeyPress returns the character the field is to insert (0: none).
@@ -76,6 +80,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void click() {
+        if (sounds) sounds->click(2);
+    }
+    void beep() {
+        if (sounds) sounds->beep();
+    }
     void startUp();
     void onClose();
     void buttonEnter(QPushButton* button);

@@ -29,6 +29,7 @@
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -41,8 +42,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
+#include <QTextDocument>
 
 #include <sys/prctl.h>
 
@@ -105,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     vkl::setobserver(&observers_);
     // The dialogs' own speech waits on Qt's event loop of this thread and the steady clock, as the hooks do when
     // left empty; only the capital letter's tone is the window's.
-    speech::setHooks({{}, {}, [] { vkl::playtones({2000}, 20, 1); }, {}});
+    speech::setHooks({{}, {}, [this] { sounds_.tones({2000}, 20, 1); }, {}});
 
     speech::setSystemVoiceLostHook([this](const std::string& message) {
         app::guarded(this, [this, &message] { systemvoicelost(QString::fromStdString(message)); });
@@ -181,6 +182,19 @@ void MainWindow::buildMenu() {
     helpMenu = menuBar()->addMenu(QString());
     helpMenu->setObjectName("helpMenu");
     aboutItem = item(helpMenu, "aboutItem", {}, &MainWindow::aboutItemClick);
+
+    // An open menu holds the run. It lets go only once the item chosen in it has run (its dialog holds the run
+    // on its own) and no other menu has opened meanwhile (an arrow key moves from one menu to the next).
+    for (QMenu* menu : {programMenu, settingsMenu, helpMenu}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            if (!menuLook_) menuLook_ = std::make_unique<LookAway>(*this);
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::activePopupWidget()) menuLook_.reset();
+            });
+        });
+    }
 }
 
 void MainWindow::setCaptions() {
@@ -244,7 +258,7 @@ void MainWindow::startUp() {
         run_.opensound(true);
     } catch (const std::exception& e) {
         showmessage(QString::fromUtf8(e.what())); // no sound output at all: nothing can sound or speak
-        app::endProcess(0);
+        app::endProcess(1);
         return;
     }
     snd::SoundDevice* device = run_.device();
@@ -298,7 +312,7 @@ void MainWindow::loadsounds() {
     } catch (const std::exception& e) {
         // The message names the file and where it was looked for, or what is wrong with it.
         showmessage(QString::fromUtf8(e.what()));
-        app::endProcess(0);
+        app::endProcess(1);
     }
 }
 
@@ -351,8 +365,22 @@ void MainWindow::followreader() {
 }
 
 void MainWindow::showreview() {
-    screenReview().open(braille_, &screenCopy_);
+    {
+        LookAway look(*this);
+        screenReview().open(braille_, &screenCopy_);
+    }
     followprint();
+}
+
+MainWindow::LookAway::LookAway(MainWindow& window) : window_(window) {
+    if (window_.lookingAway_++ > 0) return;
+    // The program's voice is silenced, and its tone; the look then speaks for itself.
+    if (window_.running_) speech::stopspeech();
+    vkl::holdrun();
+}
+
+MainWindow::LookAway::~LookAway() {
+    if (--window_.lookingAway_ == 0) vkl::releaserun();
 }
 
 void MainWindow::setRunItemsEnabled(bool enabled) {
@@ -360,11 +388,16 @@ void MainWindow::setRunItemsEnabled(bool enabled) {
     stopItem->setEnabled(!enabled);
     directItem->setEnabled(enabled);
     openItem->setEnabled(enabled);
+    desktopVoiceItem->setEnabled(enabled);
+    // The settings dialogs and About serve during a run too: the run waits while one is open. The Voice item
+    // follows the voice's permission and the interface in use, as at start-up.
+    setSettingsItemsEnabled(true);
+}
+
+void MainWindow::setSettingsItemsEnabled(bool enabled) {
     soundsItem->setEnabled(enabled);
     environmentItem->setEnabled(enabled);
-    // Idle, the Voice item follows the voice's permission and the interface in use, as at start-up.
     voiceDialogItem->setEnabled(enabled && speech::state().voiceAllowed && !desktopVoiceItem->isChecked());
-    desktopVoiceItem->setEnabled(enabled);
     helpMenu->menuAction()->setEnabled(enabled);
 }
 
@@ -451,6 +484,7 @@ void MainWindow::finishrun(const QString& error) {
     } else {
         // An error that escaped the run: the message, and only Exit and the Braille keyboard go on working.
         stopItem->setEnabled(false);
+        setSettingsItemsEnabled(false);
         showmessage(error);
     }
     emit runEnded();
@@ -538,6 +572,9 @@ void MainWindow::systemvoicelost(const QString& message) {
 void MainWindow::exitItemClick() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A program still running ends first: its thread uses the sound device, the memory image and direct mode's
+    // program, which the question below reads and may save.
+    endrun();
     // A typed program is never lost without asking.
     if (session_ && session_->unsaved()) {
         speech::stopspeech();
@@ -548,16 +585,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
-            endrun();
-            if (!savesession()) {
-                event->ignore();
-                return;
-            }
+        if (answer == QMessageBox::Yes && !savesession()) {
+            event->ignore();
+            return;
         }
     }
-    // A program still running ends first: its thread uses the sound device and the memory image.
-    endrun();
     saveram();
     freesound();
     event->accept();
@@ -570,7 +602,10 @@ void MainWindow::freesound() {
     } catch (...) {}
 }
 
-void MainWindow::aboutItemClick() { dialogs.about->exec(); }
+void MainWindow::aboutItemClick() {
+    LookAway look(*this);
+    dialogs.about->exec();
+}
 
 void MainWindow::desktopVoiceItemClick() {
     // The item is checkable, so its check mark has already been inverted when this runs.
@@ -578,29 +613,39 @@ void MainWindow::desktopVoiceItemClick() {
     std::string problem = speech::setSystemVoiceInUse(checked);
     voiceDialogItem->setEnabled(!checked);
     settings::savesapi5(checked);
-    vkl::playtones({checked ? 400.0 : 600.0}, 50, 3);
-    vkl::playtones({checked ? 600.0 : 400.0}, 50, 3);
+    sounds_.tones({checked ? 400.0 : 600.0}, 50, 3);
+    sounds_.tones({checked ? 600.0 : 400.0}, 50, 3);
     if (!problem.empty()) showmessage(QString::fromStdString(problem));
 }
 
 void MainWindow::brailleKeyboardItemClick() {
     // The command switches the check mark itself: undo the switch the checkable item has already made.
     brailleKeyboardItem->setChecked(!brailleKeyboardItem->isChecked());
-    input::brailleKeyboardItemClick(*brailleKeyboardItem);
+    input::brailleKeyboardItemClick(*brailleKeyboardItem, sounds_);
 }
 
 void MainWindow::voiceDialogItemClick() {
+    LookAway look(*this);
     VoiceDialog& voice = voiceDialog();
     voice.openFromMenu([&voice] { settings::loadvoicesettings(voice); },
                        [&voice] { settings::savevoicesettings(voice); }, windowTitle().toStdString());
 }
 
-void MainWindow::soundsItemClick() { dialogs.sounds->soundsItemClick(); }
+void MainWindow::soundsItemClick() {
+    LookAway look(*this);
+    dialogs.sounds->soundsItemClick();
+}
 
-void MainWindow::environmentItemClick() { dialogs.environment->environmentItemClick(); }
+void MainWindow::environmentItemClick() {
+    LookAway look(*this);
+    dialogs.environment->environmentItemClick();
+}
 
 InputDialog& MainWindow::inputDialog() {
-    if (!dialogs.input) dialogs.input = new InputDialog(this);
+    if (!dialogs.input) {
+        dialogs.input = new InputDialog(this);
+        dialogs.input->sounds = &sounds_;
+    }
     return *dialogs.input;
 }
 
@@ -610,7 +655,10 @@ VoiceDialog& MainWindow::voiceDialog() {
 }
 
 ScreenReview& MainWindow::screenReview() {
-    if (!dialogs.review) dialogs.review = new ScreenReview(this);
+    if (!dialogs.review) {
+        dialogs.review = new ScreenReview(this);
+        dialogs.review->sounds = &sounds_;
+    }
     return *dialogs.review;
 }
 

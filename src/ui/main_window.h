@@ -11,6 +11,7 @@
 #include "input/braille.h"
 #include "runtime/commands.h"
 #include "runtime/observer.h"
+#include "runtime/sound_player.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -80,6 +81,23 @@ public:
 
     // This window's session: its state, settings, sound device and waves, Braille display and host.
     app::Session& session() { return run_; }
+    // The window's own signals (a capital letter's tone, the Braille keyboard's, the review's, the input
+    // dialog's clicks), on the session's second wave list: never through the program's runtime.
+    vkl::SoundPlayer& sounds() { return sounds_; }
+
+    // While one lives, the user looks elsewhere than at the running program (the review, a menu, a settings
+    // dialog): the program waits at its next print, sound, speech or key read, and goes on when the last one
+    // ends. Stop and Exit still end the run.
+    class LookAway {
+    public:
+        explicit LookAway(MainWindow& window);
+        ~LookAway();
+        LookAway(const LookAway&) = delete;
+        LookAway& operator=(const LookAway&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
 
     // True from the first step of the Start command until the run has ended and the menu is back.
     bool running() const { return running_; }
@@ -141,6 +159,7 @@ private:
     void buildMenu();
     void setCaptions();
     void setRunItemsEnabled(bool enabled);
+    void setSettingsItemsEnabled(bool enabled);
     // The built-in game, or the user's program when one was given; on the program's thread.
     void runprogram();
     // The program's thread: the run (or direct mode), then "ready"; what ends it early is reported to the window.
@@ -176,6 +195,13 @@ private:
     };
 
     app::Session run_{[this](const std::string& problem) { showmessage(QString::fromStdString(problem)); }};
+    vkl::SoundPlayer sounds_{[this]() -> snd::WaveList& { return run_.windowwaves(); },
+                             [this] {
+                                 const vkl::RuntimeState& r = run_.state.runtime;
+                                 return vkl::SoundPlayer::Settings{r.vokalasounds, r.sndvolume};
+                             }};
+    int lookingAway_ = 0;                           // LookAway objects alive
+    std::unique_ptr<LookAway> menuLook_;            // while a menu of the menu bar is open
     app::ProgramHost* host_ = nullptr;              // the session's host
     std::thread program_;                           // the running program, from Start until finishrun
     std::unique_ptr<app::DiskFolder> folder_;       // where direct mode's LOAD, SAVE and FILES look

@@ -3,6 +3,8 @@
 
 #include "ui/self_voicing.h"
 
+#include "app/guard.h"
+
 #include "localization/string_table.h"
 #include "speech/screen_reader.h"
 #include "speech/speech.h"
@@ -23,9 +25,6 @@
 namespace {
 
 QString qs(const std::string& cp1250) { return QString::fromStdString(loc::fromCp1250(cp1250)); }
-
-// A review signal: two tones together, 100 ms, wave 5 — heard at the opening and at every close.
-void reviewsignal() { vkl::playtones({300, 450}, 100, 5); }
 
 constexpr int kReviewFlagAddress = 50730;
 
@@ -105,13 +104,17 @@ char ScreenReview::charat(int position) const {
     return b.empty() ? '\0' : b[0];
 }
 
+void ScreenReview::signal() {
+    if (sounds) sounds->tones({300, 450}, 100, 5);
+}
+
 void ScreenReview::edgerule(bool atend) {
     if (!atend) {
         atEdge = false;
     } else if (!atEdge) {
         atEdge = true;
     } else {
-        vkl::click(16);
+        if (sounds) sounds->click(16);
     }
 }
 
@@ -167,21 +170,19 @@ void ScreenReview::reviewTextKeyUp(QKeyEvent* event) {
 
 bool ScreenReview::eventFilter(QObject* watched, QEvent* event) {
     if (watched != reviewText) return QDialog::eventFilter(watched, event);
-    try {
+    bool eaten = false;
+    // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
+    const bool ok = app::guarded(this, onError, [&] {
         if (event->type() == QEvent::KeyPress) {
             modifiersAtPress_.pressed(*static_cast<QKeyEvent*>(event));
-            return reviewTextKeyDown(static_cast<QKeyEvent*>(event));
+            eaten = reviewTextKeyDown(static_cast<QKeyEvent*>(event));
+            return;
         }
         // A held key's repeated releases are not releases: the caret's stops are spoken once it is let go.
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             reviewTextKeyUp(static_cast<QKeyEvent*>(event));
-    } catch (const std::exception& e) {
-        // A missing click wave or a failing engine ends this handler only; nothing crosses the event loop.
-        if (onError) onError(e);
-        else QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
-        return true;
-    }
-    return false;
+    });
+    return !ok || eaten;
 }
 
 void ScreenReview::closeEvent(QCloseEvent* event) {
@@ -209,12 +210,12 @@ void ScreenReview::open(braille::LineOutput* display, const std::string* screen)
     // A screen reader names the review as it opens and the main window as the focus comes back to it;
     // the two-tone signals stay ours.
     const bool names = !speech::leftToReader(speech::Said::WindowName);
-    reviewsignal();
+    signal();
     if (names) speech::speakasync(loc::GetString(26));
     endedProgram_ = false;
     exec();
     braille = nullptr;
     if (endedProgram_) return;
-    reviewsignal();
+    signal();
     if (names) speech::speak(loc::GetString(30));
 }

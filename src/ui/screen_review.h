@@ -4,6 +4,7 @@
 
 #include "braille/line_output.h"
 #include "input/keyboard.h"
+#include "runtime/sound_player.h"
 
 #include <QDialog>
 
@@ -25,6 +26,8 @@ public:
 
     // The Braille display that follows the caret's line and column (nullptr: none).
     braille::LineOutput* braille = nullptr;
+    // Where its signals and edge clicks sound (the window's own player); none: silent.
+    vkl::SoundPlayer* sounds = nullptr;
 
     // Errors of the key handlers end the handler here (default: a message box); they never reach Qt.
     std::function<void(const std::exception&)> onError;
@@ -58,6 +61,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The review's signal: two tones together, 100 ms, wave 5, heard at the opening and at every close.
+    void signal();
     void startUp();
     // Lines as the memo counts them: the empty line after the last line break is not one.
     int linecount() const;

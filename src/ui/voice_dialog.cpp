@@ -1,6 +1,8 @@
 // The voice settings dialog and the Voice menu command.
 #include "ui/voice_dialog.h"
 
+#include "app/guard.h"
+
 #include "ui/self_voicing.h"
 #include "ui/voice_names.h"
 
@@ -35,15 +37,6 @@
 namespace {
 
 using namespace speech;
-
-// Handlers run from Qt's event loop: an engine error ends the handler with the error box, never the loop.
-template <typename F> void guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(parent, QString(), QString::fromStdString(e.what()));
-    }
-}
 
 QString caption(int n) { return QString::fromStdString(loc::GetStringUtf8(n)); }
 // A caption as a screen reader should name its control: without the accelerator marks ("&&" is a literal "&").
@@ -162,7 +155,7 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
     auto* pane = new QSplitter(this);
     auto* list = new VoiceListBox(pane);
     pane->addWidget(list);
-    list->onClick = [this] { guarded(this, [this] { voiceListClick(); }); };
+    list->onClick = [this] { app::guarded(this, [this] { voiceListClick(); }); };
     voiceList = list;
     FocusRedirect::install(*QCoreApplication::instance());
     pitchSlider = makeTrackBar(this);
@@ -218,7 +211,7 @@ VoiceDialog::VoiceDialog(QWidget* parent) : QDialog(parent) {
         w->installEventFilter(this);
 
     // voiceAllowed has been read from the ini file by the main window's start-up just before.
-    if (speech::state().voiceAllowed) guarded(this, [this] { fillVoiceList(); });
+    if (speech::state().voiceAllowed) app::guarded(this, [this] { fillVoiceList(); });
     speech::state().wordDelimiters = {'\r', ' ', ','};
 }
 
@@ -273,7 +266,7 @@ void VoiceDialog::silenceIfActive() {
 }
 
 void VoiceDialog::trackChange(QSlider* bar, speech::Track track) {
-    guarded(this, [&] {
+    app::guarded(this, [&] {
         const int p = bar->value();
         setattribute(track, p);
         if (isActiveWindow() && !leftToReader(Said::SliderValue)) speak(std::to_string(p));
@@ -286,7 +279,7 @@ void VoiceDialog::enterSpeech(const std::string& text) {
     silenceIfActive();
     if (leftToReader(Said::Focus)) return;
     speakAfterFocus([self = QPointer<VoiceDialog>(this), text] {
-        if (self) guarded(self, [&text] { speak(text); });
+        if (self) app::guarded(self, [&text] { speak(text); });
     });
 }
 
@@ -316,7 +309,7 @@ bool VoiceDialog::event(QEvent* e) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible()) guarded(this, [this] { onActivate(); });
+                if (isVisible()) app::guarded(this, [this] { onActivate(); });
                 activating_ = false;
             },
             Qt::QueuedConnection);
@@ -326,7 +319,7 @@ bool VoiceDialog::event(QEvent* e) {
 
 bool VoiceDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
-        guarded(this, [&] {
+        app::guarded(this, [&] {
             if (watched == voiceList) voiceListEnter();
             else if (watched == pitchSlider || watched == speedSlider || watched == volumeSlider)
                 trackEnter(static_cast<QSlider*>(watched));

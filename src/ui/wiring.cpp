@@ -21,6 +21,7 @@ namespace app {
 void createDialogs(MainWindow& form1) {
     Dialogs& d = form1.dialogs;
     d.input = new InputDialog(&form1);
+    d.input->sounds = &form1.sounds();
     d.input->hooks = {[&form1] { form1.showreview(); }, {}, [&form1] { form1.saveAndExit(); }};
     d.environment = new EnvironmentDialog(
         {[&form1] { form1.readsettings(settings::loadlanguage); }, settings::savelanguage}, &form1);
@@ -31,7 +32,9 @@ void createDialogs(MainWindow& form1) {
     h.voiceallowed = &speech::state().voiceAllowed;
     h.vokalasounds = &vkl::state().vokalasounds;
     h.sndvolume = &vkl::state().sndvolume;
-    h.playtones = vkl::playtones;
+    h.playtones = [&form1](const std::vector<double>& tones, double duration, double wave) {
+        form1.sounds().tones(tones, vkl::trunc32(duration), vkl::trunc32(wave));
+    };
     h.olderInterfaceAvailable = speech::olderInterfaceAvailable;
     h.fillVoiceList = [&voice] { voice.fillVoiceList(); };
     h.voiceselected = [&voice] { return voice.voiceList->currentRow() >= 0; };
@@ -40,6 +43,7 @@ void createDialogs(MainWindow& form1) {
     h.savesettings = settings::savesettings;
     h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };
     d.review = new ScreenReview(&form1);
+    d.review->sounds = &form1.sounds();
     d.about = new AboutBox(&form1);
 }
 

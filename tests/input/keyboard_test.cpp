@@ -531,16 +531,16 @@ TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
     };
     using Played = std::vector<std::pair<std::string, int>>;
 
-    input::brailleKeyboardItemClick(item);
+    input::brailleKeyboardItemClick(item, host.player());
     EXPECT_EQ(freqs(), (Played{{"snd13", 400 * 64}, {"snd13", 600 * 64}}));
     EXPECT_TRUE(item.isChecked());
     EXPECT_TRUE(input::state().brailleKeys);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(host.now, 100); // each tone waited its 50 ms
+    EXPECT_EQ(host.now, 0) << "the window's signal never waits through the program's host";
 
     host.recorder().events.clear();
     input::state().currentPrefix = "#num";
-    input::brailleKeyboardItemClick(item);
+    input::brailleKeyboardItemClick(item, host.player());
     EXPECT_EQ(freqs(), (Played{{"snd13", 600 * 64}, {"snd13", 400 * 64}}));
     EXPECT_FALSE(item.isChecked());
     EXPECT_FALSE(input::state().brailleKeys);

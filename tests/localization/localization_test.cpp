@@ -138,3 +138,23 @@ TEST(StringTable, DirectModesTextsExistInEveryLanguage) {
     EXPECT_EQ(StringTable::GetString(1000, 201), loc::toCp1250("Přerušeno"));
     EXPECT_EQ(StringTable::GetString(2000, 202), "can't continue");
 }
+
+// One test of UTF-8 serves every reader of program files (a run, LOAD, --check): what it refuses is read as
+// Windows-1250 everywhere.
+TEST(Utf8, OnlyWellFormedTextIsUtf8) {
+    struct Case {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"PRINT \"hello\"", true},
+        {"PRINT \"\xC5\xBElut\xC3\xBD\"", true},   // žlutý
+        {"\xF0\x9F\x8E\xB5", true},                // a character past the basic plane
+        {"PRINT \"\x9E\x6C\x75\x74\xFD\"", false}, // the same word in Windows-1250
+        {"\xED\xA0\x80", false},                   // a surrogate
+        {"\xC0\xAF", false},                       // an overlong form
+        {"\xE0\x80\xAF", false},                   // an overlong form of three bytes
+        {"\xF4\x90\x80\x80", false},               // past U+10FFFF
+        {"\xC5", false},                           // cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(loc::isUtf8(c.bytes), c.utf8) << c.bytes;
+}

@@ -4,6 +4,7 @@
 #include "runtime/host.h"
 #include "sound/recording_wave_bank.h"
 #include "runtime/commands.h"
+#include "runtime/sound_player.h"
 #include "support/runtime_state.h"
 
 #include <deque>
@@ -93,6 +94,9 @@ public:
     std::uint32_t clockSeed() override { return seed; }
     void screenChanged() override { ++screenChanges; }
 
+    // A window's own player over the same recorded waves, with the sound settings of this state.
+    vkl::SoundPlayer& player() { return player_; }
+
     // True while a tone's wait is in progress.
     bool timerRunning() const { return timerDeadline_.has_value(); }
 
@@ -109,6 +113,10 @@ private:
         }
     }
     snd::RecordingWaveList waves_;
+    vkl::SoundPlayer player_{[this]() -> snd::WaveList& { return waves_; },
+                             [this] {
+                                 return vkl::SoundPlayer::Settings{state.vokalasounds, state.sndvolume};
+                             }};
     std::optional<long long> timerDeadline_;
 };
 

@@ -60,6 +60,7 @@ protected:
         input::state().currentPrefix.clear();
         delete form;
         form = new InputDialog;
+        form->sounds = &host.player();
         form->hooks = {[this] { heard.lines.push_back("review"); }, [this] { heard.lines.push_back("saveram"); },
                        [this] { heard.lines.push_back("end"); }};
     }

@@ -6,6 +6,8 @@
 #include "app/ini_file.h"
 #include "ui/main_window.h"
 #include "ui/input_dialog.h"
+#include "ui/screen_review.h"
+#include "ui/voice_dialog.h"
 #include "ui/wiring.h"
 #include "localization/cp1250.h"
 #include "app/data_files.h"
@@ -15,6 +17,8 @@
 #include "ui/wiring.h"
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
+#include "common/event_log.h"
+#include "speech/speech.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -36,6 +40,7 @@
 #include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -59,7 +64,10 @@ protected:
         saved = QDir::currentPath();
         QDir::setCurrent(dir.path());
         settings::setinifilepath(dir.filePath("vokala.ini").toStdString());
-        app::endProcess = [this](int) { ++ended; };
+        app::endProcess = [this](int status) {
+            ++ended;
+            endStatus = status;
+        };
         app::errorBox = [this](QWidget*, const QString& text) { messages << text; };
         loc::language = loc::kCzech;
     }
@@ -95,6 +103,7 @@ protected:
     QTemporaryDir dir;
     QString saved;
     int ended = 0;
+    int endStatus = -1;
     QStringList messages;
 };
 
@@ -166,8 +175,9 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
 
     ASSERT_FALSE(during.empty());
     for (const Seen& s : during) {
-        EXPECT_FALSE(s.start || s.sounds || s.environment || s.voice || s.sapi5 || s.help);
-        EXPECT_TRUE(s.exit && s.braille);
+        // The settings dialogs and About open during a run (which waits meanwhile); the voice is not allowed here.
+        EXPECT_FALSE(s.start || s.voice || s.sapi5);
+        EXPECT_TRUE(s.sounds && s.environment && s.help && s.exit && s.braille);
     }
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled() &&
                 form.helpMenu->menuAction()->isEnabled());
@@ -237,6 +247,121 @@ TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
     EXPECT_EQ(screen(form), (QStringList{"a", QString::fromUtf8("řádek 20: chybí zvuk click77"), "hotovo"}));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled());
+}
+
+// The lines of a log between two of its marks (exclusive).
+QStringList between(const QString& path, const QByteArray& from, const QByteArray& to) {
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly)) return {"no log"};
+    QStringList out;
+    int state = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.contains("\tmark\t" + from)) state = 1;
+        else if (line.contains("\tmark\t" + to)) state = 2;
+        else if (state == 1) out << QString::fromUtf8(line);
+    }
+    return state == 2 ? out : QStringList{"marks missing"};
+}
+
+// The review is a look at a still screen: a sweep that prints and sounds waits at its next statement while the
+// review is open, silently, and goes on when it closes.
+TEST_F(UserProgram, TheReviewHoldsTheRunUntilItCloses) {
+    const QString soundlog = dir.filePath("sound.log");
+    qputenv("VOKALA_SOUND_LOG", soundlog.toLocal8Bit());
+    QString early, late;
+    {
+        MainWindow form;
+        quiet();
+        vkl::state().vokalasounds = true;
+        form.programfile = dir.filePath("program.bas");
+        write("10 FOR F = 200 TO 30000 STEP 10\n20 PRINT F\n30 SOUND 1, 30, F\n40 NEXT F\n");
+        QTimer::singleShot(300, &form, [&] {
+            obs::soundLog("mark", "opening");
+            // A print posted just before the review opened may still be shown; after that, nothing changes.
+            QTimer::singleShot(300, &form, [&] {
+                early = form.screenView->toPlainText();
+                obs::soundLog("mark", "still");
+            });
+            QTimer::singleShot(1000, &form, [&] {
+                late = form.screenView->toPlainText();
+                obs::soundLog("mark", "closing");
+                form.screenReview().reject();
+            });
+            form.showreview();
+            QTimer::singleShot(400, &form, [&form] {
+                obs::soundLog("mark", "stopping");
+                form.stopItemClick();
+            });
+        });
+        run(form);
+    }
+    qunsetenv("VOKALA_SOUND_LOG");
+    EXPECT_EQ(early, late) << "the screen changed under the review";
+    const QStringList held = between(soundlog, "still", "closing");
+    EXPECT_TRUE(held.filter(QRegularExpression("\t(sound|play)\t(tones|snd11)")).isEmpty())
+        << held.join("\n").toStdString();
+    EXPECT_FALSE(between(soundlog, "closing", "stopping").filter("\tsound\t").isEmpty()) << "the run went on";
+}
+
+// The program's speech waits while the voice dialog speaks its controls, and goes on when it closes.
+TEST_F(UserProgram, TheProgramsSpeechWaitsWhileTheVoiceDialogIsOpen) {
+    struct Heard : speech::SpeechRecorder {
+        QStringList lines;
+        void onSpeak(const std::string& text, bool) override { lines << QString::fromStdString(loc::fromCp1250(text)); }
+        void onSpeakChar(const std::string& text) override { lines << QString::fromStdString(text); }
+        void onStop() override {}
+    } heard;
+    MainWindow form;
+    quiet();
+    speech::state().voiceAllowed = true;
+    form.programfile = dir.filePath("program.bas");
+    write("10 I = I + 1\n20 PRINT \"count\"; I\n30 GOTO 10\n");
+    speech::setRecorder(&heard);
+    int opened = -1, closing = -1;
+    QTimer::singleShot(300, &form, [&] {
+        EXPECT_TRUE(form.voiceDialogItem->isEnabled());
+        QTimer::singleShot(300, &form, [&] {
+            opened = static_cast<int>(heard.lines.size()); // the dialog's title and focused control said by now
+            QTimer::singleShot(400, &form, [&] {
+                closing = static_cast<int>(heard.lines.size());
+                form.voiceDialog().reject();
+            });
+        });
+        form.voiceDialogItemClick();
+        QTimer::singleShot(300, &form, [&form] { form.stopItemClick(); });
+    });
+    run(form);
+    speech::setRecorder(nullptr);
+    ASSERT_GE(opened, 0);
+    ASSERT_GE(closing, opened);
+    EXPECT_TRUE(heard.lines.mid(opened, closing - opened).filter("count").isEmpty())
+        << heard.lines.mid(opened, closing - opened).join("|").toStdString();
+    EXPECT_FALSE(heard.lines.mid(closing).filter("count").isEmpty()) << "the run went on";
+}
+
+// An open menu holds the run, as a dialog does; it lets go once no menu is open any more.
+TEST_F(MainWindowTest, AnOpenMenuHoldsTheRun) {
+    MainWindow form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.settingsMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(vkl::runheld());
+    form.settingsMenu->hide();
+    QTest::qWait(50);
+    EXPECT_FALSE(vkl::runheld());
+}
+
+// The window's own signals never change what the program's next SOUND takes as its last wave and length.
+TEST_F(MainWindowTest, TheWindowsTonesLeaveTheProgramsSoundAlone) {
+    MainWindow form;
+    vkl::state().vokalasounds = true;
+    vkl::state().lastwave = 7;
+    vkl::state().lastduration = 123;
+    form.brailleKeyboardItem->trigger();
+    form.brailleKeyboardItem->trigger();
+    EXPECT_EQ(vkl::state().lastwave, 7);
+    EXPECT_EQ(vkl::state().lastduration, 123);
+    EXPECT_TRUE(vkl::state().waitedTones.empty());
 }
 
 TEST_F(UserProgram, AMissingFileIsNamed) {
@@ -335,6 +460,7 @@ TEST_F(MainWindowTest, MissingWaveBankEndsStartUpWithTheMessage) {
     QFile::remove("sounds.dat");
     MainWindow form;
     EXPECT_EQ(ended, 1);
+    EXPECT_EQ(endStatus, 1) << "a window that could not start is a failure";
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), QString::fromUtf8("Nelze nalézt soubor sounds.dat"));
 }

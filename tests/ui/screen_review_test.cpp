@@ -57,6 +57,7 @@ protected:
         vkl::clearscreen();
         delete review;
         review = new ScreenReview;
+        review->sounds = &host.player();
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
