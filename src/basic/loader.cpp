@@ -137,12 +137,13 @@ constexpr Effect operandEffect(const Instr& in) {
 }
 
 // Every instruction the list leaves to its operands has its case above.
-static_assert([] {
+constexpr bool operandEffectsComplete() {
     for (std::size_t op = 0; op < kOpCount; ++op)
         if (kEffects[op].numPop == kFromOperands && operandEffect({static_cast<Op>(op)}).numPop == kFromOperands)
             return false;
     return true;
-}());
+}
+static_assert(operandEffectsComplete(), "an instruction whose operands decide its stack effect has no case above");
 
 Effect effect(const Instr& in) {
     const Effect& e = kEffects[static_cast<std::size_t>(in.op)];
