@@ -561,12 +561,21 @@ void Executor::trace(std::int32_t pc) {
 // Where the compiler allows it, each instruction ends with the jump to the next one's code, found in a table by
 // its Op, rather than with a return to one switch: one jump less per instruction, and each has its own history in
 // the processor's prediction of jumps.
-#if defined(__GNUC__)
+// Either way an instruction of the list without its handler stops the build: its label in the table is not
+// defined, or the switch lacks its case (-Wswitch, an error here). VKL_SWITCH builds the switch with GCC or Clang
+// as well.
+#if defined(__GNUC__) && !defined(VKL_SWITCH)
 #define VKL_THREADED 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpedantic" // the addresses of labels and the jumps to them
 #else
 #define VKL_THREADED 0
+#endif
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic" // the addresses of labels and the jumps to them
+#pragma GCC diagnostic error "-Wswitch"
+#elif defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(error : 4062) // an enumerator without its case
 #endif
 
 template <bool Trace> bool Executor::execute() {
@@ -594,145 +603,9 @@ template <bool Trace> bool Executor::execute() {
     };
 #if VKL_THREADED
     // The address of each instruction's code, by its Op; every one is filled.
-    const void* labels[static_cast<std::size_t>(Op::Fail) + 1] = {};
-#define VKL_LABEL(NAME) labels[static_cast<std::size_t>(Op::NAME)] = &&op_##NAME;
-    VKL_LABEL(NumConst)
-    VKL_LABEL(NumVar)
-    VKL_LABEL(NumElem)
-    VKL_LABEL(NumElemV)
-    VKL_LABEL(StrConst)
-    VKL_LABEL(StrVar)
-    VKL_LABEL(StrElem)
-    VKL_LABEL(Neg)
-    VKL_LABEL(Add)
-    VKL_LABEL(AddC)
-    VKL_LABEL(AddV)
-    VKL_LABEL(AddE)
-    VKL_LABEL(Sub)
-    VKL_LABEL(SubC)
-    VKL_LABEL(SubV)
-    VKL_LABEL(SubE)
-    VKL_LABEL(Mul)
-    VKL_LABEL(MulC)
-    VKL_LABEL(MulV)
-    VKL_LABEL(Div)
-    VKL_LABEL(DivC)
-    VKL_LABEL(DivV)
-    VKL_LABEL(Mod)
-    VKL_LABEL(IntDiv)
-    VKL_LABEL(Pow)
-    VKL_LABEL(Eq)
-    VKL_LABEL(EqC)
-    VKL_LABEL(EqV)
-    VKL_LABEL(Ne)
-    VKL_LABEL(NeC)
-    VKL_LABEL(NeV)
-    VKL_LABEL(Lt)
-    VKL_LABEL(LtC)
-    VKL_LABEL(LtV)
-    VKL_LABEL(Gt)
-    VKL_LABEL(GtC)
-    VKL_LABEL(GtV)
-    VKL_LABEL(Le)
-    VKL_LABEL(LeC)
-    VKL_LABEL(LeV)
-    VKL_LABEL(Ge)
-    VKL_LABEL(GeC)
-    VKL_LABEL(GeV)
-    VKL_LABEL(StrEq)
-    VKL_LABEL(StrNe)
-    VKL_LABEL(StrLt)
-    VKL_LABEL(StrGt)
-    VKL_LABEL(StrLe)
-    VKL_LABEL(StrGe)
-    VKL_LABEL(Not)
-    VKL_LABEL(And)
-    VKL_LABEL(Or)
-    VKL_LABEL(Xor)
-    VKL_LABEL(ToInt)
-    VKL_LABEL(Concat)
-    VKL_LABEL(FnInkey)
-    VKL_LABEL(FnRnd)
-    VKL_LABEL(FnTime)
-    VKL_LABEL(FnLeft)
-    VKL_LABEL(FnRight)
-    VKL_LABEL(FnMid2)
-    VKL_LABEL(FnMid3)
-    VKL_LABEL(FnLen)
-    VKL_LABEL(FnVal)
-    VKL_LABEL(FnStr)
-    VKL_LABEL(FnChr)
-    VKL_LABEL(FnAsc)
-    VKL_LABEL(FnInt)
-    VKL_LABEL(FnAbs)
-    VKL_LABEL(FnSgn)
-    VKL_LABEL(FnSqr)
-    VKL_LABEL(FnPeek)
-    VKL_LABEL(FnRnd1)
-    VKL_LABEL(FnSin)
-    VKL_LABEL(FnCos)
-    VKL_LABEL(FnTan)
-    VKL_LABEL(FnAtn)
-    VKL_LABEL(FnExp)
-    VKL_LABEL(FnLog)
-    VKL_LABEL(FnFix)
-    VKL_LABEL(FnCint)
-    VKL_LABEL(FnSpace)
-    VKL_LABEL(FnString)
-    VKL_LABEL(FnStringS)
-    VKL_LABEL(FnInstr2)
-    VKL_LABEL(FnInstr3)
-    VKL_LABEL(FnPos)
-    VKL_LABEL(FnUcase)
-    VKL_LABEL(FnLcase)
-    VKL_LABEL(FnCall)
-    VKL_LABEL(FnReturn)
-    VKL_LABEL(Skip)
-    VKL_LABEL(Def)
-    VKL_LABEL(LetNum)
-    VKL_LABEL(LetStr)
-    VKL_LABEL(AppendStr)
-    VKL_LABEL(LetAdd)
-    VKL_LABEL(LetSub)
-    VKL_LABEL(LetNumElem)
-    VKL_LABEL(LetNumElemV)
-    VKL_LABEL(LetStrElem)
-    VKL_LABEL(DimNum)
-    VKL_LABEL(DimStr)
-    VKL_LABEL(PrintNum)
-    VKL_LABEL(PrintStr)
-    VKL_LABEL(PrintZone)
-    VKL_LABEL(PrintTab)
-    VKL_LABEL(PrintSpc)
-    VKL_LABEL(PrintEnd)
-    VKL_LABEL(Sound)
-    VKL_LABEL(Beep)
-    VKL_LABEL(Click)
-    VKL_LABEL(Goto)
-    VKL_LABEL(IfFalse)
-    VKL_LABEL(Gosub)
-    VKL_LABEL(Return)
-    VKL_LABEL(ForPush)
-    VKL_LABEL(Next)
-    VKL_LABEL(OnGoto)
-    VKL_LABEL(OnGosub)
-    VKL_LABEL(Input)
-    VKL_LABEL(InputNum)
-    VKL_LABEL(InputStr)
-    VKL_LABEL(LineInput)
-    VKL_LABEL(Read)
-    VKL_LABEL(Restore)
-    VKL_LABEL(Randomize)
-    VKL_LABEL(RandomizeN)
-    VKL_LABEL(Stop)
-    VKL_LABEL(Cls)
-    VKL_LABEL(Poke)
-    VKL_LABEL(Tron)
-    VKL_LABEL(Troff)
-    VKL_LABEL(Clear)
-    VKL_LABEL(Run)
-    VKL_LABEL(End)
-    VKL_LABEL(Fail)
+    const void* labels[kOpCount] = {};
+#define VKL_LABEL(NAME, ...) labels[static_cast<std::size_t>(Op::NAME)] = &&op_##NAME;
+    VKL_INSTRUCTIONS(VKL_LABEL)
 #undef VKL_LABEL
 #define VKL_OP(NAME) op_##NAME:
 #define VKL_NEXT                                                                                                       \
@@ -1375,8 +1248,10 @@ catch (...) {
 }
 }
 
-#if VKL_THREADED
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#elif defined(_MSC_VER)
+#pragma warning(pop)
 #endif
 #undef VKL_THREADED
 

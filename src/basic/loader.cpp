@@ -95,123 +95,20 @@ struct Token {
 
 enum class Type { Number, Text };
 
-// How an instruction changes the depth of the two stacks; the loader sums these to size the stacks once.
-struct Effect {
-    int numPop = 0, numPush = 0, strPop = 0, strPush = 0;
-};
-
-Effect effect(const Instr& in) {
+// The stack effect of the instructions whose operands decide it; the list of instructions gives the rest.
+constexpr Effect operandEffect(const Instr& in) {
     switch (in.op) {
-    case Op::NumConst:
-    case Op::NumVar:
-        return {0, 1, 0, 0};
     case Op::NumElem:
         return {in.b, 1, 0, 0};
-    case Op::StrConst:
-    case Op::StrVar:
-    case Op::FnInkey:
-    case Op::FnTime:
-    case Op::LineInput:
-    case Op::InputStr:
-        return {0, 0, 0, 1};
-    case Op::FnRnd1:
-    case Op::InputNum:
-        return {0, 1, 0, 0};
     case Op::StrElem:
         return {in.b, 0, 0, 1};
-    case Op::Neg:
-    case Op::Not:
-    case Op::FnRnd:
-    case Op::FnInt:
-    case Op::FnAbs:
-    case Op::FnSgn:
-    case Op::FnSqr:
-    case Op::FnPeek:
-    case Op::ToInt:
-    case Op::FnSin:
-    case Op::FnCos:
-    case Op::FnTan:
-    case Op::FnAtn:
-    case Op::FnExp:
-    case Op::FnLog:
-    case Op::FnFix:
-    case Op::FnCint:
-    case Op::FnPos:
-        return {1, 1, 0, 0};
-    case Op::FnSpace:
-        return {1, 0, 0, 1};
-    case Op::FnString:
-        return {2, 0, 0, 1};
-    case Op::FnStringS:
-        return {1, 0, 1, 1};
-    case Op::FnInstr2:
-        return {0, 1, 2, 0};
-    case Op::FnInstr3:
-        return {1, 1, 2, 0};
-    case Op::FnUcase:
-    case Op::FnLcase:
-        return {0, 0, 1, 1};
-    case Op::FnCall: { // b: number arguments, text arguments << 8, a text result << 16
-        int text = in.b >> 16;
-        return {in.b & 0xFF, 1 - text, (in.b >> 8) & 0xFF, text};
-    }
-    case Op::Add:
-    case Op::Sub:
-    case Op::Mul:
-    case Op::Div:
-    case Op::Eq:
-    case Op::Ne:
-    case Op::Lt:
-    case Op::Gt:
-    case Op::Le:
-    case Op::Ge:
-        return {2, 1, 0, 0};
-    case Op::AddC:
-    case Op::AddV:
-    case Op::AddE:
-    case Op::SubE:
-    case Op::SubC:
-    case Op::SubV:
-    case Op::MulC:
-    case Op::MulV:
-    case Op::DivC:
-    case Op::DivV:
-    case Op::EqC:
-    case Op::EqV:
-    case Op::NeC:
-    case Op::NeV:
-    case Op::LtC:
-    case Op::LtV:
-    case Op::GtC:
-    case Op::GtV:
-    case Op::LeC:
-    case Op::LeV:
-    case Op::GeC:
-    case Op::GeV:
-        return {1, 1, 0, 0};
     case Op::Mod:
     case Op::IntDiv:
-    case Op::Xor:
     case Op::Pow:
     case Op::And:
     case Op::Or:
+    case Op::Xor:
         return {(in.b ? 1 : 2) - (in.c ? 1 : 0), 1, 0, 0}; // b: the right operand is in the instruction, c: the left
-    case Op::NumElemV:
-        return {0, 1, 0, 0};
-    case Op::LetNumElemV:
-        return {1, 0, 0, 0};
-    case Op::StrEq:
-    case Op::StrNe:
-    case Op::StrLt:
-    case Op::StrGt:
-    case Op::StrLe:
-    case Op::StrGe:
-        return {0, 1, 2, 0};
-    case Op::Concat:
-        return {0, 0, 2, 1};
-    case Op::FnLeft:
-    case Op::FnRight:
-        return {1, 0, 1, 1};
     case Op::FnMid2:
         return {1, 0, in.b ? 0 : 1, 1};
     case Op::FnMid3:
@@ -219,29 +116,10 @@ Effect effect(const Instr& in) {
     case Op::FnLen:
     case Op::FnAsc:
         return {0, 1, in.b ? 0 : 1, 0};
-    case Op::FnVal:
-        return {0, 1, 1, 0};
-    case Op::FnStr:
-    case Op::FnChr:
-        return {1, 0, 0, 1};
-    case Op::LetNum:
-    case Op::LetAdd:
-    case Op::LetSub:
-    case Op::PrintNum:
-    case Op::Click:
-    case Op::IfFalse:
-    case Op::OnGoto:
-    case Op::OnGosub:
-    case Op::PrintTab:
-    case Op::PrintSpc:
-    case Op::RandomizeN:
-        return {1, 0, 0, 0};
-    case Op::Poke:
-        return {2, 0, 0, 0};
-    case Op::LetStr:
-    case Op::AppendStr:
-    case Op::PrintStr:
-        return {0, 0, 1, 0};
+    case Op::FnCall: { // b: number arguments, text arguments << 8, a text result << 16
+        int text = in.b >> 16;
+        return {in.b & 0xFF, 1 - text, (in.b >> 8) & 0xFF, text};
+    }
     case Op::LetNumElem:
         return {in.b + 1, 0, 0, 0};
     case Op::LetStrElem:
@@ -251,34 +129,25 @@ Effect effect(const Instr& in) {
         return {in.b, 0, 0, 0};
     case Op::Sound:
         return {in.a + 2, 0, 0, 0};
-    case Op::ForPush:
-        return {2, 0, 0, 0};
     case Op::Read:
         return in.a ? Effect{0, 0, 0, 1} : Effect{0, 1, 0, 0};
-    case Op::PrintZone:
-    case Op::PrintEnd:
-    case Op::Beep:
-    case Op::Goto:
-    case Op::Gosub:
-    case Op::Return:
-    case Op::Next:
-    case Op::Restore:
-    case Op::Randomize:
-    case Op::End:
-    case Op::Input:
-    case Op::FnReturn:
-    case Op::Skip:
-    case Op::Def:
-    case Op::Fail:
-    case Op::Stop:
-    case Op::Cls:
-    case Op::Tron:
-    case Op::Troff:
-    case Op::Clear:
-    case Op::Run:
-        return {};
+    default:
+        return {kFromOperands}; // the list gives it
     }
-    return {};
+}
+
+// Every instruction the list leaves to its operands has its case above.
+constexpr bool operandEffectsComplete() {
+    for (std::size_t op = 0; op < kOpCount; ++op)
+        if (kEffects[op].numPop == kFromOperands && operandEffect({static_cast<Op>(op)}).numPop == kFromOperands)
+            return false;
+    return true;
+}
+static_assert(operandEffectsComplete(), "an instruction whose operands decide its stack effect has no case above");
+
+Effect effect(const Instr& in) {
+    const Effect& e = kEffects[static_cast<std::size_t>(in.op)];
+    return e.numPop == kFromOperands ? operandEffect(in) : e;
 }
 
 class Loader {
