@@ -20,38 +20,6 @@ namespace {
 constexpr std::int32_t kMaxLine = 99999;
 constexpr int kMaxNesting = 100; // expressions nested deeper than this are refused, not recursed into
 
-bool validutf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 // The first character of a UTF-8 line that Windows-1250 lacks, or 0.
 char32_t firstunmapped(std::string_view s) {
     std::size_t i = 0;
@@ -182,7 +150,6 @@ private:
     // --- statements
     void parseLine(std::size_t start);
     bool parseStatement(); // true: another statement follows without a ":" (after THEN)
-    void atStatementEnd();
     void parseLet() { parseAssignment(true); }
     void parseAssignment(bool let);
     void parseDim();
@@ -219,7 +186,6 @@ private:
     void parseDefType();
     void parseLineInput();
     bool isGo(Keyword k); // GOTO or GO TO, GOSUB or GO SUB: consumed when it is
-    std::int32_t gotoLine(Op op);
     std::int32_t function(const std::string& name);
     std::string canonical(std::string name) const;
 
@@ -549,7 +515,7 @@ std::int32_t Loader::slot(std::map<std::string, std::int32_t>& slots, std::vecto
 
 LoadResult Loader::run(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const bool utf8 = validutf8(bytes);
+    const bool utf8 = loc::isUtf8(bytes);
     std::int32_t previous = 0;
     std::int32_t row = 0;
     std::size_t at = 0;
