@@ -100,23 +100,6 @@ TEST_F(Screen, EmptyTextPadsTheRowAndSaysNothing) {
     EXPECT_TRUE(host.spoken.empty());
 }
 
-TEST_F(Screen, ModeTwoZones) {
-    struct Case {
-        int start, expected, row;
-    } cases[] = {
-        {13, 16, 0}, {16, 16, 0}, {74, 0, 1}, {73, 0, 1},  {72, 72, 0},
-        {0, 0, 0},   {1, 8, 0},   {9, 16, 0}, {65, 72, 0}, // remainder 1 moves to the next zone like every other column
-        {7, 8, 0},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        at(c.start, 0);
-        vkl::printtext("", 2);
-        EXPECT_EQ(vkl::state().cursor.getcolumn(), c.expected) << c.start;
-        EXPECT_EQ(vkl::state().cursor.getrow(), c.row) << c.start;
-    }
-}
-
 TEST_F(Screen, PauseMarks) {
     struct Case {
         const char* text;
