@@ -68,8 +68,9 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
                              warn, session.stored.voiceallowed};
             return voices->start(start, session.stored.sapi5);
         };
+    vkl::Runtime& runtime = session.runtime();
     session.host = std::make_unique<ConsoleHost>(
-        terminal,
+        runtime, terminal,
         [&session]() -> snd::WaveList& {
             if (session.wavelist()) return *session.wavelist();
             snd::WaveList& waves = session.waves(); // the device's start-up leaves the vector registers dirty
@@ -78,21 +79,21 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
         },
         startVoice);
     ConsoleHost& host = static_cast<ConsoleHost&>(*session.host);
-    vkl::sethost(&host);
-    vkl::setobserver(&host);
+    runtime.sethost(&host);
+    runtime.setobserver(&host);
 
     session.readmemory();
     int status = kFailed;
     cleanvectorstate();
     try {
-        vkl::runreset();
+        runtime.runreset();
         // The messages go to the standard error, apart from what the program printed, and are spoken as its
         // lines are.
         const std::string name = programname(program);
-        if (program.empty()) status = rundirect(host, terminal);
+        if (program.empty()) status = rundirect(runtime, host, terminal);
         else
             status = exitstatus(basic::runsource(
-                *source.bytes,
+                runtime, *source.bytes,
                 basic::ErrorReport([&host, &name](const std::string& message, const basic::Error* error) {
                     host.endLine();
                     host.flush();
@@ -118,8 +119,8 @@ int runconsole(const std::string& program, bool quiet, const std::function<Conso
     host.flush();
     session.savememory(true);
 
-    vkl::setobserver(nullptr);
-    vkl::sethost(nullptr);
+    runtime.setobserver(nullptr);
+    runtime.sethost(nullptr);
     host.endVoice();
     session.closesound();
     if (terminal.interruption() != 0) terminal.endByInterruption();

@@ -98,9 +98,9 @@ std::optional<std::string> typedLine(Terminal& terminal, const std::string& offe
 
 } // namespace
 
-int rundirect(ConsoleHost& host, Terminal& terminal) {
+int rundirect(vkl::Runtime& runtime, ConsoleHost& host, Terminal& terminal) {
     DiskFolder folder;
-    basic::DirectSession session(folder);
+    basic::DirectSession session(runtime, folder);
     if (terminal.isTerminal()) setUpReadline(terminal);
     session.prompt();
     while (!session.ended()) {

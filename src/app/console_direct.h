@@ -1,6 +1,10 @@
 // Direct mode on the console: typed lines in, the session's prints out.
 #pragma once
 
+namespace vkl {
+class Runtime;
+}
+
 namespace app {
 
 class ConsoleHost;
@@ -12,6 +16,6 @@ class Terminal;
 // running program with "Break". From a pipe the lines are read as they come, and during AUTO each one
 // follows its offered number. The input ending during a program's INPUT throws RunAbort as a program's run
 // does.
-int rundirect(ConsoleHost& host, Terminal& terminal);
+int rundirect(vkl::Runtime& runtime, ConsoleHost& host, Terminal& terminal);
 
 } // namespace app

@@ -22,9 +22,9 @@ void cleanvectorstate() {
 #endif
 }
 
-ConsoleHost::ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves,
+ConsoleHost::ConsoleHost(vkl::Runtime& runtime, Terminal& terminal, std::function<snd::WaveList&()> waves,
                          std::function<std::unique_ptr<ConsoleVoice>()> startVoice)
-    : terminal_(terminal), waves_(std::move(waves)), startVoice_(std::move(startVoice)),
+    : rt_(runtime), terminal_(terminal), waves_(std::move(waves)), startVoice_(std::move(startVoice)),
       // On one terminal the answer typed to INPUT stands on the screen already, echoed as it was typed.
       outputTerminal_(isatty(STDOUT_FILENO)), echoAnswers_(!(terminal.isTerminal() && outputTerminal_)),
       // A terminal's keys are read as they come; the bytes of a pipe or a file only when the program asks.
@@ -89,11 +89,11 @@ void ConsoleHost::idle() {
     // last empty poll (a click of the ticking loop, say), it goes on at once, so that its rhythm stays as written.
     const auto now = std::chrono::steady_clock::now();
     const bool spinning = now - lastIdle_ <= std::chrono::milliseconds(kBusyGap);
-    if (watchKeys_ || !vkl::state().keybuffer.empty()) {
-        if (spinning) waitUntil([] { return !vkl::state().keybuffer.empty(); }, kIdleWakeUp);
+    if (watchKeys_ || !rt_.keybuffer.empty()) {
+        if (spinning) waitUntil([this] { return !rt_.keybuffer.empty(); }, kIdleWakeUp);
         else checkInput();
         lastIdle_ = std::chrono::steady_clock::now();
-        if (inputEnded_ && vkl::state().keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
+        if (inputEnded_ && rt_.keybuffer.empty()) throw RunAbort{RunAbort::inputEnded};
         return;
     }
     lastIdle_ = now;
@@ -115,7 +115,7 @@ void ConsoleHost::waitForTone(snd::ToneJob& job, int) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining()).count();
         const int wait = static_cast<int>(std::clamp<long long>(left, 1, 1000));
-        if (waitUntil([&job] { return !vkl::state().tonewait || job.done(); }, wait)) return;
+        if (waitUntil([this, &job] { return !rt_.tonewait || job.done(); }, wait)) return;
     }
 }
 
@@ -233,14 +233,14 @@ bool ConsoleHost::takeKeys(bool all) {
 void ConsoleHost::deliver(const std::string& key) {
     // As a key pressed in the window: the speech stops first, then the tone, and the key waits for INKEY$.
     silence();
-    if (vkl::state().tonewait) vkl::endtonewait();
-    vkl::putkey(key);
+    if (rt_.tonewait) rt_.endtonewait();
+    rt_.putkey(key);
 }
 
 void ConsoleHost::interrupted() {
     // The waits end now; the one that notices throws.
     silence();
-    if (vkl::state().tonewait) vkl::endtonewait();
+    if (rt_.tonewait) rt_.endtonewait();
 }
 
 void ConsoleHost::silence() {

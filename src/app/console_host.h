@@ -5,6 +5,7 @@
 #include "app/console_voice.h"
 #include "app/runtime_log.h"
 #include "app/terminal.h"
+#include "runtime/commands.h"
 #include "runtime/host.h"
 
 #include <atomic>
@@ -39,7 +40,7 @@ struct RunAbort {
 // The voice starts when the program first says something, through the factory (none: the console is quiet).
 class ConsoleHost : public vkl::Host, public RuntimeLog {
 public:
-    ConsoleHost(Terminal& terminal, std::function<snd::WaveList&()> waves,
+    ConsoleHost(vkl::Runtime& runtime, Terminal& terminal, std::function<snd::WaveList&()> waves,
                 std::function<std::unique_ptr<ConsoleVoice>()> startVoice);
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
@@ -94,6 +95,7 @@ private:
     void abortIfInterrupted();
     void write(const std::string& cp1250);
 
+    vkl::Runtime& rt_;
     Terminal& terminal_;
     std::function<snd::WaveList&()> waves_;
     std::function<std::unique_ptr<ConsoleVoice>()> startVoice_;

@@ -25,8 +25,7 @@ std::string failure(const std::string& what, const std::string& file, const std:
 
 } // namespace
 
-std::string loadram() {
-    vkl::RuntimeState& s = vkl::state();
+std::string loadram(vkl::Runtime& s) {
     s.ram.fill(0);
     s.imageUnreadable = false;
     s.imageFile = paths::userfile(kRamFile);
@@ -54,8 +53,7 @@ std::string loadram() {
     return {};
 }
 
-std::string saveram() {
-    const vkl::RuntimeState& s = vkl::state();
+std::string saveram(const vkl::Runtime& s) {
     if (s.imageUnreadable) return {}; // the failed load has been reported; the file stays as it is
     const std::string file = s.imageFile.empty() ? paths::userfile(kRamFile) : s.imageFile;
     // The user's data folder may not exist yet; when it cannot be made, opening says why.

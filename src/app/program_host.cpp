@@ -30,8 +30,8 @@ template <class T> bool wanted(const std::shared_ptr<Reply<T>>& reply, vkl::Meet
     return !reply->abandoned;
 }
 
-template <class T> std::function<void(T)> deliver(const std::shared_ptr<Reply<T>>& reply) {
-    vkl::Meeting* meeting = &*vkl::state().meeting;
+template <class T> std::function<void(T)> deliver(vkl::Runtime& rt, const std::shared_ptr<Reply<T>>& reply) {
+    vkl::Meeting* meeting = &*rt.meeting;
     return [reply, meeting](T value) {
         {
             std::lock_guard lock(meeting->mutex);
@@ -42,11 +42,11 @@ template <class T> std::function<void(T)> deliver(const std::shared_ptr<Reply<T>
     };
 }
 
-template <class T> void await(const std::shared_ptr<Reply<T>>& reply) {
+template <class T> void await(vkl::Runtime& rt, const std::shared_ptr<Reply<T>>& reply) {
     try {
-        while (!vkl::waitfor(std::chrono::seconds(1), [&reply] { return reply->done; })) {}
+        while (!rt.waitfor(std::chrono::seconds(1), [&reply] { return reply->done; })) {}
     } catch (const vkl::Break&) {
-        std::lock_guard lock(vkl::state().meeting->mutex);
+        std::lock_guard lock(rt.meeting->mutex);
         reply->abandoned = true;
         throw;
     }
@@ -54,7 +54,7 @@ template <class T> void await(const std::shared_ptr<Reply<T>>& reply) {
 
 } // namespace
 
-ProgramHost::ProgramHost(Parts parts) : parts_(std::move(parts)) {}
+ProgramHost::ProgramHost(vkl::Runtime& runtime, Parts parts) : rt_(runtime), parts_(std::move(parts)) {}
 
 void ProgramHost::post(std::function<void()> work) {
     QMetaObject::invokeMethod(parts_.window, std::move(work), Qt::QueuedConnection);
@@ -63,7 +63,7 @@ void ProgramHost::post(std::function<void()> work) {
 bool ProgramHost::onWindowThread() const { return QThread::currentThread() == parts_.window->thread(); }
 
 void ProgramHost::checkInput() {
-    if (!onWindowThread()) vkl::checkstop();
+    if (!onWindowThread()) rt_.checkstop();
 }
 
 void ProgramHost::idle() {
@@ -72,10 +72,10 @@ void ProgramHost::idle() {
     auto now = std::chrono::steady_clock::now();
     if (now - lastIdle_ > std::chrono::milliseconds(kBusyGap)) {
         lastIdle_ = now;
-        vkl::checkstop();
+        rt_.checkstop();
         return;
     }
-    vkl::waitfor(std::chrono::milliseconds(kIdleWakeUp), [] { return !vkl::state().keybuffer.empty(); });
+    rt_.waitfor(std::chrono::milliseconds(kIdleWakeUp), [this] { return !rt_.keybuffer.empty(); });
     lastIdle_ = std::chrono::steady_clock::now();
 }
 
@@ -84,7 +84,7 @@ void ProgramHost::sleepMs(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    vkl::waitfor(std::chrono::milliseconds(ms), [] { return false; });
+    rt_.waitfor(std::chrono::milliseconds(ms), [] { return false; });
 }
 
 void ProgramHost::waitForTone(snd::ToneJob& job, int) {
@@ -98,7 +98,7 @@ void ProgramHost::waitForTone(snd::ToneJob& job, int) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.remaining());
         const auto sleep = std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
-        if (vkl::waitfor(sleep, [&job] { return !vkl::state().tonewait || job.done(); })) return;
+        if (rt_.waitfor(sleep, [this, &job] { return !rt_.tonewait || job.done(); })) return;
     }
 }
 
@@ -108,12 +108,12 @@ void ProgramHost::speak(const std::string& text) {
         return;
     }
     auto reply = std::make_shared<Reply<bool>>();
-    auto done = deliver(reply);
-    post([this, text, done, reply, meeting = &*vkl::state().meeting] {
+    auto done = deliver(rt_, reply);
+    post([this, text, done, reply, meeting = &*rt_.meeting] {
         if (wanted(reply, meeting)) parts_.speak(text, [done] { done(true); });
     });
     try {
-        await(reply);
+        await(rt_, reply);
     } catch (const vkl::Break&) {
         post([this] { parts_.stopSpeech(); });
         throw;
@@ -123,23 +123,23 @@ void ProgramHost::speak(const std::string& text) {
 std::string ProgramHost::inputLine() {
     if (onWindowThread()) return parts_.inputLine ? parts_.inputLine() : std::string();
     auto reply = std::make_shared<Reply<std::string>>();
-    auto done = deliver(reply);
+    auto done = deliver(rt_, reply);
     // Stop may come before the dialog opens; once it is open, Stop closes it.
-    post([this, done, reply, meeting = &*vkl::state().meeting] {
+    post([this, done, reply, meeting = &*rt_.meeting] {
         if (wanted(reply, meeting)) done(parts_.inputLine ? parts_.inputLine() : std::string());
     });
-    await(reply);
+    await(rt_, reply);
     return reply->value;
 }
 
 std::optional<std::string> ProgramHost::editLine(const std::string& initial) {
     if (onWindowThread()) return parts_.editLine ? parts_.editLine(initial) : std::nullopt;
     auto reply = std::make_shared<Reply<std::optional<std::string>>>();
-    auto done = deliver(reply);
-    post([this, done, reply, initial, meeting = &*vkl::state().meeting] {
+    auto done = deliver(rt_, reply);
+    post([this, done, reply, initial, meeting = &*rt_.meeting] {
         if (wanted(reply, meeting)) done(parts_.editLine ? parts_.editLine(initial) : std::nullopt);
     });
-    await(reply);
+    await(rt_, reply);
     return reply->value;
 }
 
@@ -150,7 +150,7 @@ std::tm ProgramHost::localTime() { return localtimenow(); }
 std::uint32_t ProgramHost::clockSeed() { return clockseednow(); }
 
 void ProgramHost::holdpoint() {
-    if (vkl::runheld() && !onWindowThread()) vkl::waitwhileheld();
+    if (rt_.runheld() && !onWindowThread()) rt_.waitwhileheld();
 }
 
 void ProgramHost::screenChanged() {

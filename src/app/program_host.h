@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/local_clock.h"
+#include "runtime/commands.h"
 #include "runtime/host.h"
 
 #include <QObject>
@@ -34,7 +35,7 @@ public:
         // it has been said.
         std::function<void(const std::string& text)> speakHere;
     };
-    explicit ProgramHost(Parts parts);
+    ProgramHost(vkl::Runtime& runtime, Parts parts);
 
     void checkInput() override;
     void idle() override;
@@ -60,6 +61,7 @@ private:
     void post(std::function<void()> work);
     // The window's thread uses the runtime too (a menu's tones): there, nothing is posted and Stop is not heard.
     bool onWindowThread() const;
+    vkl::Runtime& rt_;
     Parts parts_;
     std::chrono::steady_clock::time_point lastIdle_{};
 };

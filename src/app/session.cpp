@@ -14,17 +14,14 @@
 
 namespace app {
 
-SessionState::SessionState() : previousRuntime_(vkl::setstate(&runtime)), previousInput_(input::setstate(&input)) {}
+SessionState::SessionState() : previousInput_(input::setstate(&input)) { input.runtime = &runtime; }
 
-SessionState::~SessionState() {
-    vkl::setstate(previousRuntime_);
-    input::setstate(previousInput_);
-}
+SessionState::~SessionState() { input::setstate(previousInput_); }
 
 Session::Session(std::function<void(const std::string&)> warn) : warn_(std::move(warn)) {}
 
 Session::~Session() {
-    if (vkl::state().host == host.get()) vkl::sethost(nullptr);
+    if (runtime().hostinuse() == host.get()) runtime().sethost(nullptr);
     host.reset();
     braille.reset();
     closesound();
@@ -45,7 +42,7 @@ void Session::readsettings(const std::function<bool()>& voicesAvailable, bool ma
     if (!makeFile && !isfile(settings::inifilepath())) return;
     withsettings([&] {
         try {
-            stored = settings::loadstored(voicesAvailable);
+            stored = settings::loadstored(runtime(), voicesAvailable);
         } catch (const settings::IniError&) {
             stored = settings::Stored{};
             throw;
@@ -54,15 +51,15 @@ void Session::readsettings(const std::function<bool()>& voicesAvailable, bool ma
 }
 
 void Session::readmemory() {
-    if (std::string error = datafiles::loadram(); !error.empty()) warn_(error);
-    loadedMemory_ = vkl::state().ram;
+    if (std::string error = datafiles::loadram(runtime()); !error.empty()) warn_(error);
+    loadedMemory_ = runtime().ram;
 }
 
 void Session::savememory(bool onlyWhenChanged) {
     // A memory left as it was found has nothing to save: the file already holds it, or holds nothing, which
     // reads as zeros.
-    if (onlyWhenChanged && vkl::state().ram == loadedMemory_) return;
-    if (std::string error = datafiles::saveram(); !error.empty()) warn_(error);
+    if (onlyWhenChanged && runtime().ram == loadedMemory_) return;
+    if (std::string error = datafiles::saveram(runtime()); !error.empty()) warn_(error);
 }
 
 snd::WaveList& Session::waves() {

@@ -21,8 +21,9 @@ class SoundDevice;
 
 namespace app {
 
-// The runtime's screen, keys and memory image, and the keyboard's Braille state, in use while this lives. The
-// engines reach them through their state(); a session ends by putting back what was in use before it.
+// The session's runtime (its screen, keys, memory image and sounds), handed by reference to whatever runs on it,
+// and the keyboard's Braille state, in use while this lives; a session ends by putting back the keyboard's state
+// that was in use before it.
 class SessionState {
 public:
     SessionState();
@@ -30,11 +31,10 @@ public:
     SessionState(const SessionState&) = delete;
     SessionState& operator=(const SessionState&) = delete;
 
-    vkl::RuntimeState runtime; // a fresh start's: the screen empty, the sounds on at full volume
+    vkl::Runtime runtime;    // a fresh start's: the screen empty, the sounds on at full volume
     input::InputState input;   // the Braille table, the Braille mode and the keys between press and release
 
 private:
-    vkl::RuntimeState* previousRuntime_;
     input::InputState* previousInput_;
 };
 
@@ -76,6 +76,7 @@ public:
     void closesound();
 
     SessionState state;
+    vkl::Runtime& runtime() { return state.runtime; }
     settings::Stored stored;
     std::unique_ptr<vkl::Host> host;              // the window's channel, or the console's
     std::unique_ptr<braille::LineOutput> braille; // the window's own Braille display (the console has none)

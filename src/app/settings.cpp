@@ -24,9 +24,9 @@ IniFile ini() {
     return IniFile(path);
 }
 
-void apply(const Stored& v) {
-    vkl::state().vokalasounds = v.vokalasounds;
-    vkl::state().sndvolume = v.sndvolume;
+void apply(vkl::Runtime& runtime, const Stored& v) {
+    runtime.vokalasounds = v.vokalasounds;
+    runtime.sndvolume = v.sndvolume;
     input::state().brailleKeys = v.braillekeys;
 }
 
@@ -47,7 +47,7 @@ void loadlanguage() {
 
 void savelanguage() { ini().writeInteger("environment", "language", loc::language); }
 
-Stored loadstored(const std::function<bool()>& voicesAvailable) {
+Stored loadstored(vkl::Runtime& runtime, const std::function<bool()>& voicesAvailable) {
     IniFile f = ini();
     Stored v;
     if (!f.exists()) {
@@ -65,18 +65,18 @@ Stored loadstored(const std::function<bool()>& voicesAvailable) {
         v.braillekeys = f.readBool("keyboard", "braillekeys", v.braillekeys);
         v.sapi5 = f.readBool("Voice", "sapi5", v.sapi5);
     } catch (const IniError&) {
-        apply(Stored{});
+        apply(runtime, Stored{});
         throw;
     }
-    apply(v);
+    apply(runtime, v);
     return v;
 }
 
-void savestored(bool voiceAllowed) {
+void savestored(const vkl::Runtime& runtime, bool voiceAllowed) {
     IniFile f = ini();
     f.writeBool("voice", "voiceallowed", voiceAllowed);
-    f.writeBool("sounds", "vokalasounds", vkl::state().vokalasounds);
-    f.writeInteger("sounds", "sndvolume", vkl::state().sndvolume);
+    f.writeBool("sounds", "vokalasounds", runtime.vokalasounds);
+    f.writeInteger("sounds", "sndvolume", runtime.sndvolume);
     f.writeBool("keyboard", "braillekeys", input::state().brailleKeys);
 }
 

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace vkl {
+class Runtime;
+}
+
 namespace settings {
 
 // The ini file of the layout in use (app/paths.h): portable, the executable's real path (symbolic links
@@ -28,12 +32,12 @@ struct Stored {
     bool braillekeys = false;
     bool sapi5 = false;
 };
-// Reads them and puts the sounds' and the keyboard's in use (vkl::state(), input::state()). On the first start
+// Reads them and puts the sounds' in use in the runtime and the keyboard's in input::state(). On the first start
 // (no ini file) voiceallowed becomes what voicesAvailable says (whether the older speech interface has
 // voices), and writing it creates the file. A file that cannot be read puts the defaults in use and throws.
-Stored loadstored(const std::function<bool()>& voicesAvailable);
+Stored loadstored(vkl::Runtime& runtime, const std::function<bool()>& voicesAvailable);
 // voiceallowed, vokalasounds, sndvolume, braillekeys, in this order.
-void savestored(bool voiceAllowed);
+void savestored(const vkl::Runtime& runtime, bool voiceAllowed);
 
 // The chosen voice and its pitch, speed and volume as the file keeps them (missing entries: none, 0, 0, 255).
 speech::VoiceSettings readvoicesettings();

@@ -18,7 +18,7 @@ void showstored(const Stored& v, QAction* desktopVoiceItem, QAction* brailleKeyb
     if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
 }
 
-void savesettings() { savestored(speech::state().voiceAllowed); }
+void savesettings(const vkl::Runtime& runtime) { savestored(runtime, speech::state().voiceAllowed); }
 
 void loadvoicesettings(VoiceSettingsView& view) {
     if (!speech::state().voiceAllowed) return;

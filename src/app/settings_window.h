@@ -6,6 +6,10 @@
 
 class QAction;
 
+namespace vkl {
+class Runtime;
+}
+
 namespace settings {
 
 // The values loadstored read (or the defaults after an unreadable file): the voice switch into the speech
@@ -13,7 +17,7 @@ namespace settings {
 // item may be null.
 void showstored(const Stored& stored, QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
 // savestored with the speech state's voice switch.
-void savesettings();
+void savesettings(const vkl::Runtime& runtime);
 
 // Where the voice settings are shown and chosen: the voice dialog.
 class VoiceSettingsView {

@@ -177,18 +177,19 @@ const DirectSession::Command DirectSession::kCommands[] = {
     {"FILES", &DirectSession::files},      {"SYSTEM", &DirectSession::leave},
 };
 
-DirectSession::DirectSession(ProgramFolder& folder, ListLine list) : folder_(folder), list_(std::move(list)) {}
+DirectSession::DirectSession(vkl::Runtime& runtime, ProgramFolder& folder, ListLine list)
+    : rt_(runtime), folder_(folder), list_(std::move(list)) {}
 
 DirectSession::~DirectSession() = default;
 
 void DirectSession::prompt() {
     endOpenLine();
-    vkl::printtext(loc::GetString(kPrompt), 0);
+    rt_.printtext(loc::GetString(kPrompt), 0);
 }
 
 void DirectSession::say(const std::string& text) {
     endOpenLine();
-    vkl::printtext(text, 0);
+    rt_.printtext(text, 0);
 }
 
 void DirectSession::sayError(const Error& e) {
@@ -202,7 +203,7 @@ void DirectSession::sayError(const Error& e) {
 
 void DirectSession::endOpenLine() {
     // A print that kept its line open (PRINT X;) is ended before the session speaks.
-    if (vkl::state().cursor.getcolumn() != 0) vkl::printtext("", 0);
+    if (rt_.cursor.getcolumn() != 0) rt_.printtext("", 0);
 }
 
 void DirectSession::enter(const std::string& typed) {
@@ -211,8 +212,8 @@ void DirectSession::enter(const std::string& typed) {
     } catch (const vkl::Break&) {
         // Stop while the session itself was speaking (a listing, a message): what it did ends there. When the
         // host is closing, the Break goes on to it and nothing more is said.
-        vkl::clearstop();
-        vkl::checkstop();
+        rt_.clearstop();
+        rt_.checkstop();
         prompt();
     }
 }
@@ -223,9 +224,9 @@ void DirectSession::handle(const std::string& typed) {
     offered_.clear();
     // The typed line stands on the screen; the typist has heard it already.
     endOpenLine();
-    vkl::state().printmode = 0;
-    vkl::scrwrite(typed);
-    vkl::host().screenChanged();
+    rt_.printmode = 0;
+    rt_.scrwrite(typed);
+    rt_.host().screenChanged();
 
     const std::string_view line = trim(typed);
     std::size_t at = 0;
@@ -321,17 +322,17 @@ const std::vector<Error>& DirectSession::programErrors() {
 
 bool DirectSession::listLine(const std::string& line) {
     if (list_) return list_(line);
-    vkl::printtext(line, 0);
+    rt_.printtext(line, 0);
     // A key pressed while the line was said ends the listing, and so does Stop; the key is no program's.
-    vkl::host().checkInput();
-    if (vkl::stoprequested()) {
-        vkl::clearstop();
+    rt_.host().checkInput();
+    if (rt_.stoprequested()) {
+        rt_.clearstop();
         return false;
     }
     std::string key;
     {
-        std::lock_guard lock(vkl::state().meeting->mutex);
-        key.swap(vkl::state().keybuffer);
+        std::lock_guard lock(rt_.meeting->mutex);
+        key.swap(rt_.keybuffer);
     }
     return key.empty();
 }
@@ -355,7 +356,7 @@ bool DirectSession::runDirect(const std::string& text) {
     const auto first = std::find(owned->lineOf.begin(), owned->lineOf.end(), kDirectLine) - owned->lineOf.begin();
     // TRON traces the program's lines, not the typed one.
     owned->lineStart[static_cast<std::size_t>(first)] = 0;
-    auto executor = std::make_unique<Executor>(*owned);
+    auto executor = std::make_unique<Executor>(*owned, rt_);
     executor->recall(memory_);
     execute(std::move(owned), std::move(executor), static_cast<std::int32_t>(first) + 1);
     return true;
@@ -438,8 +439,8 @@ bool DirectSession::run(const std::string& arg) {
     stopped_.reset();
     stoppedProgram_.reset();
     memory_ = {};
-    vkl::randomize(); // as the Start command seeds it
-    vkl::runreset();
+    rt_.randomize(); // as the Start command seeds it
+    rt_.runreset();
     runDirect("RUN " + arg);
     return true;
 }
@@ -447,7 +448,7 @@ bool DirectSession::run(const std::string& arg) {
 bool DirectSession::list(const std::string& arg) {
     std::int32_t from = 0, to = 0;
     if (!range(arg, from, to)) return true;
-    vkl::clearkeys();
+    rt_.clearkeys();
     for (auto it = lines_.lower_bound(from); it != lines_.end() && it->first <= to; ++it)
         if (!listLine(std::to_string(it->first) + " " + it->second)) break;
     return true;
@@ -653,7 +654,7 @@ bool DirectSession::cont(const std::string&) {
 bool DirectSession::files(const std::string&) {
     const std::vector<std::string> names = folder_.programs();
     if (names.empty()) say(loc::GetString(kNoPrograms));
-    vkl::clearkeys();
+    rt_.clearkeys();
     for (const std::string& name : names)
         if (!listLine(loc::toCp1250(name))) break;
     return true;

@@ -51,7 +51,7 @@ public:
     using ListLine = std::function<bool(const std::string& line)>;
 
     // Without a ListLine each line is printed and said, and a key pressed meanwhile stops the listing.
-    explicit DirectSession(ProgramFolder& folder, ListLine list = {});
+    DirectSession(vkl::Runtime& runtime, ProgramFolder& folder, ListLine list = {});
     ~DirectSession();
     DirectSession(const DirectSession&) = delete;
     DirectSession& operator=(const DirectSession&) = delete;
@@ -114,6 +114,7 @@ private:
     bool files(const std::string& arg);
     bool leave(const std::string& arg);
 
+    vkl::Runtime& rt_;
     ProgramFolder& folder_;
     ListLine list_;
     std::map<std::int32_t, std::string> lines_;       // number to the text after it, Windows-1250

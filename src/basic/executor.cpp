@@ -235,11 +235,11 @@ double numberat(std::string_view s, std::size_t* used) {
     return negative ? -v : v;
 }
 
-Executor::Executor(const Program& program)
-    : p_(program), nums_(program.numNames.size() + static_cast<std::size_t>(program.numStack) + 1, 0.0),
+Executor::Executor(const Program& program, vkl::Runtime& runtime)
+    : p_(program), rt_(runtime), nums_(program.numNames.size() + static_cast<std::size_t>(program.numStack) + 1, 0.0),
       strs_(program.strNames.size()), numArrays_(program.numArrayNames.size()),
       strArrays_(program.strArrayNames.size()), defined_(program.fnNames.size(), -1),
-      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&vkl::state().meeting->stop),
+      ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&runtime.meeting->stop),
       inverses_(program.numbers.size(), 0.0) {
     for (std::size_t i = 0; i < inverses_.size(); ++i) {
         const double d = program.numbers[i];
@@ -248,7 +248,7 @@ Executor::Executor(const Program& program)
 }
 
 std::optional<Error> Executor::run() {
-    vkl::randomize();
+    rt_.randomize();
     return resume(0);
 }
 
@@ -263,7 +263,7 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
         try {
             if (!line_.empty()) flush(0);
         } catch (const vkl::Break&) {
-            vkl::clearstop();
+            rt_.clearstop();
         }
         std::int32_t at = pc_ > 0 ? pc_ - 1 : 0;
         return Error{code, p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(at)], 0, std::move(arg), reached};
@@ -277,8 +277,8 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
     } catch (const vkl::Break&) {
         // Stop: the run ends as at STOP, in the line it was in, with what it had printed shown. When the
         // session is closing, the Break goes on to the caller: nothing more is printed.
-        vkl::clearstop();
-        vkl::checkstop();
+        rt_.clearstop();
+        rt_.checkstop();
         if (!line_.empty()) flush(0);
         stopped_ = true;
         stopLine_ = p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(pc_ > 0 ? pc_ - 1 : 0)];
@@ -314,7 +314,7 @@ void Executor::pump() {
     auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
     flush(1); // a program that computes for long still shows and says what it has printed
-    vkl::host().checkInput();
+    rt_.host().checkInput();
     lastPump_ = std::chrono::steady_clock::now();
 }
 
@@ -419,7 +419,7 @@ void Executor::flush(std::uint8_t mode) {
     if (line_.empty() && mode == 1) return;
     std::string text;
     text.swap(line_);
-    if (!text.empty() || mode == 0) vkl::printtext(text, mode);
+    if (!text.empty() || mode == 0) rt_.printtext(text, mode);
 }
 
 void Executor::printitem(const std::string& item) {
@@ -442,7 +442,7 @@ void Executor::printitem(const std::string& item) {
     for (std::size_t at; (at = line_.find_first_of("\r\n")) != std::string::npos;) {
         std::string done = line_.substr(0, at);
         line_.erase(0, at + 1);
-        vkl::printtext(done, 0);
+        rt_.printtext(done, 0);
     }
 }
 
@@ -450,10 +450,10 @@ std::string Executor::ask(std::int32_t prompt, bool question) {
     if (prompt >= 0) line_ += p_.texts[static_cast<std::size_t>(prompt)];
     if (question) line_ += "? ";
     flush(1);
-    std::string answer = vkl::inputline();
+    std::string answer = rt_.inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
-    vkl::state().printmode = 0;
-    vkl::scrwrite(answer);
+    rt_.printmode = 0;
+    rt_.scrwrite(answer);
     return answer;
 }
 
@@ -507,12 +507,12 @@ void Executor::input(const InputSpec& spec) {
     for (;;) {
         if (splitanswer(ask(spec.prompt, spec.question), spec.kinds, fields_)) return;
         // Not a run-time error: the question comes again.
-        vkl::printtext(loc::GetString(kRedoMessage), 0);
+        rt_.printtext(loc::GetString(kRedoMessage), 0);
     }
 }
 
 // The characters on the screen's line so far: what is printed there and the line being built.
-std::size_t Executor::written() const { return vkl::state().cursor.getcolumn() + line_.size(); }
+std::size_t Executor::written() const { return rt_.cursor.getcolumn() + line_.size(); }
 
 // The column where the next character goes, from 1. A line filled to its last column stays there (the
 // next character begins the next line), as POS and the classic layout of PRINT count it.
@@ -785,16 +785,16 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(FnInkey)
             flush(1);
-            ss[s++] = vkl::inkey();
+            ss[s++] = rt_.inkey();
             VKL_NEXT;
             VKL_OP(FnRnd)
-            ns[n - 1] = vkl::rnd(ns[n - 1]);
+            ns[n - 1] = rt_.rnd(ns[n - 1]);
             VKL_NEXT;
             VKL_OP(FnRnd1)
-            ns[n++] = vkl::rnd(1);
+            ns[n++] = rt_.rnd(1);
             VKL_NEXT;
             VKL_OP(FnTime)
-            ss[s++] = vkl::timestr();
+            ss[s++] = rt_.timestr();
             VKL_NEXT;
             VKL_OP(FnLeft) {
                 --n;
@@ -880,7 +880,7 @@ template <bool Trace> bool Executor::execute() {
 #undef VKL_UNARY
             VKL_OP(FnPeek)
             if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
-            ns[n - 1] = vkl::peek(nearest(ns[n - 1]));
+            ns[n - 1] = rt_.peek(nearest(ns[n - 1]));
             VKL_NEXT;
             VKL_OP(FnSpace) {
                 double k = nearest(ns[--n]);
@@ -1077,16 +1077,16 @@ template <bool Trace> bool Executor::execute() {
                     throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
                 }
                 flush(1);
-                vkl::playtones(tones, ns[n + 1], ns[n]);
+                rt_.playtones(tones, ns[n + 1], ns[n]);
             }
             VKL_NEXT;
             VKL_OP(Beep)
             flush(1);
-            vkl::beep();
+            rt_.beep();
             VKL_NEXT;
             VKL_OP(Click)
             flush(1);
-            vkl::click(ns[--n]);
+            rt_.click(ns[--n]);
             VKL_NEXT;
             VKL_OP(Goto)
             if (in->a >= 0 && budget_ > 1 && !stop_->load(std::memory_order_relaxed)) {
@@ -1188,25 +1188,25 @@ template <bool Trace> bool Executor::execute() {
             data_ = static_cast<std::size_t>(in->a);
             VKL_NEXT;
             VKL_OP(Randomize)
-            vkl::randomize();
+            rt_.randomize();
             VKL_NEXT;
             VKL_OP(RandomizeN)
-            vkl::seedrnd(ns[--n]);
+            rt_.seedrnd(ns[--n]);
             VKL_NEXT;
             VKL_OP(Poke) {
                 n -= 2;
                 const double value = nearest(ns[n + 1]);
                 if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
-                vkl::state().ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
+                rt_.ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
                     static_cast<std::uint8_t>(value);
             }
             VKL_NEXT;
             VKL_OP(Cls)
             flush(1);
-            vkl::clearscreen();
-            vkl::state().cursor.setrow(0);
-            vkl::state().cursor.setcolumn(0);
-            vkl::host().screenChanged();
+            rt_.clearscreen();
+            rt_.cursor.setrow(0);
+            rt_.cursor.setcolumn(0);
+            rt_.host().screenChanged();
             VKL_NEXT;
             VKL_OP(Tron)
             VKL_OP(Troff)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basic/program.h"
+#include "runtime/commands.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,7 +28,8 @@ double numberat(std::string_view text, std::size_t* used = nullptr);
 
 class Executor {
 public:
-    explicit Executor(const Program& program);
+    // Runs on the runtime it is given: its screen, keys, sounds and host.
+    Executor(const Program& program, vkl::Runtime& runtime);
 
     // Seeds the random generator from the clock, runs from the first line until END, STOP or the last
     // line, and returns the run-time error that ended the run early, if one did. Errors of the host that
@@ -127,6 +129,7 @@ private:
     void fnreturn(std::int32_t f, int n, int s);
 
     const Program& p_;
+    vkl::Runtime& rt_;
     // The number variables (by slot) and, right after them, the number stack: one block, so that the two
     // busiest places of a run always lie together (apart, a store to one and a load from the other could
     // land 4 KB apart and stall each other, and how fast a loop ran depended on where memory happened to be).
@@ -150,7 +153,7 @@ private:
     std::int32_t pc_ = 0;
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;
-    const std::atomic<bool>* stop_; // Stop asked for (the runtime state's, looked at on every jump)
+    const std::atomic<bool>* stop_; // Stop asked for (the runtime's, looked at on every jump)
     Memory carried_;                // what recall() gave, with the names this program lacks; CLEAR empties it
     std::int32_t continueAt_ = -1;  // after STOP, the instruction after it; -1 after a Break or none
     std::vector<double> inverses_;  // by constant: 1 / a whole constant from 1 to 2^31 - 1 (for MOD), else 0

@@ -100,13 +100,14 @@ std::vector<std::string> check(std::string_view bytes) {
 namespace {
 
 // `summarise`: the mistakes found at load said as one message (the window), or one by one with each error.
-RunEnd run(std::string_view bytes, const ErrorReport& say, bool passRuntimeErrors, bool summarise) {
+RunEnd run(vkl::Runtime& runtime, std::string_view bytes, const ErrorReport& say, bool passRuntimeErrors,
+           bool summarise) {
     LoadResult loaded = load(bytes);
     // A mistake stops the run only where it is reached: the program runs, told first what is wrong in it.
     if (!loaded.errors.empty() && summarise) say(summary(loaded.errors), nullptr);
     if (!summarise)
         for (const Error& e : loaded.errors) say(message(e), &e);
-    Executor executor(loaded.program);
+    Executor executor(loaded.program, runtime);
     if (passRuntimeErrors) executor.passRuntimeErrors();
     if (std::optional<Error> e = executor.run()) {
         say(message(*e), &*e);
@@ -120,17 +121,23 @@ RunEnd run(std::string_view bytes, const ErrorReport& say, bool passRuntimeError
 }
 
 // Without a report, the messages are printed (and so spoken).
-ErrorReport messagesOnly(const Report& report) {
-    return [say = report ? report : [](const std::string& m) { vkl::printtext(m, 0); }](const std::string& m,
-                                                                                        const Error*) { say(m); };
+ErrorReport messagesOnly(vkl::Runtime& runtime, const Report& report) {
+    return [say = report ? report : [&runtime](const std::string& m) { runtime.printtext(m, 0); }](
+               const std::string& m, const Error*) { say(m); };
 }
 
 } // namespace
 
-RunEnd runsource(std::string_view bytes, const Report& report) { return run(bytes, messagesOnly(report), false, true); }
+RunEnd runsource(vkl::Runtime& runtime, std::string_view bytes, const Report& report) {
+    return run(runtime, bytes, messagesOnly(runtime, report), false, true);
+}
 
-RunEnd runsource(std::string_view bytes, const ErrorReport& report) { return run(bytes, report, false, false); }
+RunEnd runsource(vkl::Runtime& runtime, std::string_view bytes, const ErrorReport& report) {
+    return run(runtime, bytes, report, false, false);
+}
 
-RunEnd rungame(const Report& report) { return run(builtinGame(), messagesOnly(report), true, true); }
+RunEnd rungame(vkl::Runtime& runtime, const Report& report) {
+    return run(runtime, builtinGame(), messagesOnly(runtime, report), true, true);
+}
 
 } // namespace basic

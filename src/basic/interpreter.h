@@ -2,6 +2,7 @@
 #pragma once
 
 #include "basic/program.h"
+#include "runtime/commands.h"
 
 #include <functional>
 #include <string>
@@ -33,16 +34,16 @@ using Report = std::function<void(const std::string& message)>;
 // one line before it starts; a statement with a mistake stops the run only when it is reached. A run-time
 // error ends the run with its message reported. Without a report, the messages are printed (and so spoken).
 // Returns when the program has ended either way.
-RunEnd runsource(std::string_view bytes, const Report& report = {});
+RunEnd runsource(vkl::Runtime& runtime, std::string_view bytes, const Report& report = {});
 
 // Runs the built-in game (builtinGame()) as runsource runs a program, except that an error the runtime
 // raises (a wave missing from the bank) is no error of the game's to report: it passes to the caller, as
 // it always has for the game, and the window's error box shows it.
-RunEnd rungame(const Report& report = {});
+RunEnd rungame(vkl::Runtime& runtime, const Report& report = {});
 
 // The same as runsource, with each message the error it tells of (none for STOP's), for callers that write
 // the error in a form of their own; the mistakes found at load come one by one, before the run.
 using ErrorReport = std::function<void(const std::string& message, const Error* error)>;
-RunEnd runsource(std::string_view bytes, const ErrorReport& report);
+RunEnd runsource(vkl::Runtime& runtime, std::string_view bytes, const ErrorReport& report);
 
 } // namespace basic

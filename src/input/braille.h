@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vkl {
+class Runtime;
+}
+
 namespace input {
 
 // A table file that cannot be read, or a line of it that cannot be understood. The message names the
@@ -72,6 +76,7 @@ struct InputState {
     bool programStarted = false; // set by the first Start; Up or Down alone then opens the virtual screen
     HeldKeys held;
     KeyHooks keyHooks; // set by whoever shows the keys' window (setKeyHooks); none in a fresh state
+    vkl::Runtime* runtime = nullptr; // where the typed keys go: the session's runtime (not owned)
 };
 
 // Puts a state in use and returns the one that was (null for none); state() throws when none is in use,

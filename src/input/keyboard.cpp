@@ -21,6 +21,13 @@ namespace input {
 
 namespace {
 
+// The runtime that typed keys go to: the session's.
+vkl::Runtime& target() {
+    if (!state().runtime) throw std::logic_error("no runtime takes the keys");
+    return *state().runtime;
+}
+
+
 // ---------------------------------------------------------------- the key table
 
 struct KeyCode {
@@ -297,7 +304,7 @@ void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
     }
     // A modifier alone leaves a waited tone sounding: it is the start of a shortcut (Ctrl+Break stops the
     // program inside the tone, Alt+P opens a menu), not a key for the program.
-    if (key != vk::Shift && key != vk::Control && key != vk::Menu) vkl::endtonewait();
+    if (key != vk::Shift && key != vk::Control && key != vk::Menu) target().endtonewait();
     storekey(key, shift);
     if (stopError) std::rethrow_exception(stopError);
 }
@@ -308,22 +315,22 @@ void storekey(std::uint16_t key, Modifiers shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
-        vkl::putkey(byte(shift.shift ? 0x19 : 0x08));
+        target().putkey(byte(shift.shift ? 0x19 : 0x08));
         break;
     case vk::Return:
     case vk::F8:
-        vkl::putkey(byte(0x0D));
+        target().putkey(byte(0x0D));
         break;
     case vk::F7:
-        vkl::putkey(byte(0x07));
+        target().putkey(byte(0x07));
         break;
     case vk::Escape:
-        vkl::putkey(byte(0x1B));
+        target().putkey(byte(0x1B));
         break;
     case vk::Shift:
     case vk::Control:
     case vk::Menu:
-        vkl::clearkeys();
+        target().clearkeys();
         break;
     case vk::Left:
     case vk::Up:
@@ -334,7 +341,7 @@ void storekey(std::uint16_t key, Modifiers shift) {
         int code = 0x80 + arrows;
         if (shift.shift) code += 16;
         if (space) code += 32;
-        vkl::putkey(byte(code));
+        target().putkey(byte(code));
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
         const KeyHooks& hooks = state().keyHooks;
@@ -363,7 +370,7 @@ void mainWindowKeyUp(std::uint16_t key, Modifiers) {
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
     if (state().brailleKeys) releasestep();
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
-    if (key >= 0x20) vkl::putkey(state().lastChar);
+    if (key >= 0x20) target().putkey(state().lastChar);
     state().lastChar.clear();
 }
 

@@ -18,32 +18,10 @@
 
 namespace vkl {
 
-namespace {
-RuntimeState* theState = nullptr;
-} // namespace
-
-RuntimeState* setstate(RuntimeState* s) { return std::exchange(theState, s); }
-RuntimeState& state() {
-    if (!theState) throw std::logic_error("runtime state not set");
-    return *theState;
+Host& Runtime::host() const {
+    if (!host_) throw std::logic_error("runtime host not set");
+    return *host_;
 }
-
-// The host and the observer belong to the state in use: a host is set once its state is in use, and taken
-// back before that state is put away, so that the state in use before never keeps a host that has gone.
-// Taking one back when no state is in use has nothing to take.
-void sethost(Host* h) {
-    if (h || theState) state().host = h;
-}
-Host& host() {
-    Host* h = state().host;
-    if (!h) throw std::logic_error("runtime host not set");
-    return *h;
-}
-
-void setobserver(RuntimeObserver* o) {
-    if (o || theState) state().observer = o;
-}
-RuntimeObserver* observer() { return theState ? theState->observer : nullptr; }
 
 std::int32_t trunc32(double x) {
     if (std::isnan(x)) return 0;
@@ -57,45 +35,39 @@ std::int32_t trunc32(double x) {
 
 // ---------------------------------------------------------------- screen
 
-const std::array<std::string, kScreenRows>& screenlines() { return state().screen; }
-
-void clearscreen() {
-    for (auto& line : state().screen) line.clear();
+void Runtime::clearscreen() {
+    for (auto& line : screen) line.clear();
 }
 
-std::string screentext() {
+std::string Runtime::screentext() const {
     std::string out;
     for (int i = 0; i < kScreenRows; ++i) {
         if (i) out += '\n';
-        out += state().screen[static_cast<std::size_t>(i)];
+        out += screen[static_cast<std::size_t>(i)];
     }
     return out;
 }
 
-namespace {
-
-void writeAt(int row, int x, const std::string& piece) {
-    std::string& line = state().screen[static_cast<std::size_t>(row)];
+void Runtime::writeAt(int row, int x, const std::string& piece) {
+    std::string& line = screen[static_cast<std::size_t>(row)];
     if (line.size() < kScreenColumns) line.resize(kScreenColumns, ' ');
     line.replace(static_cast<std::size_t>(x), piece.size(), piece);
     line.resize(kScreenColumns);
 }
 
-void newline(int& x, int& y) {
+void Runtime::newline(int& x, int& y) {
     ++y;
     x = 0;
     if (y > kScreenRows - 1) {
         y = kScreenRows - 1;
-        std::move(state().screen.begin() + 1, state().screen.end(), state().screen.begin());
-        state().screen.back().clear();
+        std::move(screen.begin() + 1, screen.end(), screen.begin());
+        screen.back().clear();
     }
 }
 
-} // namespace
-
-void scrwrite(const std::string& input) {
-    int x = state().cursor.getcolumn();
-    int y = state().cursor.getrow();
+void Runtime::scrwrite(const std::string& input) {
+    int x = cursor.getcolumn();
+    int y = cursor.getrow();
     std::string text = input;
     if (x + static_cast<int>(text.size()) > kScreenColumns) {
         do {
@@ -108,12 +80,12 @@ void scrwrite(const std::string& input) {
     writeAt(y, x, text);
     x += static_cast<int>(text.size());
     const int endColumn = x;
-    const bool newLine = state().printmode == 0;
+    const bool newLine = printmode == 0;
     if (newLine) newline(x, y);
-    state().cursor.setcolumn(static_cast<std::uint8_t>(x));
-    state().cursor.setrow(static_cast<std::uint8_t>(y));
+    cursor.setcolumn(static_cast<std::uint8_t>(x));
+    cursor.setrow(static_cast<std::uint8_t>(y));
     // A new line leaves the text on the row above the cursor's, also when the screen has scrolled.
-    if (RuntimeObserver* o = observer()) o->onPrinted(newLine ? y - 1 : y, endColumn);
+    if (RuntimeObserver* o = observer_) o->onPrinted(newLine ? y - 1 : y, endColumn);
     host().screenChanged();
 }
 
@@ -122,10 +94,10 @@ bool isPauseMark(char c) { return c == '.' || c == ',' || c == ';' || c == '?'; 
 constexpr int kPauseMs = 300;
 } // namespace
 
-void printtext(const std::string& text, std::uint8_t mode) {
+void Runtime::printtext(const std::string& text, std::uint8_t mode) {
     host().holdpoint();
-    if (RuntimeObserver* o = observer()) o->onPrint(text, mode);
-    state().printmode = mode;
+    if (RuntimeObserver* o = observer_) o->onPrint(text, mode);
+    printmode = mode;
     scrwrite(text);
     if (text.empty()) return;
     std::size_t i = 0;
@@ -133,7 +105,7 @@ void printtext(const std::string& text, std::uint8_t mode) {
     if (i < text.size() && isPauseMark(text[i])) {
         // Blanks after a mark are not skipped: a blank ends the pauses.
         while (i < text.size() && isPauseMark(text[i])) {
-            if (RuntimeObserver* o = observer()) o->onPause(kPauseMs);
+            if (RuntimeObserver* o = observer_) o->onPause(kPauseMs);
             host().sleepMs(kPauseMs);
             ++i;
         }
@@ -145,22 +117,22 @@ void printtext(const std::string& text, std::uint8_t mode) {
 
 // ---------------------------------------------------------------- between the threads
 
-void putkey(const std::string& code) {
-    Meeting& m = *state().meeting;
+void Runtime::putkey(const std::string& code) {
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
-        state().keybuffer = code;
+        keybuffer = code;
     }
     m.wake.notify_all();
 }
 
-void clearkeys() {
-    std::lock_guard lock(state().meeting->mutex);
-    state().keybuffer.clear();
+void Runtime::clearkeys() {
+    std::lock_guard lock(meeting->mutex);
+    keybuffer.clear();
 }
 
-void requeststop() {
-    Meeting& m = *state().meeting;
+void Runtime::requeststop() {
+    Meeting& m = *meeting;
     {
         // Under the lock, so that a wait between its test and its sleep cannot miss it.
         std::lock_guard lock(m.mutex);
@@ -169,8 +141,8 @@ void requeststop() {
     m.wake.notify_all();
 }
 
-void requestclose() {
-    Meeting& m = *state().meeting;
+void Runtime::requestclose() {
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
         m.closing = true;
@@ -179,22 +151,22 @@ void requestclose() {
     m.wake.notify_all();
 }
 
-void clearstop() {
-    Meeting& m = *state().meeting;
+void Runtime::clearstop() {
+    Meeting& m = *meeting;
     m.stop = m.closing.load();
 }
 
-bool stoprequested() {
-    const Meeting& m = *state().meeting;
+bool Runtime::stoprequested() const {
+    const Meeting& m = *meeting;
     return m.stop.load(std::memory_order_relaxed) || m.closing.load(std::memory_order_relaxed);
 }
 
-void checkstop() {
+void Runtime::checkstop() const {
     if (stoprequested()) throw Break();
 }
 
-void holdrun() {
-    Meeting& m = *state().meeting;
+void Runtime::holdrun() {
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
         m.held = true;
@@ -203,8 +175,8 @@ void holdrun() {
     endtonewait();
 }
 
-void releaserun() {
-    Meeting& m = *state().meeting;
+void Runtime::releaserun() {
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
         m.held = false;
@@ -212,40 +184,40 @@ void releaserun() {
     m.wake.notify_all();
 }
 
-bool runheld() { return state().meeting->held.load(std::memory_order_relaxed); }
+bool Runtime::runheld() const { return meeting->held.load(std::memory_order_relaxed); }
 
-void waitwhileheld() {
-    Meeting& m = *state().meeting;
+void Runtime::waitwhileheld() {
+    Meeting& m = *meeting;
     if (!m.held.load(std::memory_order_relaxed)) return;
     while (!waitfor(std::chrono::hours(1), [&m] { return !m.held.load(); })) {}
 }
 
 // ---------------------------------------------------------------- commands
 
-void runreset() {
-    state().lastwave = 1;
-    state().lastduration = 1;
-    state().cursor.setcolumn(0);
+void Runtime::runreset() {
+    lastwave = 1;
+    lastduration = 1;
+    cursor.setcolumn(0);
 }
 
-std::string inkey() {
+std::string Runtime::inkey() {
     Host& h = host();
     h.holdpoint();
     h.checkInput();
-    if (state().keybuffer.empty()) h.idle();
+    if (keybuffer.empty()) h.idle();
     std::string key;
     {
-        std::lock_guard lock(state().meeting->mutex);
-        key.swap(state().keybuffer);
+        std::lock_guard lock(meeting->mutex);
+        key.swap(keybuffer);
     }
-    if (RuntimeObserver* o = observer(); o && !key.empty()) o->onKey(key);
+    if (RuntimeObserver* o = observer_; o && !key.empty()) o->onKey(key);
     return key;
 }
 
-std::string inputline() {
+std::string Runtime::inputline() {
     host().holdpoint();
     std::string line = host().inputLine();
-    if (RuntimeObserver* o = observer()) o->onInput(line);
+    if (RuntimeObserver* o = observer_) o->onInput(line);
     return line;
 }
 
@@ -253,31 +225,31 @@ namespace {
 std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
 } // namespace
 
-void endtonewait() {
-    Meeting& m = *state().meeting;
+void Runtime::endtonewait() {
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
-        if (!state().tonewait) return;
-        state().tonewait = false;
+        if (!tonewait) return;
+        tonewait = false;
         // Silence now, not when the wait wakes up.
-        for (snd::ToneJob* job : state().waitedTones) job->stop();
+        for (snd::ToneJob* job : waitedTones) job->stop();
     }
     m.wake.notify_all();
 }
 
-void playtones(const std::vector<double>& tones, double duration, double wave) {
+void Runtime::playtones(const std::vector<double>& tones, double duration, double wave) {
     host().holdpoint();
-    if (RuntimeObserver* o = observer()) o->onSound(tones, duration, wave);
-    if (!state().vokalasounds) return;
+    if (RuntimeObserver* o = observer_) o->onSound(tones, duration, wave);
+    if (!vokalasounds) return;
     Host& h = host();
-    int w = wave > 9 ? state().lastwave : trunc32(wave);
-    int d = duration < 0 ? state().lastduration : trunc32(duration);
-    state().lastwave = static_cast<std::uint8_t>(w);
-    state().lastduration = d;
-    Meeting& m = *state().meeting;
+    int w = wave > 9 ? lastwave : trunc32(wave);
+    int d = duration < 0 ? lastduration : trunc32(duration);
+    lastwave = static_cast<std::uint8_t>(w);
+    lastduration = d;
+    Meeting& m = *meeting;
     {
         std::lock_guard lock(m.mutex);
-        state().tonewait = true;
+        tonewait = true;
     }
     snd::WaveList& bank = h.waves();
     std::vector<snd::Wave*> sounding;
@@ -288,7 +260,7 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
         snd::Wave& sw = *sounding[i];
         sw.setLooped(true);
         sw.setFrequency(t * 64);
-        sw.setVolume(state().sndvolume);
+        sw.setVolume(sndvolume);
     }
     // The places start together; the duration counts from their first sample.
     std::unique_ptr<snd::ToneJob> job;
@@ -296,18 +268,18 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
         job = bank.startTones(sounding, std::max(d, 0));
     } catch (...) {
         std::lock_guard lock(m.mutex);
-        state().tonewait = false;
+        tonewait = false;
         throw;
     }
     {
         std::lock_guard lock(m.mutex);
-        state().waitedTones.push_back(job.get());
+        waitedTones.push_back(job.get());
     }
-    auto done = [&m, &job] {
+    auto done = [this, &m, &job] {
         std::lock_guard lock(m.mutex);
-        state().waitedTones.pop_back();
+        waitedTones.pop_back();
         // The end of this call's duration also ends the wait of a call it is nested in.
-        state().tonewait = false;
+        tonewait = false;
         job->stop();
     };
     try {
@@ -319,57 +291,53 @@ void playtones(const std::vector<double>& tones, double duration, double wave) {
     done();
 }
 
-namespace {
-void playOnce(const std::string& name) {
-    if (!state().vokalasounds) return;
+void Runtime::playOnce(const std::string& name) {
+    if (!vokalasounds) return;
     snd::Wave& w = host().waves().find(name);
-    w.setVolume(state().sndvolume);
+    w.setVolume(sndvolume);
     w.play(true);
 }
-} // namespace
 
-void beep() {
+void Runtime::beep() {
     host().holdpoint();
-    if (RuntimeObserver* o = observer()) o->onBeep();
+    if (RuntimeObserver* o = observer_) o->onBeep();
     playOnce("beep");
 }
 
-void click(double n) {
+void Runtime::click(double n) {
     host().holdpoint();
-    if (RuntimeObserver* o = observer()) o->onClick(n);
+    if (RuntimeObserver* o = observer_) o->onClick(n);
     playOnce("click" + std::to_string(trunc32(n)));
 }
 
-std::uint8_t peek(double address) { return state().ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
+std::uint8_t Runtime::peek(double address) const { return ram[static_cast<std::size_t>(trunc32(address)) & 0xFFFF]; }
 
-namespace {
-double draw() {
-    state().rndseed = state().rndseed * 134775813u + 1u;
-    return state().rndseed / 4294967296.0;
+double Runtime::draw() {
+    rndseed = rndseed * 134775813u + 1u;
+    return rndseed / 4294967296.0;
 }
-} // namespace
 
-void randomize() { state().rndseed = host().clockSeed(); }
+void Runtime::randomize() { rndseed = host().clockSeed(); }
 
-void seedrnd(double n) {
+void Runtime::seedrnd(double n) {
     // The same number always starts the same sequence.
     std::uint64_t bits = 0;
     static_assert(sizeof bits == sizeof n);
     std::memcpy(&bits, &n, sizeof bits);
-    state().rndseed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
+    rndseed = static_cast<std::uint32_t>(bits ^ (bits >> 32));
 }
 
-double rnd(double x) {
-    if (x == 0) return state().lastrnd;
+double Runtime::rnd(double x) {
+    if (x == 0) return lastrnd;
     if (x < 0) seedrnd(x);
     // Each number takes two steps of the generator, as it always has: a seed keeps choosing the same
     // melodies of the built-in game.
-    state().lastrnd = draw();
+    lastrnd = draw();
     draw();
-    return state().lastrnd;
+    return lastrnd;
 }
 
-std::string timestr() {
+std::string Runtime::timestr() const {
     std::tm t = host().localTime();
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d %02d %02d ", t.tm_hour, t.tm_min, t.tm_sec);

@@ -76,21 +76,13 @@ private:
     std::uint8_t row = 0;    // 0..23
 };
 
-// The 24 lines of the screen; a line is empty (never written) or exactly 80 characters.
-const std::array<std::string, kScreenRows>& screenlines();
-// Empties all 24 lines (start-up).
-void clearscreen();
-// The screen as the main window's memo holds it: the 24 lines joined by line feeds.
-std::string screentext();
-
-void scrwrite(const std::string& text);
-void printtext(const std::string& text, std::uint8_t mode);
-
-// Everything the commands read and change besides a program's own variables: the screen, the print cursor,
-// the keys typed ahead, the tone wait, the random generator, the memory image and the sound settings. Whoever
-// runs programs owns one (the main window, a test) and puts it in use with setstate; a new one is the state
-// of a fresh start.
-struct RuntimeState {
+// The runtime of one session: everything the commands read and change besides a program's own variables (the
+// screen, the print cursor, the keys typed ahead, the tone wait, the random generator, the memory image, the
+// sound settings) and the commands themselves. Whoever runs programs owns one (a session, a test) and hands it
+// to the executor, direct mode and the hosts by reference; a new one is the state of a fresh start. Two live
+// side by side without sharing anything.
+class Runtime {
+public:
     std::array<std::string, kScreenRows> screen; // a line is empty (never written) or exactly 80 characters
     ScreenCursor cursor;
     std::uint8_t printmode = 0;             // the mode of the latest print (0: new line, 1: stay)
@@ -108,67 +100,88 @@ struct RuntimeState {
     std::int32_t sndvolume = 0;            // hundredths of a decibel, -10000..0
     // keybuffer, tonewait and waitedTones change under its lock once a program runs on a thread of its own.
     MeetingPoint meeting;
-    // What runs the programs of this state (sethost) and who watches them (setobserver); neither is owned.
-    Host* host = nullptr;
-    RuntimeObserver* observer = nullptr;
+
+    // What runs the programs of this runtime and who watches them; neither is owned. Set them while no run is
+    // under way, and take them back (nullptr) before they go. host() throws when there is none.
+    void sethost(Host* h) { host_ = h; }
+    Host& host() const;
+    Host* hostinuse() const { return host_; }
+    void setobserver(RuntimeObserver* o) { observer_ = o; }
+    RuntimeObserver* observer() const { return observer_; }
+
+    // --- the screen
+    // The 24 lines of the screen; a line is empty (never written) or exactly 80 characters.
+    const std::array<std::string, kScreenRows>& screenlines() const { return screen; }
+    // Empties all 24 lines (start-up).
+    void clearscreen();
+    // The screen as the main window's memo holds it: the 24 lines joined by line feeds.
+    std::string screentext() const;
+    void scrwrite(const std::string& text);
+    void printtext(const std::string& text, std::uint8_t mode);
+
+    // --- between the threads
+    // A key for the program (the window's thread): it replaces a key not yet taken, and wakes a wait for keys.
+    void putkey(const std::string& code);
+    // Forgets a key typed and not yet taken.
+    void clearkeys();
+    // Asks the running program to stop at its next statement or at once inside a wait; clearstop forgets it.
+    void requeststop();
+    void clearstop();
+    bool stoprequested() const;
+    // The session ends (Exit): Stop for good, which no clearstop takes back.
+    void requestclose();
+    // Throws Break when Stop has been asked for.
+    void checkstop() const;
+    // The user's look comes first (the window's thread): holdrun makes the running program wait at its next
+    // print, sound, speech or key read, and silences the tone it waits for; releaserun lets it go on where it was.
+    void holdrun();
+    void releaserun();
+    bool runheld() const;
+    // On the program's thread: returns once the run is not held; Stop and the session's end throw Break as in
+    // every wait. The host calls it (a host whose thread is the user's never holds).
+    void waitwhileheld();
+    // Sleeps on the meeting point until `done` holds (checked under the lock), the time has passed, or Stop;
+    // Stop throws Break. Returns what `done` says at the end.
+    template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done);
+
+    // --- commands
+    void runreset();
+    std::string inkey();
+    // The program's input statement: a line typed into the input dialog (Windows-1250), empty when the dialog
+    // was closed otherwise.
+    std::string inputline();
+    void playtones(const std::vector<double>& tones, double duration, double wave);
+    // Ends the wait of every waited tone and silences those tones at once (every key press).
+    void endtonewait();
+    void beep();
+    void click(double n);
+    std::uint8_t peek(double address) const;
+    // x > 0: the next number from 0 to below 1; x = 0: the last one again; x < 0: seeds from x, then the next.
+    double rnd(double x);
+    // Seeds the generator from the clock (a run's start, RANDOMIZE).
+    void randomize();
+    // Seeds the generator from a number: a repeatable sequence (RANDOMIZE n, rnd of a negative number).
+    void seedrnd(double n);
+    std::string timestr() const;
+
+private:
+    void writeAt(int row, int x, const std::string& piece);
+    void newline(int& x, int& y);
+    void playOnce(const std::string& name);
+    double draw();
+    Host* host_ = nullptr;
+    RuntimeObserver* observer_ = nullptr;
 };
 
-// Puts a state in use and returns the one that was (null for none); state() throws when none is in use.
-RuntimeState* setstate(RuntimeState* s);
-RuntimeState& state();
-
-// --- between the threads
-// A key for the program (the window's thread): it replaces a key not yet taken, and wakes a wait for keys.
-void putkey(const std::string& code);
-// Forgets a key typed and not yet taken.
-void clearkeys();
-// Asks the running program to stop at its next statement or at once inside a wait; clearstop forgets it.
-void requeststop();
-void clearstop();
-bool stoprequested();
-// The session ends (Exit): Stop for good, which no clearstop takes back.
-void requestclose();
-// Throws Break when Stop has been asked for.
-void checkstop();
-// The user's look comes first (the window's thread): holdrun makes the running program wait at its next print,
-// sound, speech or key read, and silences the tone it waits for; releaserun lets it go on where it was.
-void holdrun();
-void releaserun();
-bool runheld();
-// On the program's thread: returns once the run is not held; Stop and the session's end throw Break as in
-// every wait. The host calls it (a host whose thread is the user's never holds).
-void waitwhileheld();
-// Sleeps on the meeting point until `done` holds (checked under the lock), the time has passed, or Stop;
-// Stop throws Break. Returns what `done` says at the end.
-template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done);
-
-// --- commands ---
-void runreset();
-std::string inkey();
-// The program's input statement: a line typed into the input dialog (Windows-1250), empty when the dialog
-// was closed otherwise.
-std::string inputline();
-void playtones(const std::vector<double>& tones, double duration, double wave);
-// Ends the wait of every waited tone and silences those tones at once (every key press).
-void endtonewait();
-void beep();
-void click(double n);
-std::uint8_t peek(double address);
-// x > 0: the next number from 0 to below 1; x = 0: the last one again; x < 0: seeds from x, then the next.
-double rnd(double x);
-// Seeds the generator from the clock (a run's start, RANDOMIZE).
-void randomize();
-// Seeds the generator from a number: a repeatable sequence (RANDOMIZE n, rnd of a negative number).
-void seedrnd(double n);
-std::string timestr();
 std::string leftstr(const std::string& text, double n);
 double val(const std::string& text);
 
 // Truncation toward zero of a number of the program, saturating at the 32-bit range.
 std::int32_t trunc32(double x);
 
-template <class Done, class Rep, class Period> bool waitfor(std::chrono::duration<Rep, Period> time, Done done) {
-    Meeting& m = *state().meeting;
+template <class Done, class Rep, class Period>
+bool Runtime::waitfor(std::chrono::duration<Rep, Period> time, Done done) {
+    Meeting& m = *meeting;
     std::unique_lock lock(m.mutex);
     auto stopped = [&m] { return m.stop.load() || m.closing.load(); };
     const bool met = m.wake.wait_for(lock, time, [&] { return stopped() || done(); });

@@ -43,9 +43,5 @@ public:
     virtual void holdpoint() {}
 };
 
-// The host of the runtime state in use: set it once its state is in use (a state of its own has none) and take
-// it back (nullptr) before that state is put away. host() throws when the state in use has none.
-void sethost(Host* h);
-Host& host();
 
 } // namespace vkl

@@ -70,10 +70,5 @@ private:
     std::vector<RuntimeObserver*> observers_;
 };
 
-// Sets the one observer of the runtime state in use (nullptr: none); observer() is null too while no state is
-// in use. Set it while no run is under way and take it back before its state is put away; the caller keeps it
-// alive.
-void setobserver(RuntimeObserver* observer);
-RuntimeObserver* observer();
 
 } // namespace vkl

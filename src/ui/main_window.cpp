@@ -90,7 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     parts.waves = [this]() -> snd::WaveList& { return *run_.wavelist(); };
     // The copy is taken on the program's thread, where the screen changes; the window shows it on its own.
     parts.screenChanged = [this]() -> std::function<void()> {
-        return [this, text = vkl::screentext(), row = printEnd_.row, column = printEnd_.column] {
+        return [this, text = run_.runtime().screentext(), row = printEnd_.row, column = printEnd_.column] {
             showcopy(text, row, column);
         };
     };
@@ -99,11 +99,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     parts.speak = [](const std::string& text, std::function<void()> done) { speech::speakthen(text, std::move(done)); };
     parts.stopSpeech = [] { speech::stopspeech(); };
     parts.speakHere = [](const std::string& text) { speech::speak(text); };
-    auto host = std::make_unique<app::ProgramHost>(std::move(parts));
+    auto host = std::make_unique<app::ProgramHost>(run_.runtime(), std::move(parts));
     host_ = host.get();
     run_.host = std::move(host);
-    vkl::sethost(host_);
-    vkl::setobserver(&observers_);
+    run_.runtime().sethost(host_);
+    run_.runtime().setobserver(&observers_);
     // The dialogs' own speech waits on Qt's event loop of this thread and the steady clock, as the hooks do when
     // left empty; only the capital letter's tone is the window's.
     speech::setHooks({{}, {}, [this] { sounds_.tones({2000}, 20, 1); }, {}});
@@ -125,7 +125,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [] { settings::savesettings(); }});
+    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
     setRunItemsEnabled(true);
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
@@ -138,9 +138,9 @@ MainWindow::~MainWindow() {
     // The key handlers and the input dialog must not reach a window that has gone.
     input::setKeyHooks({});
     if (dialogs.input) dialogs.input->hooks = {};
-    vkl::setobserver(nullptr);
+    run_.runtime().setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
-    vkl::sethost(nullptr);
+    run_.runtime().sethost(nullptr);
     speech::setScreenReader(nullptr);
 }
 
@@ -224,15 +224,15 @@ void MainWindow::startUp() {
     setCaptions();
     screenView->setAccessibleName(qs(loc::GetString(26)));
     // The empty screen of 24 lines.
-    vkl::clearscreen();
+    run_.runtime().clearscreen();
     showscreen();
     // Unit-level state before the settings are read, so that a missing entry leaves its default.
     speech::state().voiceReady = false;
     speech::state().systemVoiceInUse = false;
     input::state().programStarted = false;
     speech::state().voiceAllowed = false;
-    vkl::state().vokalasounds = true;
-    vkl::state().sndvolume = 0;
+    run_.runtime().vokalasounds = true;
+    run_.runtime().sndvolume = 0;
     input::state().brailleKeys = false;
     // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
@@ -316,7 +316,7 @@ void MainWindow::loadsounds() {
     }
 }
 
-void MainWindow::showscreen() { showcopy(vkl::screentext(), printEnd_.row, printEnd_.column); }
+void MainWindow::showscreen() { showcopy(run_.runtime().screentext(), printEnd_.row, printEnd_.column); }
 
 void MainWindow::showcopy(const std::string& screen, int row, int column) {
     screenCopy_ = screen;
@@ -376,11 +376,11 @@ MainWindow::LookAway::LookAway(MainWindow& window) : window_(window) {
     if (window_.lookingAway_++ > 0) return;
     // The program's voice is silenced, and its tone; the look then speaks for itself.
     if (window_.running_) speech::stopspeech();
-    vkl::holdrun();
+    window_.run_.runtime().holdrun();
 }
 
 MainWindow::LookAway::~LookAway() {
-    if (--window_.lookingAway_ == 0) vkl::releaserun();
+    if (--window_.lookingAway_ == 0) window_.run_.runtime().releaserun();
 }
 
 void MainWindow::setRunItemsEnabled(bool enabled) {
@@ -411,8 +411,8 @@ void MainWindow::startthread(bool direct) {
     setRunItemsEnabled(false);
     if (!desktopVoiceItem->isChecked()) preparevoice();
     input::state().programStarted = true;
-    vkl::runreset();
-    vkl::clearstop();
+    run_.runtime().runreset();
+    run_.runtime().clearstop();
     program_ = std::thread([this, direct] { runthread(direct); });
 }
 
@@ -428,14 +428,14 @@ void MainWindow::runthread(bool direct) {
         } catch (const vkl::Break&) {
             // Stop outside the interpreter's own statements: the run ends, "ready" still comes (unless the
             // window is closing, which no clearstop forgets).
-            vkl::clearstop();
-            vkl::checkstop();
+            run_.runtime().clearstop();
+            run_.runtime().checkstop();
         }
-        vkl::printtext(loc::GetString(25), 0);
+        run_.runtime().printtext(loc::GetString(25), 0);
     } catch (const vkl::Break&) {
         // The window is closing: nothing more is said. Or a Stop came as the run was over, while "ready" was
         // said: it silenced that, and there is nothing left to stop.
-        vkl::clearstop();
+        run_.runtime().clearstop();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         if (error.isEmpty()) error = QStringLiteral("error");
@@ -450,7 +450,7 @@ void MainWindow::directmode() {
         const QFileInfo loaded(programfile);
         folder_ = std::make_unique<app::DiskFolder>(
             (programfile.isEmpty() ? QDir::currentPath() : loaded.absolutePath()).toStdString());
-        session_ = std::make_unique<basic::DirectSession>(*folder_);
+        session_ = std::make_unique<basic::DirectSession>(run_.runtime(), *folder_);
         if (!programfile.isEmpty()) session_->load(loc::toCp1250(loaded.fileName().toStdString()));
     }
     session_->prompt();
@@ -462,8 +462,8 @@ void MainWindow::directmode() {
         try {
             session_->enter(*line);
         } catch (const vkl::Break&) {
-            vkl::clearstop();
-            vkl::checkstop();
+            run_.runtime().clearstop();
+            run_.runtime().checkstop();
             session_->interrupted();
         }
         // LOAD and SAVE name the program anew.
@@ -492,18 +492,18 @@ void MainWindow::finishrun(const QString& error) {
 
 void MainWindow::stopItemClick() {
     if (!program_.joinable()) return;
-    vkl::requeststop();
+    run_.runtime().requeststop();
     // A question the program was asking is no longer asked.
     if (dialogs.input && dialogs.input->isVisible()) dialogs.input->reject();
 }
 
 void MainWindow::endrun() {
     if (!program_.joinable()) return;
-    vkl::requestclose();
+    run_.runtime().requestclose();
     program_.join();
     // The thread has gone: a close that is then cancelled leaves a window that runs programs again.
-    vkl::state().meeting->closing = false;
-    vkl::clearstop();
+    run_.runtime().meeting->closing = false;
+    run_.runtime().clearstop();
 }
 
 void MainWindow::showtitle() {
@@ -542,12 +542,12 @@ bool MainWindow::savesession() {
 
 void MainWindow::runprogram() {
     if (programfile.isEmpty()) {
-        basic::rungame();
+        basic::rungame(run_.runtime());
         return;
     }
     // Read at every Start, so that a program edited between runs runs as it is now.
-    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString())) basic::runsource(*bytes);
-    else vkl::printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
+    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString())) basic::runsource(run_.runtime(), *bytes);
+    else run_.runtime().printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 
 void MainWindow::preparevoice() {
@@ -658,6 +658,7 @@ ScreenReview& MainWindow::screenReview() {
     if (!dialogs.review) {
         dialogs.review = new ScreenReview(this);
         dialogs.review->sounds = &sounds_;
+        dialogs.review->runtime = &run_.runtime();
     }
     return *dialogs.review;
 }

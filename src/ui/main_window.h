@@ -197,7 +197,7 @@ private:
     app::Session run_{[this](const std::string& problem) { showmessage(QString::fromStdString(problem)); }};
     vkl::SoundPlayer sounds_{[this]() -> snd::WaveList& { return run_.windowwaves(); },
                              [this] {
-                                 const vkl::RuntimeState& r = run_.state.runtime;
+                                 const vkl::Runtime& r = run_.runtime();
                                  return vkl::SoundPlayer::Settings{r.vokalasounds, r.sndvolume};
                              }};
     int lookingAway_ = 0;                           // LookAway objects alive

@@ -201,9 +201,9 @@ void ScreenReview::closeEvent(QCloseEvent* event) {
 }
 
 void ScreenReview::open(braille::LineOutput* display, const std::string* screen) {
-    if (vkl::peek(kReviewFlagAddress) == 1) return;
-    vkl::clearkeys();
-    settext((screen ? *screen : vkl::screentext()) + "\n");
+    if (!runtime || runtime->peek(kReviewFlagAddress) == 1) return;
+    runtime->clearkeys();
+    settext((screen ? *screen : runtime->screentext()) + "\n");
     braille = display;
     showbraille();
     reviewText->setFocus();

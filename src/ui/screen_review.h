@@ -4,6 +4,7 @@
 
 #include "braille/line_output.h"
 #include "input/keyboard.h"
+#include "runtime/commands.h"
 #include "runtime/sound_player.h"
 
 #include <QDialog>
@@ -28,6 +29,8 @@ public:
     braille::LineOutput* braille = nullptr;
     // Where its signals and edge clicks sound (the window's own player); none: silent.
     vkl::SoundPlayer* sounds = nullptr;
+    // The runtime whose screen it reviews and whose keys it keeps from the program; none: it does not open.
+    vkl::Runtime* runtime = nullptr;
 
     // Errors of the key handlers end the handler here (default: a message box); they never reach Qt.
     std::function<void(const std::exception&)> onError;

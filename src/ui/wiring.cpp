@@ -30,8 +30,8 @@ void createDialogs(MainWindow& form1) {
     VoiceDialog& voice = *d.voice;
     SoundDialogHooks& h = d.sounds->hooks;
     h.voiceallowed = &speech::state().voiceAllowed;
-    h.vokalasounds = &vkl::state().vokalasounds;
-    h.sndvolume = &vkl::state().sndvolume;
+    h.vokalasounds = &form1.session().runtime().vokalasounds;
+    h.sndvolume = &form1.session().runtime().sndvolume;
     h.playtones = [&form1](const std::vector<double>& tones, double duration, double wave) {
         form1.sounds().tones(tones, vkl::trunc32(duration), vkl::trunc32(wave));
     };
@@ -40,10 +40,11 @@ void createDialogs(MainWindow& form1) {
     h.voiceselected = [&voice] { return voice.voiceList->currentRow() >= 0; };
     h.selectvoice = [&voice] { voice.selectvoice(); };
     h.savevoicesettings = [&voice] { settings::savevoicesettings(voice); };
-    h.savesettings = settings::savesettings;
+    h.savesettings = [&form1] { settings::savesettings(form1.session().runtime()); };
     h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };
     d.review = new ScreenReview(&form1);
     d.review->sounds = &form1.sounds();
+    d.review->runtime = &form1.session().runtime();
     d.about = new AboutBox(&form1);
 }
 
