@@ -122,16 +122,15 @@ int main(int argc, char** argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     BenchHost host;
-    vkl::RuntimeState runtime; // a fresh start's screen, keys and sound settings
-    vkl::setstate(&runtime);
-    vkl::sethost(&host);
+    vkl::Runtime runtime; // a fresh start's screen, keys and sound settings
+    runtime.sethost(&host);
 
     const std::string program = ours(scale);
     double oursSeconds = -1;
     for (int i = 0; i < runs; ++i) {
         host.quiet = i > 0;
         auto start = std::chrono::steady_clock::now();
-        basic::runsource(program);
+        basic::runsource(runtime, program);
         const double t = seconds(std::chrono::steady_clock::now() - start);
         if (oursSeconds < 0 || t < oursSeconds) oursSeconds = t;
     }
@@ -143,7 +142,6 @@ int main(int argc, char** argv) {
     const double lu = external("lua5.4", lua(scale), ".lua", runs);
     if (lu < 0) std::printf("lua5.4 did not run (install it: apt-get install lua5.4)\n");
     else std::printf("lua5.4:  %.3f s\nratio ours/lua: %.2f\n", lu, oursSeconds / lu);
-    vkl::sethost(nullptr);
-    vkl::setstate(nullptr);
+    runtime.sethost(nullptr);
     return 0;
 }

@@ -38,7 +38,7 @@ public:
     void idle() override {
         check();
         // A program that polls for a key gets one now and then.
-        if (++polls_ % 50 == 0) vkl::state().keybuffer = kAnswers[polls_ / 50 % kAnswers.size()].substr(0, 1);
+        if (++polls_ % 50 == 0) runtime->keybuffer = kAnswers[polls_ / 50 % kAnswers.size()].substr(0, 1);
     }
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}
@@ -47,6 +47,7 @@ public:
         if (echo) std::printf("%s\n", loc::fromCp1250(text).c_str());
     }
     bool echo = false;
+    vkl::Runtime* runtime = nullptr; // whose keys the answers are
     std::string inputLine() override {
         check();
         if (++asked_ > 2000) throw Enough{};
@@ -111,15 +112,14 @@ int main(int argc, char** argv) {
         }
         ScriptHost host(seconds);
         host.echo = one;
-        vkl::RuntimeState runtime; // each program starts as on a fresh start
-        vkl::setstate(&runtime);
-        vkl::sethost(&host);
+        vkl::Runtime runtime; // each program starts as on a fresh start
+        runtime.sethost(&host);
+        host.runtime = &runtime;
         basic::RunEnd end = basic::RunEnd::ended;
         try {
-            end = basic::runsource(source);
+            end = basic::runsource(runtime, source);
         } catch (const Enough&) {}
-        vkl::sethost(nullptr);
-        vkl::setstate(nullptr);
+        runtime.sethost(nullptr);
         if (end == basic::RunEnd::runtimeError) {
             if (verbose)
                 std::printf("%-20s stops: %s\n", file.filename().c_str(), loc::fromCp1250(host.last()).c_str());

@@ -171,16 +171,14 @@ struct Contender {
 
 // Ours in this process: load and run, its CPU time.
 double engineOnce(const std::string& source) {
-    vkl::RuntimeState runtime;
-    vkl::setstate(&runtime);
+    vkl::Runtime runtime;
     BenchHost host;
-    vkl::sethost(&host);
+    runtime.sethost(&host);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    basic::runsource(source, [](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
+    basic::runsource(runtime, source, [&](const std::string& m) { std::fprintf(stderr, "ours: %s\n", m.c_str()); });
     getrusage(RUSAGE_SELF, &after);
-    vkl::sethost(nullptr);
-    vkl::setstate(nullptr);
+    runtime.sethost(nullptr);
     return cpu(after) - cpu(before);
 }
 

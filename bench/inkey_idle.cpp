@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     long polls = 0;
     program.run([&] {
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() < seconds) {
-            if (!vkl::inkey().empty()) std::puts("unexpected key");
+            if (!program.runtime().inkey().empty()) std::puts("unexpected key");
             ++polls;
         }
     });

@@ -22,16 +22,15 @@ namespace bench {
 class ProgramThread {
 public:
     // The parts' window is this object's own, on the thread that makes it (the main thread).
-    explicit ProgramThread(app::ProgramHost::Parts parts) : host_(onWindow(std::move(parts), &window_)) {
-        vkl::setstate(&runtime_); // a fresh start's screen, keys and sound settings; in use before its host
-        vkl::sethost(&host_);
+    explicit ProgramThread(app::ProgramHost::Parts parts) : host_(runtime_, onWindow(std::move(parts), &window_)) {
+        runtime_.sethost(&host_);
     }
-    ~ProgramThread() {
-        vkl::sethost(nullptr);
-        vkl::setstate(nullptr);
-    }
+    ~ProgramThread() { runtime_.sethost(nullptr); }
     ProgramThread(const ProgramThread&) = delete;
     ProgramThread& operator=(const ProgramThread&) = delete;
+
+    // A fresh start's screen, keys and sound settings, run by this thread's host.
+    vkl::Runtime& runtime() { return runtime_; }
 
     // On the main thread: runs `work` on the program's thread and the event loop until it is done. What the
     // work throws is thrown here.
@@ -68,7 +67,7 @@ private:
         return parts;
     }
     QObject window_;
-    vkl::RuntimeState runtime_;
+    vkl::Runtime runtime_;
     app::ProgramHost host_;
 };
 

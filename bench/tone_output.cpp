@@ -379,39 +379,39 @@ int main(int argc, char** argv) {
                 tPulses = Clock::now();
                 for (int r = 0; r < 3; ++r) {
                     for (int i = 0; i < 10; ++i) {
-                        vkl::playtones({480}, 40, 4);
-                        vkl::playtones({580}, 40, 10);
+                        program.runtime().playtones({480}, 40, 4);
+                        program.runtime().playtones({580}, 40, 10);
                     }
-                    vkl::playtones({0}, 900, 10);
+                    program.runtime().playtones({0}, 900, 10);
                 }
                 pauseMs(300);
                 tMelody = Clock::now();
-                vkl::setobserver(&melodyNotes);
-                const basic::RunEnd melodyEnd = basic::runsource(melodyProgram());
-                vkl::setobserver(nullptr);
+                program.runtime().setobserver(&melodyNotes);
+                const basic::RunEnd melodyEnd = basic::runsource(program.runtime(), melodyProgram());
+                program.runtime().setobserver(nullptr);
                 melodyPlayed = melodyEnd == basic::RunEnd::ended && !melodyNotes.notes.empty();
                 if (!melodyPlayed) return;
                 pauseMs(300);
                 // A key during a long chord: the main window's key handler ends the wait.
                 program.keyAfter(400, [&] {
                     tKey = Clock::now();
-                    vkl::endtonewait();
+                    program.runtime().endtonewait();
                 });
-                vkl::playtones({300, 355, 400}, 3000, 1);
+                program.runtime().playtones({300, 355, 400}, 3000, 1);
                 pauseMs(400);
                 if (!voice) return;
                 // One text first, so that the voice is loaded before the measured one.
-                vkl::host().speak("a");
+                program.runtime().host().speak("a");
                 pauseMs(300);
                 tSpeak = Clock::now();
-                vkl::host().speak(loc::toCp1250(kShortText));
+                program.runtime().host().speak(loc::toCp1250(kShortText));
                 pauseMs(300);
                 // A key while the long text is said: the key handler silences speech, and the wait ends.
                 program.keyAfter(900, [&] {
                     tSpeechKey = Clock::now();
                     voice->stop();
                 });
-                vkl::host().speak(loc::toCp1250(kLongText));
+                program.runtime().host().speak(loc::toCp1250(kLongText));
                 pauseMs(600);
             });
         }

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     double total = 0;
     program.run([&] {
         auto start = Clock::now();
-        for (int i = 0; i < kTones; ++i) vkl::playtones({440.0 + i}, kMs, 3);
+        for (int i = 0; i < kTones; ++i) program.runtime().playtones({440.0 + i}, kMs, 3);
         total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     });
 

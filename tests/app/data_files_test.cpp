@@ -1,5 +1,4 @@
 // The memory image's size rules, its failed writes, and the data file of a run.
-#include "support/runtime_state.h"
 #include "app/data_files.h"
 #include "runtime/commands.h"
 
@@ -32,11 +31,11 @@ QByteArray pattern(int size) {
 // Runs each test in a fresh working folder, since the data files are named without one.
 class DataFilesTest : public ::testing::Test {
 protected:
-    testing_support::UseRuntimeState runtime;
+    vkl::Runtime runtime;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        vkl::state().ram.fill(0xEE);
+        runtime.ram.fill(0xEE);
     }
     void TearDown() override { QDir::setCurrent(oldcwd); }
     QString oldcwd = QDir::currentPath();
@@ -49,12 +48,12 @@ TEST_F(DataFilesTest, LoadFillsUpToTheImageSizeAndSaveWritesExactlyIt) {
     for (int size : {0, 100, 65536, 70000}) {
         const QByteArray image = pattern(size);
         writeAll("ram.dat", image);
-        ASSERT_EQ(datafiles::loadram(), "") << size;
+        ASSERT_EQ(datafiles::loadram(runtime), "") << size;
         const int used = std::min(size, 65536);
         for (int i = 0; i < 65536; ++i)
-            ASSERT_EQ(vkl::state().ram[i], i < used ? static_cast<std::uint8_t>(image[i]) : 0) << size << " at " << i;
+            ASSERT_EQ(runtime.ram[i], i < used ? static_cast<std::uint8_t>(image[i]) : 0) << size << " at " << i;
 
-        ASSERT_EQ(datafiles::saveram(), "") << size;
+        ASSERT_EQ(datafiles::saveram(runtime), "") << size;
         const QByteArray saved = readAll("ram.dat");
         ASSERT_EQ(saved.size(), 65536) << size;
         EXPECT_EQ(saved.left(used), image.left(used)) << size;
@@ -63,14 +62,14 @@ TEST_F(DataFilesTest, LoadFillsUpToTheImageSizeAndSaveWritesExactlyIt) {
 }
 
 TEST_F(DataFilesTest, NoImageMeansZerosAndIsNoError) {
-    EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_TRUE(std::all_of(vkl::state().ram.begin(), vkl::state().ram.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(datafiles::loadram(runtime), "");
+    EXPECT_TRUE(std::all_of(runtime.ram.begin(), runtime.ram.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(DataFilesTest, AFailedSaveLeavesTheOldImageAndSaysWhy) {
     const QByteArray old = pattern(100);
     writeAll("ram.dat", old);
-    ASSERT_EQ(datafiles::loadram(), "");
+    ASSERT_EQ(datafiles::loadram(runtime), "");
     {
         // As on a full disk: writes beyond 1000 bytes fail.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -79,7 +78,7 @@ TEST_F(DataFilesTest, AFailedSaveLeavesTheOldImageAndSaysWhy) {
         rlimit l = saved;
         l.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &l);
-        const QString error = QString::fromStdString(datafiles::saveram());
+        const QString error = QString::fromStdString(datafiles::saveram(runtime));
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_TRUE(error.contains("ram.dat")) << error.toStdString();
     }
@@ -98,23 +97,23 @@ TEST_F(DataFilesTest, AnImageThatCannotBeReadIsReportedAndNotOverwritten) {
     std::copy(path.begin(), path.end(), address.sun_path);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    EXPECT_NE(datafiles::loadram().find("ram.dat"), std::string::npos);
-    EXPECT_TRUE(std::all_of(vkl::state().ram.begin(), vkl::state().ram.end(), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(datafiles::saveram(), "");
+    EXPECT_NE(datafiles::loadram(runtime).find("ram.dat"), std::string::npos);
+    EXPECT_TRUE(std::all_of(runtime.ram.begin(), runtime.ram.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(datafiles::saveram(runtime), "");
     EXPECT_FALSE(QFileInfo("ram.dat").isFile()); // still the socket, not an image of zeros
     ::close(fd);
 
     // A later readable image is saved again.
     QFile::remove("ram.dat");
     writeAll("ram.dat", pattern(10));
-    ASSERT_EQ(datafiles::loadram(), "");
-    ASSERT_EQ(datafiles::saveram(), "");
+    ASSERT_EQ(datafiles::loadram(runtime), "");
+    ASSERT_EQ(datafiles::saveram(runtime), "");
     EXPECT_EQ(readAll("ram.dat").size(), 65536);
 }
 
 TEST_F(DataFilesTest, AnImageThatIsAFolderCannotBeSaved) {
     ASSERT_TRUE(QDir().mkdir("ram.dat"));
-    EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_NE(datafiles::saveram().find("ram.dat"), std::string::npos);
+    EXPECT_EQ(datafiles::loadram(runtime), "");
+    EXPECT_NE(datafiles::saveram(runtime).find("ram.dat"), std::string::npos);
     EXPECT_TRUE(QFileInfo("ram.dat").isDir());
 }

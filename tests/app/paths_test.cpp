@@ -1,6 +1,5 @@
 // Where the files are: the portable ready folder against an installation with the user's XDG folders, the
 // look-up of data files, and the main window, memory image and settings started from an installation.
-#include "support/runtime_state.h"
 #include "app/paths.h"
 
 #include "ui/main_window.h"
@@ -30,7 +29,7 @@ QString q(const std::string& path) { return QString::fromStdString(path); }
 // root/work (the working folder, made current). The layout in use is restored afterwards.
 class PathsTest : public ::testing::Test {
 protected:
-    testing_support::UseRuntimeState runtime;
+    vkl::Runtime runtime;
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         for (const char* d : {"bin", "share/vokala", "home", "work", "links"}) ASSERT_TRUE(QDir(root.path()).mkpath(d));
@@ -165,19 +164,19 @@ TEST_F(PathsTest, TheMemoryImageStaysInTheWorkingFolderOnlyWhenItIsThereOrTheFol
 
 TEST_F(PathsTest, InstalledTheImageAndTheSettingsGoToTheUsersFoldersWhichAreMadeWhenMissing) {
     useInstalled();
-    vkl::state().ram.fill(0);
-    EXPECT_EQ(datafiles::loadram(), "");
-    vkl::state().ram[7] = 42;
-    EXPECT_EQ(datafiles::saveram(), "");
+    runtime.ram.fill(0);
+    EXPECT_EQ(datafiles::loadram(runtime), "");
+    runtime.ram[7] = 42;
+    EXPECT_EQ(datafiles::saveram(runtime), "");
     EXPECT_EQ(QFileInfo(at("data/vokala/ram.dat")).size(), 65536);
     EXPECT_FALSE(QFileInfo::exists(at("work/ram.dat")));
 
     // An image in the working folder is the one read and written back.
     QByteArray image(100, 'x');
     writeAll(at("work/ram.dat"), image);
-    EXPECT_EQ(datafiles::loadram(), "");
-    EXPECT_EQ(vkl::state().ram[7], 'x');
-    EXPECT_EQ(datafiles::saveram(), "");
+    EXPECT_EQ(datafiles::loadram(runtime), "");
+    EXPECT_EQ(runtime.ram[7], 'x');
+    EXPECT_EQ(datafiles::saveram(runtime), "");
     EXPECT_EQ(QFileInfo(at("work/ram.dat")).size(), 65536);
     EXPECT_EQ(readAll(at("data/vokala/ram.dat")).at(7), 42);
 

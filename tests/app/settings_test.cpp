@@ -9,7 +9,6 @@
 #include "ui/voice_dialog.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
-#include "support/runtime_state.h"
 #include "support/input_state.h"
 
 #include <QAction>
@@ -36,8 +35,8 @@ using testing_support::writeAll;
 
 namespace {
 
-void resetStartupState() {
-    vkl::state() = vkl::RuntimeState{};
+void resetStartupState(vkl::Runtime& runtime) {
+    runtime = vkl::Runtime{};
     speech::state().voiceAllowed = false;
     input::state().brailleKeys = false;
 }
@@ -53,7 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         settings::setinifilepath(path);
-        resetStartupState();
+        resetStartupState(runtime);
         loc::language = loc::kEnglish;
         desktopVoiceItem.setCheckable(true);
         brailleKeyboardItem.setCheckable(true);
@@ -67,10 +66,10 @@ protected:
     QAction desktopVoiceItem, brailleKeyboardItem;
     // As the window reads them at its start.
     void load() {
-        settings::showstored(settings::loadstored(speech::olderInterfaceAvailable), &desktopVoiceItem,
+        settings::showstored(settings::loadstored(runtime, speech::olderInterfaceAvailable), &desktopVoiceItem,
                              &brailleKeyboardItem);
     }
-    testing_support::UseRuntimeState runtime;
+    vkl::Runtime runtime;
     testing_support::UseInputState input;
 };
 
@@ -97,7 +96,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
     } cases[] = {{true, "[voice]\nvoiceallowed=1\n"}, {false, "[voice]\nvoiceallowed=0\n"}};
     for (const auto& c : cases) {
         QFile::remove(QString::fromStdString(path));
-        resetStartupState();
+        resetStartupState(runtime);
         speech::state().voiceAllowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
         desktopVoiceItem.setChecked(false);
@@ -105,8 +104,8 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         EXPECT_EQ(speech::state().voiceAllowed, c.withVoices);
         EXPECT_EQ(readAll(path), c.file);
         // everything else keeps its start-up value
-        EXPECT_TRUE(vkl::state().vokalasounds);
-        EXPECT_EQ(vkl::state().sndvolume, 0);
+        EXPECT_TRUE(runtime.vokalasounds);
+        EXPECT_EQ(runtime.sndvolume, 0);
         EXPECT_FALSE(input::state().brailleKeys);
         EXPECT_FALSE(desktopVoiceItem.isChecked());
     }
@@ -135,14 +134,14 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
     };
     for (const auto& c : cases) {
         writeAll(path, c.file);
-        resetStartupState();
+        resetStartupState(runtime);
         speech::state().voiceAllowed = !c.voiceallowed;
         desktopVoiceItem.setChecked(!c.sapi5);
         brailleKeyboardItem.setChecked(!c.braillekeys);
         load();
         EXPECT_EQ(speech::state().voiceAllowed, c.voiceallowed) << c.name;
-        EXPECT_EQ(vkl::state().vokalasounds, c.vokalasounds) << c.name;
-        EXPECT_EQ(vkl::state().sndvolume, c.sndvolume) << c.name;
+        EXPECT_EQ(runtime.vokalasounds, c.vokalasounds) << c.name;
+        EXPECT_EQ(runtime.sndvolume, c.sndvolume) << c.name;
         EXPECT_EQ(input::state().brailleKeys, c.braillekeys) << c.name;
         EXPECT_EQ(desktopVoiceItem.isChecked(), c.sapi5) << c.name;
         EXPECT_EQ(brailleKeyboardItem.isChecked(), c.braillekeys) << c.name;
@@ -153,17 +152,17 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
 TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     writeAll(path, "[Voice]\nvoiceallowed=1\nsapi5=1\nperson=Jakub\n");
     speech::state().voiceAllowed = false;
-    vkl::state().vokalasounds = false;
-    vkl::state().sndvolume = -200;
+    runtime.vokalasounds = false;
+    runtime.sndvolume = -200;
     input::state().brailleKeys = true;
-    settings::savesettings();
+    settings::savesettings(runtime);
     settings::savesapi5(false);
     EXPECT_EQ(readAll(path),
               "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
               "[keyboard]\nbraillekeys=1\n");
     load();
     EXPECT_FALSE(desktopVoiceItem.isChecked());
-    EXPECT_EQ(vkl::state().sndvolume, -200);
+    EXPECT_EQ(runtime.sndvolume, -200);
 }
 
 TEST_F(SettingsTest, LanguageRoundTrips) {
@@ -209,7 +208,7 @@ TEST_F(SettingsTest, AFailedSaveReportsTheFileAndKeepsTheOldOne) {
     writeAll(dir.filePath("blocker"), "x");
     settings::setinifilepath(dir.filePath("blocker/vokala.ini").toStdString());
     try {
-        settings::savesettings();
+        settings::savesettings(runtime);
         FAIL() << "no error";
     } catch (const settings::IniError& e) {
         EXPECT_NE(std::string(e.what()).find("blocker/vokala.ini"), std::string::npos) << e.what();

@@ -73,11 +73,11 @@ TEST_P(CaseFile, RunsAsExpected) {
     ASSERT_FALSE(c.expected.empty()) << "a case without expectations tests nothing";
     loc::language = loc::kEnglish;
     TranscriptHost host;
-    vkl::runreset();
+    host.state.runreset();
     host.time_.tm_hour = c.hour;
     host.keys.assign(c.keys.begin(), c.keys.end());
     host.inputs.assign(c.inputs.begin(), c.inputs.end());
-    testing_support::Transcript t = host.record([&] { basic::runsource(c.source); });
+    testing_support::Transcript t = host.record([&] { basic::runsource(host.state, c.source); });
     EXPECT_EQ(t.lines(), c.expected);
     loc::language = loc::kCzech;
 }

@@ -63,7 +63,7 @@ protected:
 
     TranscriptHost host;
     MemoryFolder folder;
-    basic::DirectSession session{folder};
+    basic::DirectSession session{host.state, folder};
 };
 
 TEST_F(DirectMode, Sessions) {
@@ -146,7 +146,7 @@ TEST_F(DirectMode, WhatIsSaidAndWhatStandsOnTheScreen) {
     type({"10 PRINT \"hi\"", "PRINT 2+2", "RUN"});
     // The typed lines stand on the screen but are not said again: the typist has heard them.
     EXPECT_EQ(host.spoken, (Lines{"Ok", " 4 ", "Ok", "hi", "Ok"}));
-    const auto& screen = vkl::screenlines();
+    const auto& screen = host.state.screenlines();
     Lines shown;
     for (int row = 0; row < 8; ++row) {
         std::string line(trim(screen[static_cast<std::size_t>(row)]));
@@ -190,13 +190,13 @@ TEST_F(DirectMode, ListStopsWhenTheHostSaysSoOrAKeyIsPressed) {
     host.scheduled.emplace_back(0, [this] { host.state.keybuffer = "x"; });
     EXPECT_EQ(type({"LIST"}), (Lines{"1 PRINT 1", "Ok"}));
     EXPECT_TRUE(host.state.keybuffer.empty()) << "the key that stopped the listing is no program's";
-    host.scheduled.emplace_back(host.now, [] { vkl::requeststop(); });
+    host.scheduled.emplace_back(host.now, [&] { host.state.requeststop(); });
     EXPECT_EQ(type({"LIST"}), (Lines{"1 PRINT 1", "Ok"})) << "Stop ends a listing too";
-    EXPECT_FALSE(vkl::stoprequested());
+    EXPECT_FALSE(host.state.stoprequested());
 
     Lines heard;
     MemoryFolder other;
-    basic::DirectSession counted(other, [&heard](const std::string& line) {
+    basic::DirectSession counted(host.state, other, [&heard](const std::string& line) {
         heard.push_back(line);
         return heard.size() < 2;
     });
@@ -260,9 +260,9 @@ TEST_F(DirectMode, ARunEndedByTheHostKeepsItsVariables) {
 TEST_F(DirectMode, StopBreaksARunThatCannotThenContinue) {
     type({"10 A = A + 1: IF INKEY$ = \"\" THEN 10"});
     host.keys = {"", "", "", "", ""};
-    host.scheduled.emplace_back(0, [] { vkl::requeststop(); });
+    host.scheduled.emplace_back(0, [&] { host.state.requeststop(); });
     EXPECT_EQ(type({"RUN"}), (Lines{"Break in line 10", "Ok"}));
-    EXPECT_FALSE(vkl::stoprequested());
+    EXPECT_FALSE(host.state.stoprequested());
     EXPECT_EQ(type({"PRINT A > 0", "CONT"}), (Lines{"-1 ", "Ok", "can't continue", "Ok"}));
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using testing_support::Transcript;
@@ -28,8 +30,8 @@ protected:
     // The prints of a run of the source.
     Lines run(const std::string& source) {
         TranscriptHost host;
-        vkl::runreset();
-        return host.record([&] { basic::runsource(source); }).prints();
+        host.state.runreset();
+        return host.record([&] { basic::runsource(host.state, source); }).prints();
     }
 };
 
@@ -125,7 +127,7 @@ TEST_F(Errors, RunsReportHowTheyEnded) {
     TranscriptHost host;
     basic::RunEnd end{};
     auto prints = [&](const std::string& source) {
-        return host.record([&] { end = basic::runsource(source); }).prints();
+        return host.record([&] { end = basic::runsource(host.state, source); }).prints();
     };
     EXPECT_EQ(prints("10 PRINT \"a\";\n20 STOP\n30 PRINT \"b\"\n"), (Lines{"a", "Break in line 20"}));
     EXPECT_EQ(end, basic::RunEnd::stopped);
@@ -220,7 +222,7 @@ TEST(Encoding, Utf8AndWindows1250SourcesReadAlikeWithAnyLineEnd) {
     const std::string cr = "10 PRINT \"čaj\"\r20 PRINT LEN(\"čaj\")\r";
     for (const std::string& source : {utf8, cp1250, cr}) {
         TranscriptHost host;
-        EXPECT_EQ(host.record([&] { basic::runsource(source); }).prints(), (Lines{"čaj", " 3 "}));
+        EXPECT_EQ(host.record([&] { basic::runsource(host.state, source); }).prints(), (Lines{"čaj", " 3 "}));
     }
     loc::language = loc::kCzech;
 }
@@ -233,7 +235,7 @@ TEST(Executor, ALoopThatNeverWaitsStillHandlesEvents) {
         handled = true;
         throw testing_support::ScriptEnded();
     });
-    Transcript t = host.record([] { basic::runsource("10 x = x + 1: GOTO 10\n"); });
+    Transcript t = host.record([&] { basic::runsource(host.state, "10 x = x + 1: GOTO 10\n"); });
     EXPECT_TRUE(handled);
     EXPECT_TRUE(t.scriptEnded);
 }
@@ -257,3 +259,23 @@ TEST(Loader, AFunctionWithABrokenBodyLeavesTheStacksTheirSize) {
 }
 
 } // namespace
+
+// Two runtimes run two programs side by side, each on a thread of its own: each screen holds its own program's
+// text only, and neither run sees the other's keys, screen or sounds.
+TEST(Executor, TwoRuntimesRunSideBySideOnTwoThreads) {
+    testing_support::FakeHost first, second;
+    const auto program = [](const char* name) {
+        return std::string("10 FOR I = 1 TO 500\n20 PRINT \"") + name + "\"; I\n30 SOUND 1, 5, 300 + I\n40 NEXT I\n";
+    };
+    std::thread one([&] { basic::runsource(first.state, program("ONE")); });
+    std::thread two([&] { basic::runsource(second.state, program("TWO")); });
+    one.join();
+    two.join();
+    const std::string a = first.state.screentext(), b = second.state.screentext();
+    EXPECT_NE(a.find("ONE 500"), std::string::npos) << a;
+    EXPECT_NE(b.find("TWO 500"), std::string::npos) << b;
+    EXPECT_EQ(a.find("TWO"), std::string::npos);
+    EXPECT_EQ(b.find("ONE"), std::string::npos);
+    EXPECT_EQ(first.recorder().events.size(), 1000u) << "500 tones, each played and stopped";
+    EXPECT_EQ(second.recorder().events.size(), 1000u);
+}

@@ -110,23 +110,23 @@ inline std::uint32_t findSeed(int calls, const std::function<bool(const std::vec
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::state().keybuffer.clear();
-        vkl::state().vokalasounds = true;
-        vkl::state().sndvolume = 0;
-        vkl::state().tonewait = false;
-        vkl::clearscreen();
-        vkl::state().cursor.setrow(0);
-        vkl::state().cursor.setcolumn(0);
-        vkl::runreset();
+        host.state.keybuffer.clear();
+        host.state.vokalasounds = true;
+        host.state.sndvolume = 0;
+        host.state.tonewait = false;
+        host.state.clearscreen();
+        host.state.cursor.setrow(0);
+        host.state.cursor.setcolumn(0);
+        host.state.runreset();
     }
     void TearDown() override {
-        vkl::state().vokalasounds = true;
-        vkl::state().keybuffer.clear();
+        host.state.vokalasounds = true;
+        host.state.keybuffer.clear();
     }
 
     Transcript run(const Lines& keys) {
         host.keys.assign(keys.begin(), keys.end());
-        return host.record([] { basic::rungame(); });
+        return host.record([&] { basic::rungame(host.state); });
     }
 
     // The events from just after the first delivery of `k` at or after event `from` to the next key.

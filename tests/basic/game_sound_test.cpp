@@ -192,8 +192,8 @@ const Lines kTour = {"", "a", " ", "/", "", "e", "'", "/", " ", "l", "k", ";", "
 
 TEST_F(GameTest, SoundsOffKeepTextsKeysAndOrderOfStates) {
     Transcript on = run(kTour);
-    vkl::state().vokalasounds = false;
-    vkl::runreset();
+    host.state.vokalasounds = false;
+    host.state.runreset();
     Transcript off = run(kTour);
 
     EXPECT_FALSE(off.scriptEnded);
@@ -217,7 +217,7 @@ TEST_F(GameTest, EveryRunStartsAfresh) {
     Transcript first = run({" ", " ", " "});
     EXPECT_TRUE(first.scriptEnded);
     EXPECT_NE(first.findPrint(text::toneplay), -1);
-    vkl::runreset();
+    host.state.runreset();
     Transcript second = run({" ", " ", " ", "+"});
     Lines expected =
         fanfare() + print(text::toneintro) + beepseparator() + print(text::question2) + Lines{"CLICK 19", "CLICK 6"};
@@ -228,15 +228,16 @@ TEST_F(GameTest, EveryRunStartsAfresh) {
 TEST_F(GameTest, RuntimeErrorsPassThroughToTheCaller) {
     host.recorder().load({}); // a bank without any wave
     host.keys = {" ", "+"};
-    EXPECT_THROW(basic::rungame(), snd::WaveNotFound);
-    EXPECT_EQ(host.keys.size(), 2u);                                          // it ended at the opening chord
-    EXPECT_EQ(vkl::screentext().find_first_not_of(" \n"), std::string::npos); // and printed nothing
+    EXPECT_THROW(basic::rungame(host.state), snd::WaveNotFound);
+    EXPECT_EQ(host.keys.size(), 2u);                                                // it ended at the opening chord
+    EXPECT_EQ(host.state.screentext().find_first_not_of(" \n"), std::string::npos); // and printed nothing
 }
 
 TEST_F(GameTest, AUserProgramReportsTheSameErrorAsItsOwn) {
     // The game's lines as a user's program: the interpreter's message on the screen, and the run is over.
     host.recorder().load({});
-    Transcript t = host.record([] { EXPECT_EQ(basic::runsource(basic::builtinGame()), basic::RunEnd::runtimeError); });
+    Transcript t = host.record(
+        [&] { EXPECT_EQ(basic::runsource(host.state, basic::builtinGame()), basic::RunEnd::runtimeError); });
     EXPECT_EQ(t.prints(), Lines{loc::fromCp1250(basic::message({basic::ErrorCode::MissingWave, 10, 0, "snd11"}))});
 }
 

@@ -52,21 +52,21 @@ struct Outcome {
     std::string screen;
 };
 
-Outcome record(const Script& script, const std::function<void()>& program) {
+Outcome record(const Script& script, const std::function<void(vkl::Runtime&)>& program) {
     TranscriptHost host;
-    vkl::runreset();
+    host.state.runreset();
     host.keys.assign(script.keys.begin(), script.keys.end());
     host.time_.tm_hour = script.hour;
     if (script.melody) host.seed = seedfor(script.melody);
     Outcome r;
-    r.transcript = host.record(program);
+    r.transcript = host.record([&] { program(host.state); });
     r.spoken = host.spoken;
     r.sleeps = host.sleeps;
-    r.screen = vkl::screentext();
+    r.screen = host.state.screentext();
     return r;
 }
 
-void rungame() { basic::rungame(); }
+void rungame(vkl::Runtime& runtime) { basic::rungame(runtime); }
 
 std::string number(double v) {
     std::ostringstream s;
@@ -184,17 +184,17 @@ TEST(Examples, LoadAndRun) {
     TranscriptHost host;
     host.seed = 1;
     host.inputs = {"1", "2", "3", "4", "5", "Eva"};
-    const Transcript quiz = host.record([] { basic::runsource(example("quiz.bas")); });
+    const Transcript quiz = host.record([&] { basic::runsource(host.state, example("quiz.bas")); });
     ASSERT_FALSE(quiz.prints().empty());
     EXPECT_EQ(quiz.prints().back(), "goodbye, Eva.");
     EXPECT_EQ(quiz.prints()[quiz.prints().size() - 3].rfind("you have ", 0), 0u);
 
     host.keys = {"", "a", "\x1b"};
-    const Transcript echo = host.record([] { basic::runsource(example("keyecho.bas")); });
+    const Transcript echo = host.record([&] { basic::runsource(host.state, example("keyecho.bas")); });
     EXPECT_EQ(echo.prints(), (std::vector<std::string>{"press keys; escape ends.", "a", "bye."}));
 
     host.keys = {"\x1b"};
-    const Transcript tune = host.record([] { basic::runsource(example("melody.bas")); });
+    const Transcript tune = host.record([&] { basic::runsource(host.state, example("melody.bas")); });
     EXPECT_EQ(tune.of(testing_support::Event::Sound).size(), 15u);
     EXPECT_FALSE(tune.scriptEnded);
 }

@@ -24,10 +24,10 @@ int main() {
     using testing_support::Event;
     for (int melody = 1; melody <= 10; ++melody) {
         testing_support::TranscriptHost host;
-        vkl::runreset();
+        host.state.runreset();
         host.keys = {" ", "l", "+"};
         host.seed = seedfor(melody);
-        const testing_support::Transcript t = host.record([] { basic::rungame(); });
+        const testing_support::Transcript t = host.record([&] { basic::rungame(host.state); });
         // After "l": the pause before the melody, its notes, then the hint.
         const int l = t.findKey("l");
         if (l < 0) return 1;

@@ -21,9 +21,10 @@ struct Enough {};
 
 class FuzzHost : public vkl::Host {
 public:
+    explicit FuzzHost(vkl::Runtime& runtime) : runtime_(runtime) {}
     void checkInput() override {}
     void idle() override {
-        if (++polls_ % 7 == 0) vkl::state().keybuffer = "a";
+        if (++polls_ % 7 == 0) runtime_.keybuffer = "a";
     }
     void sleepMs(int) override {}
     void waitForTone(snd::ToneJob&, int) override {}
@@ -39,21 +40,20 @@ public:
     void screenChanged() override {}
 
 private:
+    vkl::Runtime& runtime_;
     unsigned asked_ = 0, polls_ = 0;
 };
 
 void run(const basic::Program& p) {
-    FuzzHost host;
-    vkl::RuntimeState runtime;
-    vkl::setstate(&runtime);
-    vkl::sethost(&host);
-    basic::Executor executor(p);
+    vkl::Runtime runtime;
+    FuzzHost host(runtime);
+    runtime.sethost(&host);
+    basic::Executor executor(p, runtime);
     executor.limitJumps(20); // about 20,000 jumps
     try {
         executor.run();
     } catch (const Enough&) {}
-    vkl::sethost(nullptr);
-    vkl::setstate(nullptr);
+    runtime.sethost(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 // Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
-#include "support/runtime_state.h"
 #include "support/input_state.h"
 #include "speech/speech.h"
 #include "input/braille.h"
@@ -35,9 +34,10 @@ std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 // A main window with its read-only screen memo, the filter installed on both.
 class KeyboardTest : public ::testing::Test {
 protected:
-    testing_support::UseRuntimeState runtime;
+    testing_support::FakeHost host;
     testing_support::UseInputState input;
     void SetUp() override {
+        input::state().runtime = &host.state;
         input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         input::releaseAllKeys();
         input::state().lastChar.clear();
@@ -123,11 +123,11 @@ TEST_F(KeyboardTest, ControlKeysAndTypedCharacters) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        vkl::state().keybuffer = "z";
+        host.state.keybuffer = "z";
         press(c.key, QString::fromUtf8(c.text), c.mods);
-        EXPECT_EQ(vkl::state().keybuffer, c.afterPress);
+        EXPECT_EQ(host.state.keybuffer, c.afterPress);
         release(c.key, QString::fromUtf8(c.text), c.mods);
-        EXPECT_EQ(vkl::state().keybuffer, c.afterRelease);
+        EXPECT_EQ(host.state.keybuffer, c.afterRelease);
         EXPECT_FALSE(input::isKeyDown(input::virtualKey(c.key)));
     }
     EXPECT_EQ(exits, 0);
@@ -143,11 +143,11 @@ TEST_F(KeyboardTest, AltF4SavesAndExits) {
 TEST_F(KeyboardTest, OverlappingLettersDeliverAtTheirReleases) {
     press(Qt::Key_A, "a");
     press(Qt::Key_B, "b");
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::state().keybuffer, "b");
+    EXPECT_EQ(host.state.keybuffer, "b");
     release(Qt::Key_B, "b");
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
 }
 
 TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
@@ -170,14 +170,14 @@ TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vkl::state().keybuffer = "z";
+        host.state.keybuffer = "z";
         press(c.modifier, {}, c.mods);
-        EXPECT_EQ(vkl::state().keybuffer, "") << "a modifier's press still empties the buffer";
+        EXPECT_EQ(host.state.keybuffer, "") << "a modifier's press still empties the buffer";
         press(c.pressed, QString::fromUtf8(c.typed), c.mods);
         release(c.modifier, {}, c.mods);
-        EXPECT_EQ(vkl::state().keybuffer, "");
+        EXPECT_EQ(host.state.keybuffer, "");
         release(c.released, QString::fromUtf8(c.releasedText));
-        EXPECT_EQ(vkl::state().keybuffer, c.delivered);
+        EXPECT_EQ(host.state.keybuffer, c.delivered);
         input::releaseAllKeys();
     }
 }
@@ -192,24 +192,24 @@ TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
     // A key sent to the window itself (nothing focused inside it) is handled too.
     QTest::sendKeyEvent(QTest::Press, &window, Qt::Key_Return, QString("\r"), Qt::NoModifier);
     EXPECT_EQ(speechRec.stops, 3);
-    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
+    EXPECT_EQ(host.state.keybuffer, b(0x0D));
 }
 
 TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     press(Qt::Key_A, "a");
     for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
     EXPECT_TRUE(input::isKeyDown(0x41));
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
     EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::state().keybuffer, "a");
+    EXPECT_EQ(host.state.keybuffer, "a");
     EXPECT_FALSE(input::isKeyDown(0x41));
 
     // A held arrow repeats its code, as any held key repeats.
     press(Qt::Key_Left);
-    vkl::state().keybuffer.clear();
+    host.state.keybuffer.clear();
     autoRepeat(Qt::Key_Left, {});
-    EXPECT_EQ(vkl::state().keybuffer, b(0x84));
+    EXPECT_EQ(host.state.keybuffer, b(0x84));
 }
 
 // The keys held are the input state's: a session begun inside another starts with none held, and the keys
@@ -259,40 +259,40 @@ TEST_F(KeyboardTest, ArrowChordCodes) {
         for (int k : c.held) input::setKeyDown(k, true);
         input::setKeyDown(Space, c.space);
         input::mainWindowKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
-        EXPECT_EQ(vkl::state().keybuffer, b(c.code));
+        EXPECT_EQ(host.state.keybuffer, b(c.code));
     }
 }
 
 TEST_F(KeyboardTest, ArrowChordThroughEvents) {
     press(Qt::Key_Left);
-    EXPECT_EQ(vkl::state().keybuffer, b(0x84));
+    EXPECT_EQ(host.state.keybuffer, b(0x84));
     press(Qt::Key_Up);
-    EXPECT_EQ(vkl::state().keybuffer, b(0x85));
+    EXPECT_EQ(host.state.keybuffer, b(0x85));
     release(Qt::Key_Up);
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
     release(Qt::Key_Left);
 
     press(Qt::Key_Space, " ");
     press(Qt::Key_Up, {}, Qt::ShiftModifier);
-    EXPECT_EQ(vkl::state().keybuffer, b(0xB1));
+    EXPECT_EQ(host.state.keybuffer, b(0xB1));
 }
 
 TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
     input::mainWindowKeyDown(input::vk::Up, {});
-    EXPECT_EQ(vkl::state().keybuffer, b(0x81));
+    EXPECT_EQ(host.state.keybuffer, b(0x81));
     EXPECT_EQ(screens, 0);
 
     input::state().programStarted = true;
     // The virtual screen empties keybuffer when it opens.
     input::setKeyHooks({[this] {
                             ++screens;
-                            vkl::state().keybuffer.clear();
+                            host.state.keybuffer.clear();
                         },
                         {},
                         {}});
     input::mainWindowKeyDown(input::vk::Down, {});
     EXPECT_EQ(screens, 1);
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
 
     input::mainWindowKeyDown(input::vk::Up, Modifiers{.shift = true});
     input::setKeyDown(input::vk::Space, true);
@@ -301,40 +301,38 @@ TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
     input::setKeyDown(input::vk::Left, true);
     input::mainWindowKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 1);
-    EXPECT_EQ(vkl::state().keybuffer, b(0x85));
+    EXPECT_EQ(host.state.keybuffer, b(0x85));
 
     // Declining leaves the code for the program.
     input::setKeyHooks({[this] { ++screens; }, {}, {}});
     input::releaseAllKeys();
     input::mainWindowKeyDown(input::vk::Up, {});
     EXPECT_EQ(screens, 2);
-    EXPECT_EQ(vkl::state().keybuffer, b(0x81));
+    EXPECT_EQ(host.state.keybuffer, b(0x81));
 }
 
 TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
-    testing_support::FakeHost host;
-    host.scheduled.push_back({100, [] { input::mainWindowKeyDown(0x41, {}); }});
-    vkl::playtones({440}, 3000, 1);
+    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(0x41, {}); }});
+    host.state.playtones({440}, 3000, 1);
     EXPECT_EQ(host.now, 100);
-    EXPECT_FALSE(vkl::state().tonewait);
+    EXPECT_FALSE(host.state.tonewait);
     EXPECT_FALSE(host.timerRunning());
     ASSERT_EQ(host.recorder().events.size(), 2u);
     EXPECT_EQ(host.recorder().events[1].kind, snd::WaveEvent::Stop);
 }
 
 TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewOpens) {
-    testing_support::FakeHost host;
     input::state().programStarted = true;
     std::vector<snd::WaveEvent> whenOpened;
     // The review: its own signal on the tone's wave, then a long modal wait.
     input::setKeyHooks({[&] {
                             whenOpened = host.recorder().events;
-                            vkl::playtones({300}, 50, 5);
+                            host.state.playtones({300}, 50, 5);
                         },
                         {},
                         {}});
-    host.scheduled.push_back({100, [] { input::mainWindowKeyDown(input::vk::Up, {}); }});
-    vkl::playtones({700}, 3000, 5);
+    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(input::vk::Up, {}); }});
+    host.state.playtones({700}, 3000, 5);
     ASSERT_EQ(whenOpened.size(), 2u);
     EXPECT_EQ(whenOpened[1].kind, snd::WaveEvent::Stop);
     EXPECT_EQ(whenOpened[1].name, "snd15");
@@ -351,9 +349,9 @@ TEST_F(KeyboardTest, AKeyReachesTheBufferEvenWhenTheSpeechCannotStop) {
     speech::setRecorder(&failing);
     press(Qt::Key_A, "a");
     release(Qt::Key_A, "a");
-    EXPECT_EQ(vkl::state().keybuffer, "a");
+    EXPECT_EQ(host.state.keybuffer, "a");
     press(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
+    EXPECT_EQ(host.state.keybuffer, b(0x0D));
     // Told after the key has been stored, once per key.
     EXPECT_EQ(errors, (std::vector<std::string>{"could not stop the speech", "could not stop the speech"}));
     speech::setRecorder(&speechRec);
@@ -453,14 +451,14 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
         SCOPED_TRACE(c.chord);
         for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
         EXPECT_EQ(input::state().chord, c.chord);
-        vkl::state().keybuffer = "z";
+        host.state.keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
         Qt::Key first = *c.keys.begin();
         first == Qt::Key_Space ? release(first, " ") : releaseDot(first);
-        EXPECT_EQ(vkl::state().keybuffer, c.delivered);
+        EXPECT_EQ(host.state.keybuffer, c.delivered);
         for (auto it = c.keys.begin() + 1; it != c.keys.end(); ++it) {
             *it == Qt::Key_Space ? release(*it, " ") : releaseDot(*it);
-            EXPECT_EQ(vkl::state().keybuffer, "");
+            EXPECT_EQ(host.state.keybuffer, "");
         }
     }
 }
@@ -471,7 +469,7 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
     autoRepeat(Qt::Key_D, "d");
     EXPECT_EQ(input::state().chord, "12");
     releaseDot(Qt::Key_D);
-    EXPECT_EQ(vkl::state().keybuffer, "b");
+    EXPECT_EQ(host.state.keybuffer, "b");
 }
 
 TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
@@ -482,7 +480,7 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
         for (Qt::Key k : keys) pressDot(k);
         releaseDot(*keys.begin());
-        std::string got = vkl::state().keybuffer;
+        std::string got = host.state.keybuffer;
         for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
         return got;
     };
@@ -501,25 +499,24 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_D}), "2");
     // Enter delivers its code and ends the prefix.
     press(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
+    EXPECT_EQ(host.state.keybuffer, b(0x0D));
     EXPECT_EQ(input::state().currentPrefix, "");
     release(Qt::Key_Return, "\r");
-    EXPECT_EQ(vkl::state().keybuffer, b(0x0D));
+    EXPECT_EQ(host.state.keybuffer, b(0x0D));
     // A letter that is no dot key ends the prefix and delivers nothing; so does Space, typing a space.
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Q, "q");
     release(Qt::Key_Q, "q");
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    EXPECT_EQ(host.state.keybuffer, "");
     EXPECT_EQ(input::state().currentPrefix, "");
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Space, " ");
     release(Qt::Key_Space, " ");
-    EXPECT_EQ(vkl::state().keybuffer, " ");
+    EXPECT_EQ(host.state.keybuffer, " ");
     EXPECT_EQ(input::state().currentPrefix, "");
 }
 
 TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
-    testing_support::FakeHost host;
     input::state().brailleKeys = false;
     QAction item;
     item.setCheckable(true);

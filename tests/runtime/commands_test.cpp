@@ -16,19 +16,19 @@ namespace {
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::state().vokalasounds = true;
-        vkl::state().sndvolume = 0;
-        vkl::state().keybuffer.clear();
-        vkl::runreset();
+        host.state.vokalasounds = true;
+        host.state.sndvolume = 0;
+        host.state.keybuffer.clear();
+        host.state.runreset();
     }
-    void TearDown() override { vkl::state().vokalasounds = true; }
+    void TearDown() override { host.state.vokalasounds = true; }
     std::vector<WaveEvent>& events() { return host.recorder().events; }
     FakeHost host;
 };
 
 TEST_F(Commands, ChordPlaysOneLoopedWavePerPlaceAndStopsThemAfterTheDuration) {
-    vkl::state().sndvolume = -300;
-    vkl::playtones({300, 355.9, 0}, 150, 8);
+    host.state.sndvolume = -300;
+    host.state.playtones({300, 355.9, 0}, 150, 8);
     ASSERT_EQ(events().size(), 6u);
     const char* names[] = {"snd18", "snd28", "snd38"};
     int rates[] = {300 * 64, 355 * 64, 2 * 64};
@@ -42,7 +42,7 @@ TEST_F(Commands, ChordPlaysOneLoopedWavePerPlaceAndStopsThemAfterTheDuration) {
         EXPECT_EQ(events()[static_cast<std::size_t>(i + 3)].name, names[i]);
     }
     EXPECT_EQ(host.now, 150);
-    EXPECT_FALSE(vkl::state().tonewait);
+    EXPECT_FALSE(host.state.tonewait);
     EXPECT_FALSE(host.timerRunning());
 }
 
@@ -58,7 +58,7 @@ TEST_F(Commands, WaveAboveNineAndNegativeDurationTakeTheLastOnes) {
     for (const auto& s : steps) {
         events().clear();
         long long before = host.now;
-        vkl::playtones({440}, s.duration, s.wave);
+        host.state.playtones({440}, s.duration, s.wave);
         ASSERT_FALSE(events().empty());
         EXPECT_EQ(events().front().name, s.name);
         EXPECT_EQ(host.now - before, s.lasted) << s.name;
@@ -66,28 +66,28 @@ TEST_F(Commands, WaveAboveNineAndNegativeDurationTakeTheLastOnes) {
 }
 
 TEST_F(Commands, SoundsOffSilencesTonesBeepsAndClicksAndKeepsTheLastValues) {
-    vkl::playtones({440}, 150, 3);
-    vkl::state().vokalasounds = false;
+    host.state.playtones({440}, 150, 3);
+    host.state.vokalasounds = false;
     events().clear();
     long long before = host.now;
-    vkl::playtones({440}, 3000, 5);
-    vkl::beep();
-    vkl::click(6);
+    host.state.playtones({440}, 3000, 5);
+    host.state.beep();
+    host.state.click(6);
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(host.now, before);
-    EXPECT_EQ(vkl::state().lastwave, 3);
-    EXPECT_EQ(vkl::state().lastduration, 150);
+    EXPECT_EQ(host.state.lastwave, 3);
+    EXPECT_EQ(host.state.lastduration, 150);
 }
 
 TEST_F(Commands, AKeyDuringALongChordEndsItAtOnce) {
-    host.scheduled.push_back({200, [] {
-                                  vkl::state().keybuffer = "a";
-                                  vkl::endtonewait(); // what every key press does
+    host.scheduled.push_back({200, [this] {
+                                  host.state.keybuffer = "a";
+                                  host.state.endtonewait(); // what every key press does
                               }});
-    vkl::playtones({300, 400, 500}, 3000, 8);
+    host.state.playtones({300, 400, 500}, 3000, 8);
     EXPECT_EQ(host.now, 200);
     EXPECT_EQ(events().back().kind, WaveEvent::Stop);
-    EXPECT_EQ(vkl::state().keybuffer, "a");
+    EXPECT_EQ(host.state.keybuffer, "a");
 }
 
 TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
@@ -98,7 +98,7 @@ TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
             if (e.kind == WaveEvent::Play && e.name == failingName)
                 throw std::runtime_error("The sound output has no free voice left");
         };
-        EXPECT_THROW(vkl::playtones({300, 400, 500, 600}, 3000, 8), std::runtime_error);
+        EXPECT_THROW(host.state.playtones({300, 400, 500, 600}, 3000, 8), std::runtime_error);
         host.recorder().onEvent = nullptr;
         for (int place = 1; place < failing; ++place) {
             const std::string name = "snd" + std::to_string(place) + "8";
@@ -108,14 +108,14 @@ TEST_F(Commands, AFailedPlaceOfAChordStopsThePlacesAlreadyStartedThenRaises) {
             ASSERT_NE(last, nullptr) << name;
             EXPECT_EQ(last->kind, WaveEvent::Stop) << name << " keeps sounding after place " << failing << " failed";
         }
-        EXPECT_FALSE(vkl::state().tonewait);
+        EXPECT_FALSE(host.state.tonewait);
     }
 }
 
 TEST_F(Commands, BeepAndClickPlayOnceAndWaitAtTheSoundVolume) {
-    vkl::state().sndvolume = -2000;
-    vkl::beep();
-    vkl::click(16.8);
+    host.state.sndvolume = -2000;
+    host.state.beep();
+    host.state.click(16.8);
     ASSERT_EQ(events().size(), 2u);
     EXPECT_EQ(events()[0].name, "beep");
     EXPECT_EQ(events()[1].name, "click16");
@@ -128,7 +128,7 @@ TEST_F(Commands, BeepAndClickPlayOnceAndWaitAtTheSoundVolume) {
 TEST_F(Commands, MissingWaveRaisesItsName) {
     host.recorder().load({});
     try {
-        vkl::click(7);
+        host.state.click(7);
         FAIL();
     } catch (const snd::WaveNotFound& e) {
         EXPECT_STREQ(e.what(), "Wave 'click7' not found");
@@ -136,61 +136,61 @@ TEST_F(Commands, MissingWaveRaisesItsName) {
 }
 
 TEST_F(Commands, InkeyTakesTheKeyAndReturnsEmptyWhenNoneIsPending) {
-    vkl::state().keybuffer = "x";
-    EXPECT_EQ(vkl::inkey(), "x");
-    EXPECT_EQ(vkl::state().keybuffer, "");
+    host.state.keybuffer = "x";
+    EXPECT_EQ(host.state.inkey(), "x");
+    EXPECT_EQ(host.state.keybuffer, "");
     host.keys = {"", "q"};
-    vkl::state().lastwave = 4;
-    EXPECT_EQ(vkl::inkey(), "");
-    EXPECT_EQ(vkl::state().lastwave, 4);
-    EXPECT_EQ(vkl::inkey(), "q");
+    host.state.lastwave = 4;
+    EXPECT_EQ(host.state.inkey(), "");
+    EXPECT_EQ(host.state.lastwave, 4);
+    EXPECT_EQ(host.state.inkey(), "q");
 }
 
 TEST_F(Commands, RunResetKeepsTheRowAndTheKey) {
-    vkl::state().cursor.setrow(7);
-    vkl::state().cursor.setcolumn(33);
-    vkl::state().keybuffer = "k";
-    vkl::state().lastwave = 5;
-    vkl::runreset();
-    EXPECT_EQ(vkl::state().cursor.getrow(), 7);
-    EXPECT_EQ(vkl::state().cursor.getcolumn(), 0);
-    EXPECT_EQ(vkl::state().keybuffer, "k");
-    EXPECT_EQ(vkl::state().lastwave, 1);
-    EXPECT_EQ(vkl::state().lastduration, 1);
+    host.state.cursor.setrow(7);
+    host.state.cursor.setcolumn(33);
+    host.state.keybuffer = "k";
+    host.state.lastwave = 5;
+    host.state.runreset();
+    EXPECT_EQ(host.state.cursor.getrow(), 7);
+    EXPECT_EQ(host.state.cursor.getcolumn(), 0);
+    EXPECT_EQ(host.state.keybuffer, "k");
+    EXPECT_EQ(host.state.lastwave, 1);
+    EXPECT_EQ(host.state.lastduration, 1);
 }
 
 TEST_F(Commands, PeekReadsTheMemoryImage) {
-    vkl::state().ram[50730] = 1;
-    vkl::state().ram[65535] = 9;
-    EXPECT_EQ(vkl::peek(50730.7), 1);
-    EXPECT_EQ(vkl::peek(65535), 9);
-    vkl::state().ram[50730] = 0;
-    vkl::state().ram[65535] = 0;
+    host.state.ram[50730] = 1;
+    host.state.ram[65535] = 9;
+    EXPECT_EQ(host.state.peek(50730.7), 1);
+    EXPECT_EQ(host.state.peek(65535), 9);
+    host.state.ram[50730] = 0;
+    host.state.ram[65535] = 0;
 }
 
 TEST_F(Commands, RandomGeneratorIsTheLinearCongruentialOne) {
-    vkl::state().rndseed = 0;
-    vkl::state().lastrnd = 0;
-    EXPECT_EQ(vkl::rnd(0), 0.0);
-    double first = vkl::rnd(1);
+    host.state.rndseed = 0;
+    host.state.lastrnd = 0;
+    EXPECT_EQ(host.state.rnd(0), 0.0);
+    double first = host.state.rnd(1);
     EXPECT_DOUBLE_EQ(first, 1.0 / 4294967296.0); // seed 0 → 1
-    EXPECT_DOUBLE_EQ(vkl::rnd(0), first);        // the last number again
+    EXPECT_DOUBLE_EQ(host.state.rnd(0), first);  // the last number again
     // Each number takes two steps of the generator (134775814 is stepped over), so seeds keep their melodies.
-    EXPECT_DOUBLE_EQ(vkl::rnd(1), 3698175007.0 / 4294967296.0);
+    EXPECT_DOUBLE_EQ(host.state.rnd(1), 3698175007.0 / 4294967296.0);
     // A negative argument starts the sequence that belongs to it, whatever the clock.
     host.seed = 77;
-    const double a = vkl::rnd(-1), b = vkl::rnd(1);
+    const double a = host.state.rnd(-1), b = host.state.rnd(1);
     host.seed = 78;
-    EXPECT_EQ(vkl::rnd(-1), a);
-    EXPECT_EQ(vkl::rnd(1), b);
-    EXPECT_NE(vkl::rnd(-2), a);
+    EXPECT_EQ(host.state.rnd(-1), a);
+    EXPECT_EQ(host.state.rnd(1), b);
+    EXPECT_NE(host.state.rnd(-2), a);
 }
 
 TEST_F(Commands, TimeString) {
     host.time_.tm_hour = 9;
     host.time_.tm_min = 5;
     host.time_.tm_sec = 7;
-    EXPECT_EQ(vkl::timestr(), "09 05 07 ");
+    EXPECT_EQ(host.state.timestr(), "09 05 07 ");
 }
 
 TEST_F(Commands, LeftString) {
@@ -200,27 +200,27 @@ TEST_F(Commands, LeftString) {
     EXPECT_EQ(vkl::leftstr("abcd", 10), "abcd");
 }
 
-// A session begun inside another has neither the outer one's host nor its observer, and taking back its own
-// host leaves the outer one's in place.
-TEST_F(Commands, HostAndObserverBelongToTheStateInUse) {
+// Each runtime has a host and an observer of its own: a second runtime has neither of the first one's, and
+// taking back its own host leaves the first one's in place.
+TEST_F(Commands, HostAndObserverBelongToTheirRuntime) {
     struct Beeps : vkl::RuntimeObserver {
         int beeps = 0;
         void onBeep() override { ++beeps; }
     } watcher;
-    vkl::setobserver(&watcher);
+    host.state.setobserver(&watcher);
     {
-        testing_support::UseRuntimeState inner;
-        EXPECT_THROW(vkl::host(), std::logic_error);
-        EXPECT_EQ(vkl::observer(), nullptr);
-        vkl::sethost(&host);
-        vkl::beep();
-        vkl::sethost(nullptr);
+        vkl::Runtime inner;
+        EXPECT_THROW(inner.host(), std::logic_error);
+        EXPECT_EQ(inner.observer(), nullptr);
+        inner.sethost(&host);
+        inner.beep();
+        inner.sethost(nullptr);
     }
-    EXPECT_EQ(&vkl::host(), &host);
-    vkl::beep();
+    EXPECT_EQ(&host.state.host(), &host);
+    host.state.beep();
     EXPECT_EQ(watcher.beeps, 1);
     EXPECT_EQ(events().size(), 2u);
-    vkl::setobserver(nullptr);
+    host.state.setobserver(nullptr);
 }
 
 TEST(Val, Table) {

@@ -19,8 +19,8 @@ namespace {
 // the host had made at that moment, which shows whether it came before the command acted.
 class Recorder : public vkl::RuntimeObserver {
 public:
-    explicit Recorder(FakeHost& host) : host_(host) { vkl::setobserver(this); }
-    ~Recorder() override { vkl::setobserver(nullptr); }
+    explicit Recorder(FakeHost& host) : host_(host) { host.state.setobserver(this); }
+    ~Recorder() override { host_.state.setobserver(nullptr); }
 
     void onPrint(const std::string& text, std::uint8_t mode) override {
         add("print '" + text + "' mode " + std::to_string(mode));
@@ -55,29 +55,29 @@ private:
 class Observer : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::state().vokalasounds = true;
-        vkl::state().keybuffer.clear();
-        vkl::clearscreen();
-        vkl::state().cursor.setrow(0);
-        vkl::runreset();
+        host.state.vokalasounds = true;
+        host.state.keybuffer.clear();
+        host.state.clearscreen();
+        host.state.cursor.setrow(0);
+        host.state.runreset();
     }
-    void TearDown() override { vkl::state().vokalasounds = true; }
+    void TearDown() override { host.state.vokalasounds = true; }
     FakeHost host;
 };
 
 TEST_F(Observer, EveryCommandReportsWithItsValuesAsPassedBeforeItActs) {
     Recorder seen(host);
-    vkl::printtext(" ;,ab", 1);
-    vkl::playtones({202.5, 0}, -1, 12);
-    vkl::beep();
-    vkl::click(16.8);
-    vkl::state().keybuffer = "x";
-    EXPECT_EQ(vkl::inkey(), "x");
+    host.state.printtext(" ;,ab", 1);
+    host.state.playtones({202.5, 0}, -1, 12);
+    host.state.beep();
+    host.state.click(16.8);
+    host.state.keybuffer = "x";
+    EXPECT_EQ(host.state.inkey(), "x");
     host.keys = {""};
-    EXPECT_EQ(vkl::inkey(), ""); // a poll that finds no key reports nothing
+    EXPECT_EQ(host.state.inkey(), ""); // a poll that finds no key reports nothing
     host.inputs = {"ano", ""};
-    EXPECT_EQ(vkl::inputline(), "ano");
-    EXPECT_EQ(vkl::inputline(), "");
+    EXPECT_EQ(host.state.inputline(), "ano");
+    EXPECT_EQ(host.state.inputline(), "");
     EXPECT_EQ(seen.lines, (std::vector<std::string>{
                               "print ' ;,ab' mode 1 @0w0s",
                               "pause 300 @0w0s", // each pause before its sleep
@@ -94,21 +94,21 @@ TEST_F(Observer, EveryCommandReportsWithItsValuesAsPassedBeforeItActs) {
 
 TEST_F(Observer, SoundsOffStillReportEveryCommand) {
     Recorder seen(host);
-    vkl::state().vokalasounds = false;
-    vkl::playtones({440}, 3000, 5);
-    vkl::beep();
-    vkl::click(6);
+    host.state.vokalasounds = false;
+    host.state.playtones({440}, 3000, 5);
+    host.state.beep();
+    host.state.click(6);
     EXPECT_TRUE(host.recorder().events.empty());
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"sound 440 / 3000 / 5 @0w0s", "beep @0w0s", "click 6 @0w0s"}));
 }
 
 TEST_F(Observer, TheTranscriptRecordsEveryPrintModeAsPrinted) {
     TranscriptHost transcript;
-    auto t = transcript.record([] {
-        vkl::printtext("a", 1);
-        vkl::printtext(";b", 2);
-        vkl::printtext("", 0);
-        vkl::printtext("c", 0);
+    auto t = transcript.record([&transcript] {
+        transcript.state.printtext("a", 1);
+        transcript.state.printtext(";b", 2);
+        transcript.state.printtext("", 0);
+        transcript.state.printtext("c", 0);
     });
     EXPECT_EQ(t.lines(), (std::vector<std::string>{"PRINT a [mode 1]", "PRINT ;b [mode 2]", "PRINT ", "PRINT c"}));
 }

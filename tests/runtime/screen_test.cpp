@@ -11,15 +11,15 @@ namespace {
 class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
-        vkl::clearscreen();
-        vkl::state().cursor.setcolumn(0);
-        vkl::state().cursor.setrow(0);
+        host.state.clearscreen();
+        host.state.cursor.setcolumn(0);
+        host.state.cursor.setrow(0);
     }
     void at(int col, int row) {
-        vkl::state().cursor.setcolumn(static_cast<std::uint8_t>(col));
-        vkl::state().cursor.setrow(static_cast<std::uint8_t>(row));
+        host.state.cursor.setcolumn(static_cast<std::uint8_t>(col));
+        host.state.cursor.setrow(static_cast<std::uint8_t>(row));
     }
-    static std::string line(int r) { return vkl::screenlines()[static_cast<std::size_t>(r)]; }
+    std::string line(int r) const { return host.state.screenlines()[static_cast<std::size_t>(r)]; }
     FakeHost host;
 };
 
@@ -35,8 +35,8 @@ TEST_F(Screen, WrappingTable) {
     for (const auto& c : cases) {
         SetUp();
         at(c.col, c.row);
-        vkl::state().printmode = static_cast<std::uint8_t>(c.mode);
-        vkl::scrwrite(std::string(static_cast<std::size_t>(c.length), 'x'));
+        host.state.printmode = static_cast<std::uint8_t>(c.mode);
+        host.state.scrwrite(std::string(static_cast<std::size_t>(c.length), 'x'));
         int r = c.row;
         for (std::size_t i = 0; i < c.pieces.size(); ++i, ++r) {
             std::string l = line(r);
@@ -45,37 +45,37 @@ TEST_F(Screen, WrappingTable) {
             EXPECT_EQ(l.substr(static_cast<std::size_t>(start), c.pieces[i]), std::string(c.pieces[i], 'x'));
             EXPECT_EQ(l.find_first_not_of(' ', static_cast<std::size_t>(start) + c.pieces[i]), std::string::npos);
         }
-        EXPECT_EQ(vkl::state().cursor.getcolumn(), c.endCol) << c.length;
-        EXPECT_EQ(vkl::state().cursor.getrow(), c.endRow) << c.length;
+        EXPECT_EQ(host.state.cursor.getcolumn(), c.endCol) << c.length;
+        EXPECT_EQ(host.state.cursor.getrow(), c.endRow) << c.length;
     }
 }
 
 TEST_F(Screen, OverwriteKeepsTheRestOfTheRow) {
     at(0, 0);
-    vkl::state().printmode = 1;
-    vkl::scrwrite("abcdef");
+    host.state.printmode = 1;
+    host.state.scrwrite("abcdef");
     at(2, 0);
-    vkl::scrwrite("XY");
+    host.state.scrwrite("XY");
     EXPECT_EQ(line(0).substr(0, 7), "abXYef ");
     EXPECT_EQ(line(0).size(), 80u);
 }
 
 TEST_F(Screen, ScrollingOnTheLastRow) {
     at(0, 23);
-    vkl::printtext("top", 0);
-    EXPECT_EQ(vkl::state().cursor.getrow(), 23);
-    EXPECT_EQ(vkl::state().cursor.getcolumn(), 0);
+    host.state.printtext("top", 0);
+    EXPECT_EQ(host.state.cursor.getrow(), 23);
+    EXPECT_EQ(host.state.cursor.getcolumn(), 0);
     EXPECT_EQ(line(22).substr(0, 3), "top");
     EXPECT_EQ(line(23), "");
-    ASSERT_EQ(vkl::screenlines().size(), 24u);
+    ASSERT_EQ(host.state.screenlines().size(), 24u);
 
     // A text that wraps on row 23 scrolls once for each new row.
     SetUp();
     at(0, 0);
-    vkl::printtext("first", 0);
+    host.state.printtext("first", 0);
     at(0, 23);
-    vkl::state().printmode = 1;
-    vkl::scrwrite(std::string(170, 'y'));                                       // 80 + 80 + 10: two scrolls
+    host.state.printmode = 1;
+    host.state.scrwrite(std::string(170, 'y'));                                 // 80 + 80 + 10: two scrolls
     for (int r = 0; r < 24; ++r) EXPECT_NE(line(r).substr(0, 5), "first") << r; // scrolled off the top
     EXPECT_EQ(line(21), std::string(80, 'y'));
     EXPECT_EQ(line(22), std::string(80, 'y'));
@@ -84,19 +84,19 @@ TEST_F(Screen, ScrollingOnTheLastRow) {
 
 TEST_F(Screen, FullRowInModeOneThenNextTextStartsOnTheNextRow) {
     at(0, 0);
-    vkl::printtext(std::string(80, 'a'), 1);
-    EXPECT_EQ(vkl::state().cursor.getcolumn(), 80);
-    vkl::printtext("b", 1);
+    host.state.printtext(std::string(80, 'a'), 1);
+    EXPECT_EQ(host.state.cursor.getcolumn(), 80);
+    host.state.printtext("b", 1);
     EXPECT_EQ(line(1).substr(0, 1), "b");
-    EXPECT_EQ(vkl::state().cursor.getrow(), 1);
-    EXPECT_EQ(vkl::state().cursor.getcolumn(), 1);
+    EXPECT_EQ(host.state.cursor.getrow(), 1);
+    EXPECT_EQ(host.state.cursor.getcolumn(), 1);
 }
 
 TEST_F(Screen, EmptyTextPadsTheRowAndSaysNothing) {
     at(0, 4);
-    vkl::printtext("", 0);
+    host.state.printtext("", 0);
     EXPECT_EQ(line(4), std::string(80, ' '));
-    EXPECT_EQ(vkl::state().cursor.getrow(), 5);
+    EXPECT_EQ(host.state.cursor.getrow(), 5);
     EXPECT_TRUE(host.spoken.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Screen, PauseMarks) {
     for (const auto& c : cases) {
         host.sleeps.clear();
         host.spoken.clear();
-        vkl::printtext(c.text, 0);
+        host.state.printtext(c.text, 0);
         EXPECT_EQ(host.sleeps, c.sleeps) << c.text;
         EXPECT_EQ(host.spoken, c.spoken) << c.text;
     }
@@ -126,7 +126,7 @@ TEST_F(Screen, PauseMarks) {
 
 TEST_F(Screen, PauseMarksStayOnTheScreen) {
     at(0, 0);
-    vkl::printtext(",hra zvuky.", 0);
+    host.state.printtext(",hra zvuky.", 0);
     EXPECT_EQ(line(0).substr(0, 11), ",hra zvuky.");
 }
 

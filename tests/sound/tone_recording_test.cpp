@@ -22,7 +22,7 @@ public:
     }
     snd::WaveList& waves() override { return *list; }
     void waitForTone(snd::ToneJob& job, int) override {
-        while (vkl::state().tonewait && !job.done()) {
+        while (state.tonewait && !job.done()) {
             if (duringWait) duringWait();
             mixOnePeriod();
         }
@@ -56,8 +56,8 @@ TEST_F(ToneRecording, PulsesLastTheirDurationInTheOutputAndAKeyEndsAChordWithinO
     host.drain(20);
     std::vector<toneanalysis::Expected> run;
     for (int i = 0; i < 5; ++i) {
-        vkl::playtones({480}, 40, 4);
-        vkl::playtones({580}, 40, 10);
+        host.state.playtones({480}, 40, 4);
+        host.state.playtones({580}, 40, 10);
         run.push_back({480, 40});
         run.push_back({580, 40});
     }
@@ -69,10 +69,10 @@ TEST_F(ToneRecording, PulsesLastTheirDurationInTheOutputAndAKeyEndsAChordWithinO
     host.duringWait = [&] {
         if (keyAt < 0 && host.mixed >= chordFrom + kRate / 5) {
             keyAt = host.mixed;
-            vkl::endtonewait();
+            host.state.endtonewait();
         }
     };
-    vkl::playtones({300, 355, 400}, 3000, 1);
+    host.state.playtones({300, 355, 400}, 3000, 1);
     host.duringWait = nullptr;
     host.drain(100);
 

@@ -5,7 +5,6 @@
 #include "sound/recording_wave_bank.h"
 #include "runtime/commands.h"
 #include "runtime/sound_player.h"
-#include "support/runtime_state.h"
 
 #include <deque>
 #include <functional>
@@ -28,13 +27,13 @@ public:
         std::tm t{};
         t.tm_hour = 10;
         time_ = t;
-        vkl::sethost(this);
+        runtime.sethost(this);
     }
-    ~FakeHost() override { vkl::sethost(nullptr); }
+    ~FakeHost() override { runtime.sethost(nullptr); }
 
     // The runtime state of the test's session, fresh for each host.
-    UseRuntimeState runtime;
-    vkl::RuntimeState& state = runtime.state;
+    vkl::Runtime runtime;
+    vkl::Runtime& state = runtime;
 
     // --- script and clock
     // Delivered one per idle(): the player presses a key while polled; "" stands for a poll that finds none.
@@ -61,7 +60,7 @@ public:
         const std::optional<long long> outer = timerDeadline_;
         timerDeadline_ = deadline;
         runDue();
-        while (vkl::state().tonewait && now < deadline) {
+        while (state.tonewait && now < deadline) {
             long long next = deadline;
             for (auto& s : scheduled)
                 if (s.first < next) next = s.first;
@@ -73,9 +72,9 @@ public:
     void idle() override {
         ++idles;
         runDue();
-        if (!vkl::state().keybuffer.empty()) return;
+        if (!state.keybuffer.empty()) return;
         if (keys.empty()) throw ScriptEnded();
-        vkl::state().keybuffer = keys.front();
+        state.keybuffer = keys.front();
         keys.pop_front();
     }
     void sleepMs(int ms) override {

@@ -113,10 +113,10 @@ class TranscriptHost : public FakeHost, public vkl::RuntimeObserver {
 public:
     TranscriptHost() {
         recorder().onEvent = [this](const snd::WaveEvent& e) { onWave(e); };
-        vkl::setobserver(this);
+        state.setobserver(this);
     }
     ~TranscriptHost() override {
-        vkl::setobserver(nullptr);
+        state.setobserver(nullptr);
         recorder().onEvent = nullptr;
     }
 

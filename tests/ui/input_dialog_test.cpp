@@ -54,13 +54,14 @@ protected:
         speech::state().voiceReady = true;
         speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
-        vkl::state().vokalasounds = true;
+        host.state.vokalasounds = true;
         input::state().brailleKeys = false;
         input::state().chord.clear();
         input::state().currentPrefix.clear();
         delete form;
         form = new InputDialog;
         form->sounds = &host.player();
+        input::state().runtime = &host.state;
         form->hooks = {[this] { heard.lines.push_back("review"); }, [this] { heard.lines.push_back("saveram"); },
                        [this] { heard.lines.push_back("end"); }};
     }

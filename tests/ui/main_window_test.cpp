@@ -77,9 +77,9 @@ protected:
         loc::language = loc::kCzech;
     }
     // Quiet runs: no speech engine and no tones, so a run takes only its pauses.
-    static void quiet() {
+    static void quiet(MainWindow& form) {
         speech::state().voiceAllowed = false;
-        vkl::state().vokalasounds = false;
+        form.session().runtime().vokalasounds = false;
     }
     // Start, and the window's events until the run has ended.
     static void run(MainWindow& form) {
@@ -90,13 +90,13 @@ protected:
         }
     }
     // A key for the running program once it has taken the one before.
-    static void keyWhenTaken(const std::string& key) {
+    static void keyWhenTaken(MainWindow& form, const std::string& key) {
         bool taken = false;
         {
-            std::lock_guard lock(vkl::state().meeting->mutex);
-            taken = vkl::state().keybuffer.empty();
+            std::lock_guard lock(form.session().runtime().meeting->mutex);
+            taken = form.session().runtime().keybuffer.empty();
         }
-        if (taken) vkl::putkey(key);
+        if (taken) form.session().runtime().putkey(key);
     }
     // No settings file names a language: these tests expect the Czech texts of a Czech desktop.
     testing_support::LocaleEnvironment czechDesktop{"cs_CZ.UTF-8"};
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, StartsWithCzechCaptionsAndTwentyFourEmptyLines) {
 
 TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     MainWindow form;
-    quiet();
+    quiet(form);
     struct Seen {
         bool start, sounds, environment, voice, sapi5, help, exit, braille;
     };
@@ -166,10 +166,10 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
                           form.voiceDialogItem->isEnabled(), form.desktopVoiceItem->isEnabled(),
                           form.helpMenu->menuAction()->isEnabled(), form.exitItem->isEnabled(),
                           form.brailleKeyboardItem->isEnabled()});
-        keyWhenTaken("+"); // after the space has been taken
+        keyWhenTaken(form, "+"); // after the space has been taken
     });
     probe.start();
-    vkl::state().keybuffer = " "; // skips the rules at the first question
+    form.session().runtime().keybuffer = " "; // skips the rules at the first question
     run(form);
     probe.stop();
 
@@ -188,13 +188,15 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     EXPECT_TRUE(screen.contains("hotovo"));
 
     // A second run continues below "hotovo" from column 0.
-    int row = vkl::state().cursor.getrow();
-    vkl::state().keybuffer = " ";
+    int row = form.session().runtime().cursor.getrow();
+    form.session().runtime().keybuffer = " ";
     probe.start();
     run(form);
     probe.stop();
-    EXPECT_EQ(QString::fromStdString(vkl::screenlines()[static_cast<std::size_t>(std::min(row, 23))]).left(11),
-              ",hra zvuky.");
+    EXPECT_EQ(
+        QString::fromStdString(form.session().runtime().screenlines()[static_cast<std::size_t>(std::min(row, 23))])
+            .left(11),
+        ",hra zvuky.");
 }
 
 // A user's program instead of the game: read at every Start; errors printed and spoken, then "hotovo".
@@ -216,7 +218,7 @@ protected:
 
 TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
     MainWindow form;
-    quiet();
+    quiet(form);
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"one\"\n");
     run(form);
@@ -228,7 +230,7 @@ TEST_F(UserProgram, StartRunsTheFileAsItIsAtEachStart) {
 
 TEST_F(UserProgram, MistakesAreSaidAsItStartsAndTheFirstReachedStopsIt) {
     MainWindow form;
-    quiet();
+    quiet(form);
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"first\"\n20 IF x PRINT\n30 GOTO\n");
     run(form);
@@ -239,8 +241,8 @@ TEST_F(UserProgram, MistakesAreSaidAsItStartsAndTheFirstReachedStopsIt) {
 
 TEST_F(UserProgram, ARunTimeErrorEndsTheRunAndTheMenuComesBack) {
     MainWindow form;
-    quiet();
-    vkl::state().vokalasounds = true;
+    quiet(form);
+    form.session().runtime().vokalasounds = true;
     form.programfile = dir.filePath("program.bas");
     write("10 PRINT \"a\"\n20 CLICK 77\n30 PRINT \"b\"\n");
     run(form);
@@ -271,8 +273,8 @@ TEST_F(UserProgram, TheReviewHoldsTheRunUntilItCloses) {
     QString early, late;
     {
         MainWindow form;
-        quiet();
-        vkl::state().vokalasounds = true;
+        quiet(form);
+        form.session().runtime().vokalasounds = true;
         form.programfile = dir.filePath("program.bas");
         write("10 FOR F = 200 TO 30000 STEP 10\n20 PRINT F\n30 SOUND 1, 30, F\n40 NEXT F\n");
         QTimer::singleShot(300, &form, [&] {
@@ -312,7 +314,7 @@ TEST_F(UserProgram, TheProgramsSpeechWaitsWhileTheVoiceDialogIsOpen) {
         void onStop() override {}
     } heard;
     MainWindow form;
-    quiet();
+    quiet(form);
     speech::state().voiceAllowed = true;
     form.programfile = dir.filePath("program.bas");
     write("10 I = I + 1\n20 PRINT \"count\"; I\n30 GOTO 10\n");
@@ -345,28 +347,28 @@ TEST_F(MainWindowTest, AnOpenMenuHoldsTheRun) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.settingsMenu->popup(form.mapToGlobal(QPoint(0, 0)));
-    EXPECT_TRUE(vkl::runheld());
+    EXPECT_TRUE(form.session().runtime().runheld());
     form.settingsMenu->hide();
     QTest::qWait(50);
-    EXPECT_FALSE(vkl::runheld());
+    EXPECT_FALSE(form.session().runtime().runheld());
 }
 
 // The window's own signals never change what the program's next SOUND takes as its last wave and length.
 TEST_F(MainWindowTest, TheWindowsTonesLeaveTheProgramsSoundAlone) {
     MainWindow form;
-    vkl::state().vokalasounds = true;
-    vkl::state().lastwave = 7;
-    vkl::state().lastduration = 123;
+    form.session().runtime().vokalasounds = true;
+    form.session().runtime().lastwave = 7;
+    form.session().runtime().lastduration = 123;
     form.brailleKeyboardItem->trigger();
     form.brailleKeyboardItem->trigger();
-    EXPECT_EQ(vkl::state().lastwave, 7);
-    EXPECT_EQ(vkl::state().lastduration, 123);
-    EXPECT_TRUE(vkl::state().waitedTones.empty());
+    EXPECT_EQ(form.session().runtime().lastwave, 7);
+    EXPECT_EQ(form.session().runtime().lastduration, 123);
+    EXPECT_TRUE(form.session().runtime().waitedTones.empty());
 }
 
 TEST_F(UserProgram, AMissingFileIsNamed) {
     MainWindow form;
-    quiet();
+    quiet(form);
     form.programfile = dir.filePath("nothere.bas");
     run(form);
     EXPECT_EQ(screen(form).value(0), QString::fromUtf8("Nelze nalézt soubor ") + dir.filePath("nothere.bas"));
@@ -388,8 +390,8 @@ TEST_F(UserProgram, StopEndsTheRunInALoopAndInsideAWait) {
     };
     for (const Case& c : cases) {
         MainWindow form;
-        quiet();
-        vkl::state().vokalasounds = true;
+        quiet(form);
+        form.session().runtime().vokalasounds = true;
         form.programfile = dir.filePath("program.bas");
         write(c.source);
         QTimer::singleShot(300, &form, [&form] {
@@ -412,7 +414,7 @@ TEST_F(UserProgram, StopEndsTheRunInALoopAndInsideAWait) {
 // ordinary way, without ending the process from inside.
 TEST_F(UserProgram, ExitEndsARunThatNeverWaits) {
     MainWindow form;
-    quiet();
+    quiet(form);
     form.show();
     form.programfile = dir.filePath("program.bas");
     QFile::remove("ram.dat");
@@ -427,8 +429,8 @@ TEST_F(UserProgram, ExitEndsARunThatNeverWaits) {
 
 TEST_F(MainWindowTest, AnErrorThatEscapesARunIsShownAndOnlyExitGoesOn) {
     MainWindow form;
-    quiet();
-    vkl::state().vokalasounds = true;
+    quiet(form);
+    form.session().runtime().vokalasounds = true;
     form.session().wavelist()->load({}); // every wave is missing: the opening chord fails
     run(form);
     ASSERT_EQ(messages.size(), 1);
@@ -447,8 +449,8 @@ TEST_F(MainWindowTest, ExitWhenIdleSavesTheMemoryImageAndCloses) {
     ram.write(QByteArray(100, 7));
     ram.close();
     MainWindow form;
-    EXPECT_EQ(vkl::state().ram[99], 7);
-    EXPECT_EQ(vkl::state().ram[100], 0);
+    EXPECT_EQ(form.session().runtime().ram[99], 7);
+    EXPECT_EQ(form.session().runtime().ram[100], 0);
     form.show();
     form.exitItemClick();
     EXPECT_FALSE(form.isVisible());
@@ -483,7 +485,7 @@ TEST_F(MainWindowTest, TheSystemVoiceItemSwitchesTheVoiceAndSaysSoWithTwoTones) 
     {
         MainWindow form;
         speech::state().voiceAllowed = true;
-        vkl::state().vokalasounds = true;
+        form.session().runtime().vokalasounds = true;
         form.voiceDialogItem->setEnabled(true);
 
         form.desktopVoiceItem->trigger(); // on
@@ -624,8 +626,8 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndStartUpGoesOnWit
         EXPECT_TRUE(messages[0].contains(ini)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << messages[0].toStdString();
         EXPECT_EQ(loc::language, loc::kSlovak);
-        EXPECT_TRUE(speech::state().voiceAllowed && vkl::state().vokalasounds);
-        EXPECT_EQ(vkl::state().sndvolume, 0);
+        EXPECT_TRUE(speech::state().voiceAllowed && form.session().runtime().vokalasounds);
+        EXPECT_EQ(form.session().runtime().sndvolume, 0);
         EXPECT_FALSE(form.desktopVoiceItem->isChecked() || form.brailleKeyboardItem->isChecked());
         EXPECT_EQ(ended, 0);
         EXPECT_TRUE(form.startItem->isEnabled());
@@ -651,18 +653,18 @@ TEST_F(MainWindowTest, AfterARunTheVoiceItemFollowsThePermissionAndTheInterface)
     };
     for (const Case& c : cases) {
         MainWindow form;
-        quiet();
+        quiet(form);
         speech::state().voiceAllowed = c.voiceallowed;
         form.desktopVoiceItem->setChecked(c.systemvoice);
         EXPECT_EQ(speech::setSystemVoiceInUse(c.systemvoice), "");
         speech::state().voiceReady = true; // as after an earlier selection: the run selects no voice of its own
         form.voiceDialogItem->setEnabled(c.voiceitem);
         QTimer key;
-        QObject::connect(&key, &QTimer::timeout, [] {
-            keyWhenTaken("+"); // after the space has been taken: the game ends
+        QObject::connect(&key, &QTimer::timeout, [&form] {
+            keyWhenTaken(form, "+"); // after the space has been taken: the game ends
         });
         key.start(20);
-        vkl::state().keybuffer = " "; // skips the rules
+        form.session().runtime().keybuffer = " "; // skips the rules
         run(form);
         EXPECT_EQ(form.voiceDialogItem->isEnabled(), c.voiceitem) << c.name;
         EXPECT_TRUE(form.startItem->isEnabled()) << c.name;
@@ -696,7 +698,7 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
             input::mainWindowKeyDown(0x41, {});
             input::mainWindowKeyPress(key[0]);
             input::mainWindowKeyUp(0x41, {});
-            EXPECT_EQ(vkl::state().keybuffer, key) << "every key reaches the key buffer";
+            EXPECT_EQ(form.session().runtime().keybuffer, key) << "every key reaches the key buffer";
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
         EXPECT_TRUE(messages[0].contains("no daemon")) << messages[0].toStdString();
@@ -718,7 +720,7 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
 // the caret's moves, which the offscreen platform does not deliver: they are watched at their source.)
 TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines) {
     MainWindow form;
-    quiet();
+    quiet(form);
     QTextDocument* document = form.screenView->document();
     QStringList changes; // the text that each change put in
     QObject::connect(document, &QTextDocument::contentsChange,
@@ -741,14 +743,14 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
         {"end", 1, 4, 3, "end"},
         {std::string(75, 'y'), 2, 4, 78, nullptr}, // no zone after column 73: a new line, the caret stays
     };
-    vkl::clearscreen();
-    vkl::state().cursor.setrow(0);
-    vkl::state().cursor.setcolumn(0);
+    form.session().runtime().clearscreen();
+    form.session().runtime().cursor.setrow(0);
+    form.session().runtime().cursor.setcolumn(0);
     form.showscreen();
     for (const Case& c : cases) {
         changes.clear();
         carets.clear();
-        vkl::printtext(c.text, c.mode);
+        form.session().runtime().printtext(c.text, c.mode);
         const int caret = document->findBlockByNumber(c.row).position() + c.column;
         EXPECT_EQ(form.screenView->textCursor().position(), caret) << c.text;
         EXPECT_EQ(text->cursorPosition(), caret) << c.text;
@@ -764,11 +766,11 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
         }
     }
     // At the bottom the screen scrolls: the printed line moves up with it.
-    for (int i = 0; i < 30; ++i) vkl::printtext("line " + std::to_string(i), 0);
+    for (int i = 0; i < 30; ++i) form.session().runtime().printtext("line " + std::to_string(i), 0);
     EXPECT_EQ(form.screenView->textCursor().blockNumber(), 22);
     EXPECT_EQ(form.screenView->textCursor().block().text().trimmed(), "line 29");
     EXPECT_EQ(form.screenView->textCursor().positionInBlock(), 7);
-    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(vkl::screentext()));
+    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(form.session().runtime().screentext()));
 }
 
 namespace {
@@ -805,7 +807,7 @@ protected:
 
 TEST_F(DirectModeTest, LinesGoInRunListSaveAndEscapeLeaves) {
     MainWindow form;
-    quiet();
+    quiet(form);
     type(form, {"20 PRINT \"two\"", "10 PRINT \"one\";", "LIST", "RUN", "PRINT 2+2", "AUTO 30", "30 END", "",
                 "SAVE \"typed\"", std::nullopt});
     directMode(form);
@@ -830,7 +832,7 @@ TEST_F(DirectModeTest, LinesGoInRunListSaveAndEscapeLeaves) {
 
 TEST_F(DirectModeTest, StopBreaksARunAndClosingAsksBeforeUnsavedLinesAreLost) {
     MainWindow form;
-    quiet();
+    quiet(form);
     form.show();
     type(form, {"10 GOTO 10", "RUN", std::nullopt});
     QTimer::singleShot(400, &form, [&form] { form.stopItemClick(); });

@@ -51,13 +51,14 @@ protected:
         speech::state().voiceReady = true;
         speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
-        vkl::state().vokalasounds = true;
-        vkl::state().ram[50730] = 0;
-        vkl::state().keybuffer.clear();
-        vkl::clearscreen();
+        host.state.vokalasounds = true;
+        host.state.ram[50730] = 0;
+        host.state.keybuffer.clear();
+        host.state.clearscreen();
         delete review;
         review = new ScreenReview;
         review->sounds = &host.player();
+        review->runtime = &host.state;
     }
     void TearDown() override {
         speech::setRecorder(nullptr);
@@ -67,15 +68,15 @@ protected:
         review = nullptr;
     }
 
-    static void writeLine(int row, const std::string& text) {
-        vkl::state().printmode = 1;
-        vkl::state().cursor.setrow(static_cast<std::uint8_t>(row));
-        vkl::state().cursor.setcolumn(0);
-        vkl::scrwrite(text);
+    void writeLine(int row, const std::string& text) {
+        host.state.printmode = 1;
+        host.state.cursor.setrow(static_cast<std::uint8_t>(row));
+        host.state.cursor.setcolumn(0);
+        host.state.scrwrite(text);
     }
     // The dialog shown without its modal loop, holding the screen as open() gives it.
     void openWithoutLoop() {
-        review->settext(vkl::screentext() + "\n");
+        review->settext(host.state.screentext() + "\n");
         review->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(review));
         heard.lines.clear();
@@ -98,7 +99,7 @@ std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
 }
 
 TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfScreen) {
-    vkl::state().keybuffer = "\x81";
+    host.state.keybuffer = "\x81";
     bool visibleInside = false;
     QTimer::singleShot(0, [&] {
         visibleInside = review->isVisible();
@@ -108,7 +109,7 @@ TEST_F(VirtualScreen, OpensWithSignalAndScreenAsyncAndClosesWithSignalAndEndOfSc
     review->open();
     EXPECT_TRUE(visibleInside);
     EXPECT_FALSE(review->isVisible());
-    EXPECT_EQ(vkl::state().keybuffer, "") << "the arrow that opened the review must not reach the program";
+    EXPECT_EQ(host.state.keybuffer, "") << "the arrow that opened the review must not reach the program";
     EXPECT_EQ(take(), concat({kSignal, {"async Screen", "stop"}, kSignal, {"speak end of screen"}}));
     ASSERT_EQ(host.recorder().events.size(), 8u);
     EXPECT_EQ(host.recorder().events[0].frequency, 300 * 64);
@@ -131,10 +132,10 @@ TEST_F(VirtualScreen, HoldsTheTwentyFourLinesEachEndedByALineBreak) {
 }
 
 TEST_F(VirtualScreen, MemoryFlagKeepsTheReviewClosedAndTheKeyForTheProgram) {
-    vkl::state().ram[50730] = 1;
-    vkl::state().keybuffer = "\x81";
+    host.state.ram[50730] = 1;
+    host.state.keybuffer = "\x81";
     review->open();
-    EXPECT_EQ(vkl::state().keybuffer, "\x81");
+    EXPECT_EQ(host.state.keybuffer, "\x81");
     EXPECT_TRUE(take().empty());
     EXPECT_TRUE(host.recorder().events.empty());
 }
@@ -142,7 +143,7 @@ TEST_F(VirtualScreen, MemoryFlagKeepsTheReviewClosedAndTheKeyForTheProgram) {
 TEST_F(VirtualScreen, UpOnTheFirstLineIsSilentOnceThenClicksAndRepeatsTheLine) {
     writeLine(0, "Hello");
     openWithoutLoop();
-    const std::string line0 = vkl::screenlines()[0];
+    const std::string line0 = host.state.screenlines()[0];
     for (int i = 0; i < 3; ++i) press(Qt::Key_Up);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak " + line0, "stop", "play click16", "speak " + line0,
                                                 "stop", "play click16", "speak " + line0}));
@@ -287,8 +288,8 @@ TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
     using speech::Said;
     writeLine(0, "Hello");
     writeLine(1, "ab cd");
-    const std::string line0 = vkl::screenlines()[0];
-    const std::string line1 = vkl::screenlines()[1];
+    const std::string line0 = host.state.screenlines()[0];
+    const std::string line1 = host.state.screenlines()[1];
     struct Case {
         std::set<Said> says;
         std::vector<std::string> heard; // between the opening and the closing signal
