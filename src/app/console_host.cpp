@@ -180,7 +180,6 @@ std::string ConsoleHost::inputLine() {
     terminal_.raw();
     if (!line) throw RunAbort{RunAbort::inputEnded};
     if (echoAnswers_) write(*line + "\n");
-    column_ = 0;
     return *line;
 }
 
@@ -194,17 +193,14 @@ void ConsoleHost::screenChanged() {}
 
 void ConsoleHost::onPrint(const std::string& text, std::uint8_t mode) {
     write(text);
-    column_ += text.size();
-    if (mode == 0) {
-        write("\n");
-        column_ = 0;
-    }
+    if (mode == 0) write("\n");
 }
 
 void ConsoleHost::endLine() {
-    if (column_ == 0) return;
+    // The output's line is open while the screen's cursor stands after something printed on it.
+    if (rt_.screen.column() == 0) return;
     write("\n");
-    column_ = 0;
+    rt_.screen.write("", true);
 }
 
 void ConsoleHost::readInput() {

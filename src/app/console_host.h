@@ -108,7 +108,6 @@ private:
     std::string bytes_;        // read from standard input and not yet taken
     bool inputEnded_ = false;  // standard input has ended
     bool readingLine_ = false; // INPUT waits: the bytes are a line, not keys
-    std::size_t column_ = 0;   // characters on the output's open line
     std::chrono::steady_clock::time_point lastIdle_{};
 };
 

@@ -203,7 +203,7 @@ void DirectSession::sayError(const Error& e) {
 
 void DirectSession::endOpenLine() {
     // A print that kept its line open (PRINT X;) is ended before the session speaks.
-    if (rt_.cursor.getcolumn() != 0) rt_.printtext("", 0);
+    if (rt_.screen.column() != 0) rt_.printtext("", 0);
 }
 
 void DirectSession::enter(const std::string& typed) {
@@ -224,9 +224,7 @@ void DirectSession::handle(const std::string& typed) {
     offered_.clear();
     // The typed line stands on the screen; the typist has heard it already.
     endOpenLine();
-    rt_.printmode = 0;
-    rt_.scrwrite(typed);
-    rt_.host().screenChanged();
+    rt_.echo(typed);
 
     const std::string_view line = trim(typed);
     std::size_t at = 0;

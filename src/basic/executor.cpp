@@ -241,6 +241,8 @@ Executor::Executor(const Program& program, vkl::Runtime& runtime)
       strArrays_(program.strArrayNames.size()), defined_(program.fnNames.size(), -1),
       ss_(static_cast<std::size_t>(program.strStack) + 1), stop_(&runtime.meeting->stop),
       inverses_(program.numbers.size(), 0.0) {
+    // A run starts with no line of an earlier one waiting to be printed.
+    rt_.screen.pending.clear();
     for (std::size_t i = 0; i < inverses_.size(); ++i) {
         const double d = program.numbers[i];
         if (d >= 1 && d < 2147483648.0 && d == static_cast<double>(static_cast<std::int64_t>(d))) inverses_[i] = 1 / d;
@@ -261,7 +263,7 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
     auto error = [this](ErrorCode code, std::string arg, bool reached = false) {
         // What the program printed before the error comes before the error's message (unless Stop cuts it short).
         try {
-            if (!line_.empty()) flush(0);
+            if (!rt_.screen.pending.empty()) flush(0);
         } catch (const vkl::Break&) {
             rt_.clearstop();
         }
@@ -279,7 +281,7 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
         // session is closing, the Break goes on to the caller: nothing more is printed.
         rt_.clearstop();
         rt_.checkstop();
-        if (!line_.empty()) flush(0);
+        if (!rt_.screen.pending.empty()) flush(0);
         stopped_ = true;
         stopLine_ = p_.lineOf.empty() ? 0 : p_.lineOf[static_cast<std::size_t>(pc_ > 0 ? pc_ - 1 : 0)];
         return std::nullopt;
@@ -416,14 +418,14 @@ const DataItem& Executor::read() {
 }
 
 void Executor::flush(std::uint8_t mode) {
-    if (line_.empty() && mode == 1) return;
+    if (rt_.screen.pending.empty() && mode == 1) return;
     std::string text;
-    text.swap(line_);
+    text.swap(rt_.screen.pending);
     if (!text.empty() || mode == 0) rt_.printtext(text, mode);
 }
 
 void Executor::printitem(const std::string& item) {
-    if (line_.size() + item.size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+    if (rt_.screen.pending.size() + item.size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
     // An item that does not fit in the rest of the line begins a new one, unless the line is empty or the
     // item begins a line of its own; one longer than a line runs on over the next ones.
     std::size_t width = 0;
@@ -435,25 +437,24 @@ void Executor::printitem(const std::string& item) {
         }
         if (static_cast<unsigned char>(c) >= ' ') ++width;
     }
-    const std::size_t c = column();
+    const std::size_t c = rt_.screen.printcolumn();
     if (!ownLine && c > 1 && c - 1 + width > static_cast<std::size_t>(vkl::kScreenColumns)) flush(0);
-    line_ += item;
+    rt_.screen.pending += item;
     // CHR$(10) and CHR$(13) in a printed text begin a new line, as on a classic terminal.
-    for (std::size_t at; (at = line_.find_first_of("\r\n")) != std::string::npos;) {
-        std::string done = line_.substr(0, at);
-        line_.erase(0, at + 1);
+    for (std::size_t at; (at = rt_.screen.pending.find_first_of("\r\n")) != std::string::npos;) {
+        std::string done = rt_.screen.pending.substr(0, at);
+        rt_.screen.pending.erase(0, at + 1);
         rt_.printtext(done, 0);
     }
 }
 
 std::string Executor::ask(std::int32_t prompt, bool question) {
-    if (prompt >= 0) line_ += p_.texts[static_cast<std::size_t>(prompt)];
-    if (question) line_ += "? ";
+    if (prompt >= 0) rt_.screen.pending += p_.texts[static_cast<std::size_t>(prompt)];
+    if (question) rt_.screen.pending += "? ";
     flush(1);
     std::string answer = rt_.inputline();
     // The answer stands on the screen after the prompt and ends its line; the typist has heard it already.
-    rt_.printmode = 0;
-    rt_.scrwrite(answer);
+    rt_.echo(answer);
     return answer;
 }
 
@@ -511,50 +512,36 @@ void Executor::input(const InputSpec& spec) {
     }
 }
 
-// The characters on the screen's line so far: what is printed there and the line being built.
-std::size_t Executor::written() const { return rt_.cursor.getcolumn() + line_.size(); }
-
-// The column where the next character goes, from 1. A line filled to its last column stays there (the
-// next character begins the next line), as POS and the classic layout of PRINT count it.
-std::size_t Executor::column() const {
-    const std::size_t w = written();
-    const auto width = static_cast<std::size_t>(vkl::kScreenColumns);
-    return w > 0 && w % width == 0 ? width : w % width + 1;
-}
-
-bool Executor::full() const {
-    const std::size_t w = written();
-    return w > 0 && w % static_cast<std::size_t>(vkl::kScreenColumns) == 0;
-}
-
 void Executor::printzone() {
     // Zones of 14 columns, as many as fit whole in a line; from the last one on, "," begins a new line.
-    const std::size_t c = column();
+    const std::size_t c = rt_.screen.printcolumn();
     const std::size_t next = (c - 1) / kZone + 1;
     if (next >= static_cast<std::size_t>(vkl::kScreenColumns) / kZone) {
         flush(0);
         return;
     }
-    line_.append(1 + kZone * next - c, ' ');
+    rt_.screen.pending.append(1 + kZone * next - c, ' ');
 }
 
 void Executor::printtab(double n) {
     // Columns past the width wrap; a column left of the cursor is on the next line.
     const long to = (std::max(0L, columns(n) - 1) % vkl::kScreenColumns) + 1;
-    const auto c = static_cast<long>(column());
+    const auto c = static_cast<long>(rt_.screen.printcolumn());
     if (to < c) {
         flush(0);
-        line_.append(static_cast<std::size_t>(to - 1), ' ');
+        rt_.screen.pending.append(static_cast<std::size_t>(to - 1), ' ');
     } else {
-        line_.append(static_cast<std::size_t>(to - c), ' ');
+        rt_.screen.pending.append(static_cast<std::size_t>(to - c), ' ');
     }
 }
 
-void Executor::printspc(double n) { line_.append(static_cast<std::size_t>(columns(n) % vkl::kScreenColumns), ' '); }
+void Executor::printspc(double n) {
+    rt_.screen.pending.append(static_cast<std::size_t>(columns(n) % vkl::kScreenColumns), ' ');
+}
 
 void Executor::trace(std::int32_t pc) {
     if (!p_.lineStart[static_cast<std::size_t>(pc)]) return;
-    line_ += "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]";
+    rt_.screen.pending += "[" + std::to_string(p_.lineOf[static_cast<std::size_t>(pc)]) + "]";
     flush(1);
 }
 
@@ -917,7 +904,7 @@ template <bool Trace> bool Executor::execute() {
             }
             VKL_NEXT;
             VKL_OP(FnPos)
-            ns[n - 1] = static_cast<double>(column());
+            ns[n - 1] = static_cast<double>(rt_.screen.printcolumn());
             VKL_NEXT;
             VKL_OP(FnUcase)
             VKL_OP(FnLcase)
@@ -1062,7 +1049,7 @@ template <bool Trace> bool Executor::execute() {
             // its last column has moved the cursor to the next one already: the end of the PRINT then
             // leaves an empty line, as on the classic screen.
             if (in->a == 0) {
-                const bool filled = full();
+                const bool filled = rt_.screen.full();
                 flush(0);
                 if (filled) flush(0);
             }
@@ -1203,10 +1190,9 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(Cls)
             flush(1);
-            rt_.clearscreen();
-            rt_.cursor.setrow(0);
-            rt_.cursor.setcolumn(0);
-            rt_.host().screenChanged();
+            rt_.screen.clear();
+            rt_.screen.moveto(0, 0);
+            rt_.screenchanged();
             VKL_NEXT;
             VKL_OP(Tron)
             VKL_OP(Troff)

@@ -122,9 +122,6 @@ private:
     void printzone();
     void printtab(double column);
     void printspc(double count);
-    std::size_t written() const;
-    std::size_t column() const;
-    bool full() const;
     void fncall(std::int32_t f, int n, int s);
     void fnreturn(std::int32_t f, int n, int s);
 
@@ -149,7 +146,6 @@ private:
     long jumpLimit_ = -1;
     bool passRuntimeErrors_ = false;
     std::size_t data_ = 0;
-    std::string line_; // the PRINT line being built
     std::int32_t pc_ = 0;
     int budget_ = 0; // jumps left before the clock is looked at
     std::chrono::steady_clock::time_point lastPump_;

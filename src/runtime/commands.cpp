@@ -35,59 +35,15 @@ std::int32_t trunc32(double x) {
 
 // ---------------------------------------------------------------- screen
 
-void Runtime::clearscreen() {
-    for (auto& line : screen) line.clear();
-}
-
-std::string Runtime::screentext() const {
-    std::string out;
-    for (int i = 0; i < kScreenRows; ++i) {
-        if (i) out += '\n';
-        out += screen[static_cast<std::size_t>(i)];
-    }
-    return out;
-}
-
-void Runtime::writeAt(int row, int x, const std::string& piece) {
-    std::string& line = screen[static_cast<std::size_t>(row)];
-    if (line.size() < kScreenColumns) line.resize(kScreenColumns, ' ');
-    line.replace(static_cast<std::size_t>(x), piece.size(), piece);
-    line.resize(kScreenColumns);
-}
-
-void Runtime::newline(int& x, int& y) {
-    ++y;
-    x = 0;
-    if (y > kScreenRows - 1) {
-        y = kScreenRows - 1;
-        std::move(screen.begin() + 1, screen.end(), screen.begin());
-        screen.back().clear();
-    }
-}
-
-void Runtime::scrwrite(const std::string& input) {
-    int x = cursor.getcolumn();
-    int y = cursor.getrow();
-    std::string text = input;
-    if (x + static_cast<int>(text.size()) > kScreenColumns) {
-        do {
-            std::size_t room = static_cast<std::size_t>(kScreenColumns - x);
-            writeAt(y, x, text.substr(0, room));
-            text.erase(0, room);
-            newline(x, y);
-        } while (text.size() > static_cast<std::size_t>(kScreenColumns));
-    }
-    writeAt(y, x, text);
-    x += static_cast<int>(text.size());
-    const int endColumn = x;
-    const bool newLine = printmode == 0;
-    if (newLine) newline(x, y);
-    cursor.setcolumn(static_cast<std::uint8_t>(x));
-    cursor.setrow(static_cast<std::uint8_t>(y));
-    // A new line leaves the text on the row above the cursor's, also when the screen has scrolled.
-    if (RuntimeObserver* o = observer_) o->onPrinted(newLine ? y - 1 : y, endColumn);
+void Runtime::show(const std::string& text, bool newline) {
+    const Screen::End end = screen.write(text, newline);
+    if (RuntimeObserver* o = observer_) o->onPrinted(end.row, end.column);
     host().screenChanged();
 }
+
+void Runtime::echo(const std::string& text) { show(text, true); }
+
+void Runtime::screenchanged() { host().screenChanged(); }
 
 namespace {
 bool isPauseMark(char c) { return c == '.' || c == ',' || c == ';' || c == '?'; }
@@ -97,8 +53,7 @@ constexpr int kPauseMs = 300;
 void Runtime::printtext(const std::string& text, std::uint8_t mode) {
     host().holdpoint();
     if (RuntimeObserver* o = observer_) o->onPrint(text, mode);
-    printmode = mode;
-    scrwrite(text);
+    show(text, mode == 0);
     if (text.empty()) return;
     std::size_t i = 0;
     while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
@@ -197,7 +152,7 @@ void Runtime::waitwhileheld() {
 void Runtime::runreset() {
     lastwave = 1;
     lastduration = 1;
-    cursor.setcolumn(0);
+    screen.moveto(screen.row(), 0);
 }
 
 std::string Runtime::inkey() {

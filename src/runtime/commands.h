@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/screen.h"
+
 namespace snd {
 class ToneJob;
 }
@@ -61,20 +63,8 @@ private:
     std::unique_ptr<Meeting> meeting_ = std::make_unique<Meeting>();
 };
 
-constexpr int kScreenRows = 24;
-constexpr int kScreenColumns = 80;
-
-class ScreenCursor {
-public:
-    void setcolumn(std::uint8_t c) { column = c; }
-    void setrow(std::uint8_t r) { row = r; }
-    std::uint8_t getcolumn() const { return column; }
-    std::uint8_t getrow() const { return row; }
-
-private:
-    std::uint8_t column = 0; // 0..80; 80 is just past the last column
-    std::uint8_t row = 0;    // 0..23
-};
+constexpr int kScreenRows = Screen::kRows;
+constexpr int kScreenColumns = Screen::kColumns;
 
 // The runtime of one session: everything the commands read and change besides a program's own variables (the
 // screen, the print cursor, the keys typed ahead, the tone wait, the random generator, the memory image, the
@@ -83,9 +73,7 @@ private:
 // side by side without sharing anything.
 class Runtime {
 public:
-    std::array<std::string, kScreenRows> screen; // a line is empty (never written) or exactly 80 characters
-    ScreenCursor cursor;
-    std::uint8_t printmode = 0;             // the mode of the latest print (0: new line, 1: stay)
+    Screen screen;                          // its lines, its cursor and the line a PRINT is building
     std::string keybuffer;                  // key codes typed and not yet taken by inkey
     bool tonewait = false;                  // a waited tone is sounding; a key or its end clears it
     std::vector<snd::ToneJob*> waitedTones; // the waits in progress, outermost first (calls nest)
@@ -109,15 +97,15 @@ public:
     void setobserver(RuntimeObserver* o) { observer_ = o; }
     RuntimeObserver* observer() const { return observer_; }
 
-    // --- the screen
-    // The 24 lines of the screen; a line is empty (never written) or exactly 80 characters.
-    const std::array<std::string, kScreenRows>& screenlines() const { return screen; }
-    // Empties all 24 lines (start-up).
-    void clearscreen();
-    // The screen as the main window's memo holds it: the 24 lines joined by line feeds.
-    std::string screentext() const;
-    void scrwrite(const std::string& text);
+    // --- printing on the screen
+    // Writes the text at the cursor (mode 0: the line ends after it; 1: the cursor stays after it), tells the
+    // observer and the host, and says it; pause marks that lead it pause first.
     void printtext(const std::string& text, std::uint8_t mode);
+    // An answer typed to INPUT or a line typed in direct mode: it stands on the screen and ends its line, and is
+    // not said again (the typist has heard it).
+    void echo(const std::string& text);
+    // The screen changed otherwise (CLS, the cursor moved): the host shows it.
+    void screenchanged();
 
     // --- between the threads
     // A key for the program (the window's thread): it replaces a key not yet taken, and wakes a wait for keys.
@@ -165,8 +153,7 @@ public:
     std::string timestr() const;
 
 private:
-    void writeAt(int row, int x, const std::string& piece);
-    void newline(int& x, int& y);
+    void show(const std::string& text, bool newline);
     void playOnce(const std::string& name);
     double draw();
     Host* host_ = nullptr;

@@ -90,7 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     parts.waves = [this]() -> snd::WaveList& { return *run_.wavelist(); };
     // The copy is taken on the program's thread, where the screen changes; the window shows it on its own.
     parts.screenChanged = [this]() -> std::function<void()> {
-        return [this, text = run_.runtime().screentext(), row = printEnd_.row, column = printEnd_.column] {
+        return [this, text = run_.runtime().screen.text(), row = printEnd_.row, column = printEnd_.column] {
             showcopy(text, row, column);
         };
     };
@@ -125,7 +125,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
+    input::setKeyHooks(
+        {[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
     setRunItemsEnabled(true);
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
@@ -224,7 +225,7 @@ void MainWindow::startUp() {
     setCaptions();
     screenView->setAccessibleName(qs(loc::GetString(26)));
     // The empty screen of 24 lines.
-    run_.runtime().clearscreen();
+    run_.runtime().screen.clear();
     showscreen();
     // Unit-level state before the settings are read, so that a missing entry leaves its default.
     speech::state().voiceReady = false;
@@ -316,7 +317,7 @@ void MainWindow::loadsounds() {
     }
 }
 
-void MainWindow::showscreen() { showcopy(run_.runtime().screentext(), printEnd_.row, printEnd_.column); }
+void MainWindow::showscreen() { showcopy(run_.runtime().screen.text(), printEnd_.row, printEnd_.column); }
 
 void MainWindow::showcopy(const std::string& screen, int row, int column) {
     screenCopy_ = screen;
@@ -546,7 +547,8 @@ void MainWindow::runprogram() {
         return;
     }
     // Read at every Start, so that a program edited between runs runs as it is now.
-    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString())) basic::runsource(run_.runtime(), *bytes);
+    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString()))
+        basic::runsource(run_.runtime(), *bytes);
     else run_.runtime().printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 

@@ -203,7 +203,7 @@ void ScreenReview::closeEvent(QCloseEvent* event) {
 void ScreenReview::open(braille::LineOutput* display, const std::string* screen) {
     if (!runtime || runtime->peek(kReviewFlagAddress) == 1) return;
     runtime->clearkeys();
-    settext((screen ? *screen : runtime->screentext()) + "\n");
+    settext((screen ? *screen : runtime->screen.text()) + "\n");
     braille = display;
     showbraille();
     reviewText->setFocus();

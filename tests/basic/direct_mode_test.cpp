@@ -146,7 +146,7 @@ TEST_F(DirectMode, WhatIsSaidAndWhatStandsOnTheScreen) {
     type({"10 PRINT \"hi\"", "PRINT 2+2", "RUN"});
     // The typed lines stand on the screen but are not said again: the typist has heard them.
     EXPECT_EQ(host.spoken, (Lines{"Ok", " 4 ", "Ok", "hi", "Ok"}));
-    const auto& screen = host.state.screenlines();
+    const auto& screen = host.state.screen.lines();
     Lines shown;
     for (int row = 0; row < 8; ++row) {
         std::string line(trim(screen[static_cast<std::size_t>(row)]));

@@ -271,7 +271,7 @@ TEST(Executor, TwoRuntimesRunSideBySideOnTwoThreads) {
     std::thread two([&] { basic::runsource(second.state, program("TWO")); });
     one.join();
     two.join();
-    const std::string a = first.state.screentext(), b = second.state.screentext();
+    const std::string a = first.state.screen.text(), b = second.state.screen.text();
     EXPECT_NE(a.find("ONE 500"), std::string::npos) << a;
     EXPECT_NE(b.find("TWO 500"), std::string::npos) << b;
     EXPECT_EQ(a.find("TWO"), std::string::npos);

@@ -114,9 +114,8 @@ protected:
         host.state.vokalasounds = true;
         host.state.sndvolume = 0;
         host.state.tonewait = false;
-        host.state.clearscreen();
-        host.state.cursor.setrow(0);
-        host.state.cursor.setcolumn(0);
+        host.state.screen.clear();
+        host.state.screen.moveto(0, 0);
         host.state.runreset();
     }
     void TearDown() override {

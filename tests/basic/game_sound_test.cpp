@@ -229,8 +229,8 @@ TEST_F(GameTest, RuntimeErrorsPassThroughToTheCaller) {
     host.recorder().load({}); // a bank without any wave
     host.keys = {" ", "+"};
     EXPECT_THROW(basic::rungame(host.state), snd::WaveNotFound);
-    EXPECT_EQ(host.keys.size(), 2u);                                                // it ended at the opening chord
-    EXPECT_EQ(host.state.screentext().find_first_not_of(" \n"), std::string::npos); // and printed nothing
+    EXPECT_EQ(host.keys.size(), 2u);                                                 // it ended at the opening chord
+    EXPECT_EQ(host.state.screen.text().find_first_not_of(" \n"), std::string::npos); // and printed nothing
 }
 
 TEST_F(GameTest, AUserProgramReportsTheSameErrorAsItsOwn) {

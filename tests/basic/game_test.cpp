@@ -62,7 +62,7 @@ Outcome record(const Script& script, const std::function<void(vkl::Runtime&)>& p
     r.transcript = host.record([&] { program(host.state); });
     r.spoken = host.spoken;
     r.sleeps = host.sleeps;
-    r.screen = host.state.screentext();
+    r.screen = host.state.screen.text();
     return r;
 }
 

@@ -147,13 +147,12 @@ TEST_F(Commands, InkeyTakesTheKeyAndReturnsEmptyWhenNoneIsPending) {
 }
 
 TEST_F(Commands, RunResetKeepsTheRowAndTheKey) {
-    host.state.cursor.setrow(7);
-    host.state.cursor.setcolumn(33);
+    host.state.screen.moveto(7, 33);
     host.state.keybuffer = "k";
     host.state.lastwave = 5;
     host.state.runreset();
-    EXPECT_EQ(host.state.cursor.getrow(), 7);
-    EXPECT_EQ(host.state.cursor.getcolumn(), 0);
+    EXPECT_EQ(host.state.screen.row(), 7);
+    EXPECT_EQ(host.state.screen.column(), 0);
     EXPECT_EQ(host.state.keybuffer, "k");
     EXPECT_EQ(host.state.lastwave, 1);
     EXPECT_EQ(host.state.lastduration, 1);

@@ -57,8 +57,8 @@ protected:
     void SetUp() override {
         host.state.vokalasounds = true;
         host.state.keybuffer.clear();
-        host.state.clearscreen();
-        host.state.cursor.setrow(0);
+        host.state.screen.clear();
+        host.state.screen.moveto(0, 0);
         host.state.runreset();
     }
     void TearDown() override { host.state.vokalasounds = true; }

@@ -188,13 +188,13 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     EXPECT_TRUE(screen.contains("hotovo"));
 
     // A second run continues below "hotovo" from column 0.
-    int row = form.session().runtime().cursor.getrow();
+    int row = form.session().runtime().screen.row();
     form.session().runtime().keybuffer = " ";
     probe.start();
     run(form);
     probe.stop();
     EXPECT_EQ(
-        QString::fromStdString(form.session().runtime().screenlines()[static_cast<std::size_t>(std::min(row, 23))])
+        QString::fromStdString(form.session().runtime().screen.lines()[static_cast<std::size_t>(std::min(row, 23))])
             .left(11),
         ",hra zvuky.");
 }
@@ -743,9 +743,8 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
         {"end", 1, 4, 3, "end"},
         {std::string(75, 'y'), 2, 4, 78, nullptr}, // no zone after column 73: a new line, the caret stays
     };
-    form.session().runtime().clearscreen();
-    form.session().runtime().cursor.setrow(0);
-    form.session().runtime().cursor.setcolumn(0);
+    form.session().runtime().screen.clear();
+    form.session().runtime().screen.moveto(0, 0);
     form.showscreen();
     for (const Case& c : cases) {
         changes.clear();
@@ -770,7 +769,7 @@ TEST_F(MainWindowTest, TheCaretFollowsEveryPrintAndAPrintChangesOnlyItsOwnLines)
     EXPECT_EQ(form.screenView->textCursor().blockNumber(), 22);
     EXPECT_EQ(form.screenView->textCursor().block().text().trimmed(), "line 29");
     EXPECT_EQ(form.screenView->textCursor().positionInBlock(), 7);
-    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(form.session().runtime().screentext()));
+    EXPECT_EQ(form.screenView->toPlainText(), QString::fromStdString(form.session().runtime().screen.text()));
 }
 
 namespace {

@@ -54,7 +54,7 @@ protected:
         host.state.vokalasounds = true;
         host.state.ram[50730] = 0;
         host.state.keybuffer.clear();
-        host.state.clearscreen();
+        host.state.screen.clear();
         delete review;
         review = new ScreenReview;
         review->sounds = &host.player();
@@ -69,14 +69,12 @@ protected:
     }
 
     void writeLine(int row, const std::string& text) {
-        host.state.printmode = 1;
-        host.state.cursor.setrow(static_cast<std::uint8_t>(row));
-        host.state.cursor.setcolumn(0);
-        host.state.scrwrite(text);
+        host.state.screen.moveto(row, 0);
+        host.state.screen.write(text, false);
     }
     // The dialog shown without its modal loop, holding the screen as open() gives it.
     void openWithoutLoop() {
-        review->settext(host.state.screentext() + "\n");
+        review->settext(host.state.screen.text() + "\n");
         review->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(review));
         heard.lines.clear();
@@ -143,7 +141,7 @@ TEST_F(VirtualScreen, MemoryFlagKeepsTheReviewClosedAndTheKeyForTheProgram) {
 TEST_F(VirtualScreen, UpOnTheFirstLineIsSilentOnceThenClicksAndRepeatsTheLine) {
     writeLine(0, "Hello");
     openWithoutLoop();
-    const std::string line0 = host.state.screenlines()[0];
+    const std::string line0 = host.state.screen.lines()[0];
     for (int i = 0; i < 3; ++i) press(Qt::Key_Up);
     EXPECT_EQ(take(), (std::vector<std::string>{"stop", "speak " + line0, "stop", "play click16", "speak " + line0,
                                                 "stop", "play click16", "speak " + line0}));
@@ -288,8 +286,8 @@ TEST_F(VirtualScreen, ScreenReaderTakesOverTheCaretAndTheWindowNames) {
     using speech::Said;
     writeLine(0, "Hello");
     writeLine(1, "ab cd");
-    const std::string line0 = host.state.screenlines()[0];
-    const std::string line1 = host.state.screenlines()[1];
+    const std::string line0 = host.state.screen.lines()[0];
+    const std::string line1 = host.state.screen.lines()[1];
     struct Case {
         std::set<Said> says;
         std::vector<std::string> heard; // between the opening and the closing signal
