@@ -21,13 +21,6 @@ namespace basic {
 
 namespace {
 
-// Raised by an instruction; run() adds the line and turns it into the Error it returns.
-struct RunError {
-    ErrorCode code;
-    std::string arg;
-    bool reached = false; // a mistake of the loading, met now
-};
-
 constexpr int kJumpsPerClockLook = 1024;
 // A program that never waits still lets the window handle its events this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(20);
@@ -77,14 +70,14 @@ constexpr int kRedoMessage = 81;  // the string table's "?Redo from start"
 
 // A result that is too large for a double stops the run, as classic BASIC does: never INF or NAN.
 double finite(double v) {
-    if (!std::isfinite(v)) throw RunError{ErrorCode::Overflow, {}};
+    if (!std::isfinite(v)) throw Error(ErrorCode::Overflow);
     return v;
 }
 
 // The whole number that NOT, AND, OR and XOR work on; past 32 bits it is an overflow, not clipped.
 std::int32_t whole(double v) {
     v = nearest(v);
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw RunError{ErrorCode::Overflow, {}};
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw Error(ErrorCode::Overflow);
     return static_cast<std::int32_t>(v);
 }
 
@@ -98,18 +91,18 @@ bool address(double a) {
 // (TAB(-3) is TAB(65533)).
 long columns(double v) {
     v = nearest(v);
-    if (!(v >= -32768 && v <= 65535)) throw RunError{ErrorCode::Overflow, {}};
+    if (!(v >= -32768 && v <= 65535)) throw Error(ErrorCode::Overflow);
     return v < 0 ? static_cast<long>(v) + 65536 : static_cast<long>(v);
 }
 
 [[gnu::always_inline]] inline double divide(double x, double y) {
-    if (y == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+    if (y == 0) throw Error(ErrorCode::DivisionByZero);
     return finite(x / y);
 }
 
 double power(double x, double y) {
-    if (x == 0 && y < 0) throw RunError{ErrorCode::DivisionByZero, {}};
-    if (x < 0 && y != std::trunc(y)) throw RunError{ErrorCode::BadArgument, "^"};
+    if (x == 0 && y < 0) throw Error(ErrorCode::DivisionByZero);
+    if (x < 0 && y != std::trunc(y)) throw Error(ErrorCode::BadArgument, "^");
     return finite(std::pow(x, y));
 }
 
@@ -272,7 +265,9 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
     };
     try {
         while (!(trace_ ? execute<true>() : execute<false>())) {}
-    } catch (const RunError& e) {
+    } catch (const Error& e) {
+        // The runtime's own failures pass out when asked; every other error is the program's.
+        if (e.code == ErrorCode::Failure && passRuntimeErrors_) throw;
         return error(e.code, e.arg, e.reached);
     } catch (const OutOfBudget&) {
         return std::nullopt;
@@ -288,9 +283,6 @@ std::optional<Error> Executor::resume(std::int32_t pc) {
     } catch (const snd::WaveNotFound& e) {
         if (passRuntimeErrors_) throw;
         return error(ErrorCode::MissingWave, e.wavename());
-    } catch (const vkl::RuntimeError& e) {
-        if (passRuntimeErrors_) throw;
-        return error(ErrorCode::Failure, loc::toCp1250(e.what())); // its text is UTF-8
     } catch (const std::bad_alloc&) {
         return error(ErrorCode::TooLarge, {});
     } catch (const std::length_error&) {
@@ -321,7 +313,7 @@ void Executor::pump() {
 }
 
 void Executor::jump(std::int32_t pc, std::int32_t line) {
-    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line), true};
+    if (pc < 0) throw Error(ErrorCode::MissingLine, std::to_string(line), true);
     // A loop ends at Stop: every loop jumps.
     if (stop_->load(std::memory_order_relaxed)) throw vkl::Break();
     pc_ = pc;
@@ -329,8 +321,8 @@ void Executor::jump(std::int32_t pc, std::int32_t line) {
 }
 
 void Executor::gosub(std::int32_t pc, std::int32_t line) {
-    if (pc < 0) throw RunError{ErrorCode::MissingLine, std::to_string(line), true};
-    if (calls_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooManyGosubs, {}};
+    if (pc < 0) throw Error(ErrorCode::MissingLine, std::to_string(line), true);
+    if (calls_.size() >= kMaxGosubs) throw Error(ErrorCode::TooManyGosubs);
     calls_.push_back({pc_, loops_.size()});
     jump(pc, line);
 }
@@ -340,33 +332,33 @@ template <class Array> std::size_t Executor::element(Array& a, int n, const doub
         // An array used before any DIM has the indices 0 to 10 in each dimension.
         std::size_t total = 1;
         for (int i = 0; i < n; ++i) total *= 11;
-        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
+        if (total > kMaxElements) throw Error(ErrorCode::TooLarge);
         a.dims = n;
         std::fill(a.bound, a.bound + n, 10);
         a.top = n == 1 ? 10 : -1;
         a.v.assign(total, {});
     }
-    if (n != a.dims) throw RunError{ErrorCode::BadIndex, {}};
+    if (n != a.dims) throw Error(ErrorCode::BadIndex);
     std::size_t at = 0;
     for (int i = 0; i < n; ++i) {
         double x = nearest(index[i]);
-        if (!(x >= 0 && x <= a.bound[i])) throw RunError{ErrorCode::BadIndex, {}};
+        if (!(x >= 0 && x <= a.bound[i])) throw Error(ErrorCode::BadIndex);
         at = at * static_cast<std::size_t>(a.bound[i] + 1) + static_cast<std::size_t>(x);
     }
     return at;
 }
 
 template <class Array> void Executor::dim(Array& a, int n, const double* bounds) {
-    if (a.dims != 0) throw RunError{ErrorCode::AlreadyDimensioned, {}};
+    if (a.dims != 0) throw Error(ErrorCode::AlreadyDimensioned);
     std::size_t total = 1;
     std::int32_t b[kMaxDims] = {};
     for (int i = 0; i < n; ++i) {
         double x = nearest(bounds[i]);
-        if (!(x >= 0)) throw RunError{ErrorCode::BadIndex, {}};
-        if (x >= static_cast<double>(kMaxElements)) throw RunError{ErrorCode::TooLarge, {}};
+        if (!(x >= 0)) throw Error(ErrorCode::BadIndex);
+        if (x >= static_cast<double>(kMaxElements)) throw Error(ErrorCode::TooLarge);
         b[i] = static_cast<std::int32_t>(x);
         total *= static_cast<std::size_t>(b[i]) + 1;
-        if (total > kMaxElements) throw RunError{ErrorCode::TooLarge, {}};
+        if (total > kMaxElements) throw Error(ErrorCode::TooLarge);
     }
     a.v.assign(total, {});
     a.dims = n;
@@ -386,9 +378,9 @@ void Executor::forpush(std::int32_t counter, double limit, double step, std::int
     if ((step > 0 && v > limit) || (step < 0 && v < limit)) {
         // Already past its limit: the body is skipped, and its NEXT counts once, as the classic interpreters
         // leave the counter (FOR I = 5 TO 1 leaves I at 6).
-        if (after < 0) throw RunError{ErrorCode::ForWithoutNext, {}};
+        if (after < 0) throw Error(ErrorCode::ForWithoutNext);
         const std::int32_t named = p_.code[static_cast<std::size_t>(after - 1)].a;
-        if (named >= 0 && named != counter) throw RunError{ErrorCode::NextWithoutFor, {}};
+        if (named >= 0 && named != counter) throw Error(ErrorCode::NextWithoutFor);
         v = finite(v + step);
         jump(after, 0);
         return;
@@ -401,7 +393,7 @@ void Executor::next(std::int32_t counter) {
     std::size_t i = loops_.size();
     if (counter >= 0)
         while (i > base && loops_[i - 1].counter != counter) --i;
-    if (i <= base) throw RunError{ErrorCode::NextWithoutFor, {}};
+    if (i <= base) throw Error(ErrorCode::NextWithoutFor);
     loops_.resize(i); // NEXT of an outer counter closes the loops inside it
     Loop& l = loops_.back();
     double& v = nums_[static_cast<std::size_t>(l.counter)];
@@ -413,7 +405,7 @@ void Executor::next(std::int32_t counter) {
 }
 
 const DataItem& Executor::read() {
-    if (data_ >= p_.data.size()) throw RunError{ErrorCode::OutOfData, {}};
+    if (data_ >= p_.data.size()) throw Error(ErrorCode::OutOfData);
     return p_.data[data_++];
 }
 
@@ -425,7 +417,7 @@ void Executor::flush(std::uint8_t mode) {
 }
 
 void Executor::printitem(const std::string& item) {
-    if (rt_.screen.pending.size() + item.size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+    if (rt_.screen.pending.size() + item.size() > kMaxText) throw Error(ErrorCode::TooLarge);
     // An item that does not fit in the rest of the line begins a new one, unless the line is empty or the
     // item begins a line of its own; one longer than a line runs on over the next ones.
     std::size_t width = 0;
@@ -710,7 +702,7 @@ template <bool Trace> bool Executor::execute() {
                     }
                 }
                 d = nearest(d);
-                if (d == 0) throw RunError{ErrorCode::DivisionByZero, {}};
+                if (d == 0) throw Error(ErrorCode::DivisionByZero);
                 double x = nearest(ns[n - 1]);
                 if (in->op == Op::IntDiv) ns[n - 1] = std::trunc(x / d);
                 else if (std::fabs(x) < 2147483648.0 && std::fabs(d) < 2147483648.0) // quicker than fmod
@@ -761,13 +753,13 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(ToInt) {
                 double r = std::round(ns[n - 1]);
-                if (!(r >= -32768 && r <= 32767)) throw RunError{ErrorCode::Overflow, {}};
+                if (!(r >= -32768 && r <= 32767)) throw Error(ErrorCode::Overflow);
                 ns[n - 1] = r;
             }
             VKL_NEXT;
             VKL_OP(Concat)
             --s;
-            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+            if (ss[s - 1].size() + ss[s].size() > kMaxText) throw Error(ErrorCode::TooLarge);
             ss[s - 1] += ss[s];
             VKL_NEXT;
             VKL_OP(FnInkey)
@@ -803,7 +795,7 @@ template <bool Trace> bool Executor::execute() {
                 double count = kMaxText;
                 if (in->op == Op::FnMid3) count = nearest(ns[--n]);
                 double start = nearest(ns[--n]);
-                if (!(start >= 1) || !(count >= 0)) throw RunError{ErrorCode::BadArgument, "MID$"};
+                if (!(start >= 1) || !(count >= 0)) throw Error(ErrorCode::BadArgument, "MID$");
                 const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[s - 1];
                 std::size_t from =
                     start > static_cast<double>(of.size()) ? of.size() : static_cast<std::size_t>(start) - 1;
@@ -829,13 +821,13 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(FnChr) {
                 double c = nearest(ns[--n]);
-                if (!(c >= 0 && c < 256)) throw RunError{ErrorCode::BadArgument, "CHR$"};
+                if (!(c >= 0 && c < 256)) throw Error(ErrorCode::BadArgument, "CHR$");
                 ss[s++] = std::string(1, static_cast<char>(static_cast<unsigned char>(c)));
             }
             VKL_NEXT;
             VKL_OP(FnAsc) {
                 const std::string& of = in->b ? strs_[static_cast<std::size_t>(in->a)] : ss[--s];
-                if (of.empty()) throw RunError{ErrorCode::BadArgument, "ASC"};
+                if (of.empty()) throw Error(ErrorCode::BadArgument, "ASC");
                 ns[n++] = static_cast<unsigned char>(of[0]);
             }
             VKL_NEXT;
@@ -852,7 +844,7 @@ template <bool Trace> bool Executor::execute() {
             VKL_UNARY(FnAbs, std::fabs(x))
             VKL_UNARY(FnSgn, x > 0 ? 1 : x < 0 ? -1 : 0)
             VKL_OP(FnSqr)
-            if (ns[n - 1] < 0) throw RunError{ErrorCode::BadArgument, "SQR"};
+            if (ns[n - 1] < 0) throw Error(ErrorCode::BadArgument, "SQR");
             ns[n - 1] = std::sqrt(ns[n - 1]);
             VKL_NEXT;
             VKL_UNARY(FnSin, std::sin(x))
@@ -861,17 +853,17 @@ template <bool Trace> bool Executor::execute() {
             VKL_UNARY(FnAtn, std::atan(x))
             VKL_UNARY(FnExp, finite(std::exp(x)))
             VKL_OP(FnLog)
-            if (!(ns[n - 1] > 0)) throw RunError{ErrorCode::BadArgument, "LOG"};
+            if (!(ns[n - 1] > 0)) throw Error(ErrorCode::BadArgument, "LOG");
             ns[n - 1] = std::log(ns[n - 1]);
             VKL_NEXT;
 #undef VKL_UNARY
             VKL_OP(FnPeek)
-            if (!address(ns[n - 1])) throw RunError{ErrorCode::BadArgument, "PEEK"};
+            if (!address(ns[n - 1])) throw Error(ErrorCode::BadArgument, "PEEK");
             ns[n - 1] = rt_.peek(nearest(ns[n - 1]));
             VKL_NEXT;
             VKL_OP(FnSpace) {
                 double k = nearest(ns[--n]);
-                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "SPACE$"};
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw Error(ErrorCode::BadArgument, "SPACE$");
                 ss[s++] = std::string(static_cast<std::size_t>(k), ' ');
             }
             VKL_NEXT;
@@ -880,15 +872,15 @@ template <bool Trace> bool Executor::execute() {
                 char c = 0;
                 if (in->op == Op::FnString) {
                     double given = nearest(ns[--n]);
-                    if (!(given >= 0 && given < 256)) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    if (!(given >= 0 && given < 256)) throw Error(ErrorCode::BadArgument, "STRING$");
                     c = static_cast<char>(static_cast<unsigned char>(given));
                 } else {
                     --s;
-                    if (ss[s].empty()) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                    if (ss[s].empty()) throw Error(ErrorCode::BadArgument, "STRING$");
                     c = ss[s][0];
                 }
                 double k = nearest(ns[--n]);
-                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw RunError{ErrorCode::BadArgument, "STRING$"};
+                if (!(k >= 0 && k <= static_cast<double>(kMaxText))) throw Error(ErrorCode::BadArgument, "STRING$");
                 ss[s++] = std::string(static_cast<std::size_t>(k), c);
             }
             VKL_NEXT;
@@ -897,7 +889,7 @@ template <bool Trace> bool Executor::execute() {
                 s -= 2;
                 double start = 1;
                 if (in->op == Op::FnInstr3) start = nearest(ns[--n]);
-                if (!(start >= 1 && start < 256.0 * 65536)) throw RunError{ErrorCode::BadArgument, "INSTR"};
+                if (!(start >= 1 && start < 256.0 * 65536)) throw Error(ErrorCode::BadArgument, "INSTR");
                 auto from = static_cast<std::size_t>(start) - 1;
                 std::size_t at = from > ss[s].size() ? std::string::npos : ss[s].find(ss[s + 1], from);
                 ns[n++] = at == std::string::npos ? 0 : static_cast<double>(at + 1);
@@ -916,13 +908,13 @@ template <bool Trace> bool Executor::execute() {
                 // The definition that ran last; none yet is the classic "undefined user function".
                 const std::int32_t d = defined_[static_cast<std::size_t>(in->a)];
                 const std::string& name = p_.fnNames[static_cast<std::size_t>(in->a)];
-                if (d < 0) throw RunError{ErrorCode::UndefinedFunction, name, true};
+                if (d < 0) throw Error(ErrorCode::UndefinedFunction, name, true);
                 const Function& f = p_.functions[static_cast<std::size_t>(d)];
-                if (frames_.size() >= kMaxGosubs) throw RunError{ErrorCode::TooComplex, {}};
+                if (frames_.size() >= kMaxGosubs) throw Error(ErrorCode::TooComplex);
                 int nn = in->b & 0xFF, sn = (in->b >> 8) & 0xFF;
                 const auto texts = std::count(f.kinds.begin(), f.kinds.end(), 's');
                 if (sn != texts || nn + sn != static_cast<int>(f.kinds.size()))
-                    throw RunError{ErrorCode::ArgumentCount, name, true};
+                    throw Error(ErrorCode::ArgumentCount, name, true);
                 FnFrame frame{here(), {}, {}};
                 int ni = n - nn, si = s - sn;
                 for (std::size_t k = 0; k < f.kinds.size(); ++k) {
@@ -952,7 +944,7 @@ template <bool Trace> bool Executor::execute() {
             }
             VKL_NEXT;
             VKL_OP(FnReturn) {
-                if (frames_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                if (frames_.empty()) throw Error(ErrorCode::ReturnWithoutGosub);
                 const Function& f = p_.functions[static_cast<std::size_t>(in->a)];
                 FnFrame& frame = frames_.back();
                 std::size_t ni = frame.nums.size(), si = frame.strs.size();
@@ -976,7 +968,7 @@ template <bool Trace> bool Executor::execute() {
             VKL_NEXT;
             VKL_OP(Fail) {
                 const Error& e = p_.faults[static_cast<std::size_t>(in->a)];
-                throw RunError{e.code, e.arg, true};
+                throw Error(e.code, e.arg, true);
             }
 
             VKL_OP(LetNum)
@@ -1001,7 +993,7 @@ template <bool Trace> bool Executor::execute() {
             VKL_OP(AppendStr) {
                 std::string& v = strs_[static_cast<std::size_t>(in->a)];
                 --s;
-                if (v.size() + ss[s].size() > kMaxText) throw RunError{ErrorCode::TooLarge, {}};
+                if (v.size() + ss[s].size() > kMaxText) throw Error(ErrorCode::TooLarge);
                 v += ss[s];
             }
             VKL_NEXT;
@@ -1061,7 +1053,7 @@ template <bool Trace> bool Executor::execute() {
                 // Waves 0 to 9, and 10 for the last one again; the rest do not exist.
                 if (!(ns[n] > -1 && ns[n] < 11)) {
                     std::string given = formatnumber(ns[n]);
-                    throw RunError{ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given};
+                    throw Error(ErrorCode::WaveRange, given[0] == ' ' ? given.substr(1) : given);
                 }
                 flush(1);
                 rt_.playtones(tones, ns[n + 1], ns[n]);
@@ -1102,7 +1094,7 @@ template <bool Trace> bool Executor::execute() {
             ip = code + pc_;
             VKL_NEXT;
             VKL_OP(Return) {
-                if (calls_.empty()) throw RunError{ErrorCode::ReturnWithoutGosub, {}};
+                if (calls_.empty()) throw Error(ErrorCode::ReturnWithoutGosub);
                 Call c = calls_.back();
                 calls_.pop_back();
                 loops_.resize(c.loops);
@@ -1138,7 +1130,7 @@ template <bool Trace> bool Executor::execute() {
             VKL_OP(OnGoto)
             VKL_OP(OnGosub) {
                 double v = nearest(ns[--n]);
-                if (!(v >= 0 && v < 256)) throw RunError{ErrorCode::BadArgument, "ON"};
+                if (!(v >= 0 && v < 256)) throw Error(ErrorCode::BadArgument, "ON");
                 // Values without a target of their own go on with the next statement.
                 if (!(v >= 1 && v < in->b + 1.0)) VKL_NEXT;
                 const Target& t = p_.targets[static_cast<std::size_t>(in->a + static_cast<std::int32_t>(v) - 1)];
@@ -1165,13 +1157,13 @@ template <bool Trace> bool Executor::execute() {
                 if (in->a) {
                     ss[s++] = d.text;
                 } else {
-                    if (!d.number) throw RunError{ErrorCode::TextForNumber, {}};
+                    if (!d.number) throw Error(ErrorCode::TextForNumber);
                     ns[n++] = d.value;
                 }
             }
             VKL_NEXT;
             VKL_OP(Restore)
-            if (in->a < 0) throw RunError{ErrorCode::MissingLine, std::to_string(in->b), true};
+            if (in->a < 0) throw Error(ErrorCode::MissingLine, std::to_string(in->b), true);
             data_ = static_cast<std::size_t>(in->a);
             VKL_NEXT;
             VKL_OP(Randomize)
@@ -1183,7 +1175,7 @@ template <bool Trace> bool Executor::execute() {
             VKL_OP(Poke) {
                 n -= 2;
                 const double value = nearest(ns[n + 1]);
-                if (!address(ns[n]) || !(value >= 0 && value < 256)) throw RunError{ErrorCode::BadArgument, "POKE"};
+                if (!address(ns[n]) || !(value >= 0 && value < 256)) throw Error(ErrorCode::BadArgument, "POKE");
                 rt_.ram[static_cast<std::size_t>(vkl::trunc32(nearest(ns[n]))) & 0xFFFF] =
                     static_cast<std::uint8_t>(value);
             }

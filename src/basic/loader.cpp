@@ -45,10 +45,6 @@ bool isdigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Thrown inside one line's parse; the line loop records it and moves on to the next line.
-struct SyntaxError {
-    ErrorCode code;
-    std::string arg;
-};
 
 struct Token {
     enum Kind { End, Number, Text, Name, Word, Function, Symbol, Comment } kind = End;
@@ -222,13 +218,12 @@ private:
     Type parseFunction();
     int parseIndices();
     static void need(Type got, Type want) {
-        if (got != want)
-            throw SyntaxError{want == Type::Number ? ErrorCode::TextForNumber : ErrorCode::NumberForText, {}};
+        if (got != want) throw Error(want == Type::Number ? ErrorCode::TextForNumber : ErrorCode::NumberForText);
     }
 
     struct Depth {
         explicit Depth(int& d) : d_(d) {
-            if (++d_ > kMaxNesting) throw SyntaxError{ErrorCode::TooComplex, {}};
+            if (++d_ > kMaxNesting) throw Error(ErrorCode::TooComplex);
         }
         ~Depth() { --d_; }
         int& d_;
@@ -378,7 +373,7 @@ void Loader::advance() {
         tok_.kind = Token::Text;
         ++pos_;
         for (;;) {
-            if (pos_ >= line_.size()) throw SyntaxError{ErrorCode::QuoteMissing, {}};
+            if (pos_ >= line_.size()) throw Error(ErrorCode::QuoteMissing);
             // A quote ends the text, also when another follows: "A""B" is two texts side by side.
             if (line_[pos_] == '"') {
                 ++pos_;
@@ -391,7 +386,7 @@ void Loader::advance() {
         pos_ = line_.size();
     } else {
         static constexpr std::string_view kSigns = "()=<>+-*/^,;:\\?";
-        if (kSigns.find(c) == std::string_view::npos) throw SyntaxError{ErrorCode::Unexpected, std::string(1, c)};
+        if (kSigns.find(c) == std::string_view::npos) throw Error(ErrorCode::Unexpected, std::string(1, c));
         tok_.kind = Token::Symbol;
         tok_.text = c;
         ++pos_;
@@ -463,17 +458,17 @@ void Loader::lexNumber(std::size_t start) {
 }
 
 void Loader::unexpected() const {
-    if (tok_.kind == Token::End) throw SyntaxError{ErrorCode::Unexpected, {}}; // the end of the line
-    throw SyntaxError{ErrorCode::Unexpected, spelling(tok_)};
+    if (tok_.kind == Token::End) throw Error(ErrorCode::Unexpected); // the end of the line
+    throw Error(ErrorCode::Unexpected, spelling(tok_));
 }
 
 void Loader::expect(std::string_view sign) {
-    if (!tok_.is(sign)) throw SyntaxError{ErrorCode::Expected, std::string(sign)};
+    if (!tok_.is(sign)) throw Error(ErrorCode::Expected, std::string(sign));
     advance();
 }
 
 void Loader::expect(Keyword k, std::string_view name) {
-    if (!tok_.is(k)) throw SyntaxError{ErrorCode::Expected, std::string(name)};
+    if (!tok_.is(k)) throw Error(ErrorCode::Expected, std::string(name));
     advance();
 }
 
@@ -496,10 +491,10 @@ void Loader::jumpTo(Op op, std::int32_t line) {
 }
 
 std::int32_t Loader::lineNumber() {
-    if (tok_.kind != Token::Number) throw SyntaxError{ErrorCode::LineNumberExpected, {}};
+    if (tok_.kind != Token::Number) throw Error(ErrorCode::LineNumberExpected);
     double v = tok_.number;
     // The range comes first: a number too large for an integer cannot be converted to test it for a fraction.
-    if (!(v >= 1 && v <= kMaxLine) || v != std::trunc(v)) throw SyntaxError{ErrorCode::LineNumberRange, {}};
+    if (!(v >= 1 && v <= kMaxLine) || v != std::trunc(v)) throw Error(ErrorCode::LineNumberRange);
     advance();
     return static_cast<std::int32_t>(v);
 }
@@ -570,7 +565,7 @@ LoadResult Loader::run(std::string_view bytes) {
         }
         try {
             parseLine(digits);
-        } catch (const SyntaxError& e) {
+        } catch (const Error& e) {
             // A line typed the classic way may run keywords and names together ("FORI=1TO9"): it is read
             // again with the keywords split out of the names. Its first error stands when that fails too:
             // the statements before the one at fault run, and that one stops the run when it is reached.
@@ -578,7 +573,7 @@ LoadResult Loader::run(std::string_view bytes) {
             crunch_ = true;
             try {
                 parseLine(digits);
-            } catch (const SyntaxError&) {
+            } catch (const Error&) {
                 rollback(before);
                 errors_.push_back({e.code, number_, row, e.arg});
                 crunch_ = false;
@@ -656,7 +651,7 @@ void Loader::parseLine(std::size_t start) {
             if (!tok_.is(":")) unexpected();
             advance();
         }
-    } catch (const SyntaxError& e) {
+    } catch (const Error& e) {
         if (!tolerant_) throw;
         rollback(statement);
         numDepth_ = strDepth_ = 0;
@@ -665,7 +660,7 @@ void Loader::parseLine(std::size_t start) {
         if (openIfs_.empty()) return;
         try {
             while (tok_.kind != Token::End && !tok_.is(Keyword::Else)) advance();
-        } catch (const SyntaxError&) {
+        } catch (const Error&) {
             return;
         }
         if (tok_.is(Keyword::Else)) parseLine(tok_.begin);
@@ -731,7 +726,7 @@ bool Loader::parseStatement() {
                 (this->*s.parse)();
                 return false;
             }
-    throw SyntaxError{ErrorCode::UnknownStatement, {}};
+    throw Error(ErrorCode::UnknownStatement);
 }
 
 // GOTO, GOSUB, or the same written as two words: GO TO, GO SUB.
@@ -756,7 +751,7 @@ bool Loader::isGo(Keyword k) {
 void Loader::parseAssignment(bool let) {
     Instr target = parseTarget();
     // Without LET, a plain word that no "=" follows is more likely a statement misspelt or unknown.
-    if (!let && target.op == Op::LetNum && !tok_.is("=")) throw SyntaxError{ErrorCode::UnknownStatement, {}};
+    if (!let && target.op == Op::LetNum && !tok_.is("=")) throw Error(ErrorCode::UnknownStatement);
     expect("=");
     const std::size_t start = p_.code.size();
     Type t = expression();
@@ -838,7 +833,7 @@ bool Loader::makesone(std::size_t from, std::size_t to, Type type) const {
 }
 
 Instr Loader::parseTarget() {
-    if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+    if (tok_.kind != Token::Name) throw Error(ErrorCode::VariableExpected);
     std::string name = tok_.text;
     bool text = tok_.isText();
     advance();
@@ -870,7 +865,7 @@ int Loader::parseIndices() {
     numberExpression();
     int n = 1;
     while (tok_.is(",")) {
-        if (n == kMaxDims) throw SyntaxError{ErrorCode::TooComplex, {}};
+        if (n == kMaxDims) throw Error(ErrorCode::TooComplex);
         advance();
         numberExpression();
         ++n;
@@ -881,7 +876,7 @@ int Loader::parseIndices() {
 
 void Loader::parseDim() {
     for (;;) {
-        if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        if (tok_.kind != Token::Name) throw Error(ErrorCode::VariableExpected);
         std::string name = tok_.text;
         bool text = tok_.isText();
         advance();
@@ -937,7 +932,7 @@ void Loader::parseSound() {
     numberExpression();
     int tones = 1;
     while (tok_.is(",")) {
-        if (tones == 4) throw SyntaxError{ErrorCode::ArgumentCount, "SOUND"};
+        if (tones == 4) throw Error(ErrorCode::ArgumentCount, "SOUND");
         advance();
         numberExpression();
         ++tones;
@@ -955,7 +950,7 @@ void Loader::parseGoto() { jumpTo(Op::Goto, lineNumber()); }
 void Loader::parseGosub() { jumpTo(Op::Gosub, lineNumber()); }
 
 void Loader::parseFor() {
-    if (tok_.kind != Token::Name || tok_.isText()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+    if (tok_.kind != Token::Name || tok_.isText()) throw Error(ErrorCode::VariableExpected);
     std::int32_t counter = slot(numSlots_, p_.numNames, tok_.text);
     advance();
     expect("=");
@@ -979,7 +974,7 @@ void Loader::parseNext() {
         return;
     }
     for (;;) {
-        if (tok_.kind != Token::Name || tok_.isText()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        if (tok_.kind != Token::Name || tok_.isText()) throw Error(ErrorCode::VariableExpected);
         emit(Op::Next, slot(numSlots_, p_.numNames, tok_.text));
         advance();
         if (!tok_.is(",")) return;
@@ -991,7 +986,7 @@ void Loader::parseOn() {
     numberExpression();
     bool sub = false;
     if (isGo(Keyword::Gosub)) sub = true;
-    else if (!isGo(Keyword::Goto)) throw SyntaxError{ErrorCode::Expected, "GOTO"};
+    else if (!isGo(Keyword::Goto)) throw Error(ErrorCode::Expected, "GOTO");
     auto first = static_cast<std::int32_t>(p_.targets.size());
     for (;;) {
         std::int32_t line = lineNumber();
@@ -1011,7 +1006,7 @@ void Loader::parseInput() {
         p_.texts.push_back(tok_.text);
         spec.prompt = static_cast<std::int32_t>(p_.texts.size() - 1);
         advance();
-        if (!tok_.is(";") && !tok_.is(",")) throw SyntaxError{ErrorCode::Expected, ";"};
+        if (!tok_.is(";") && !tok_.is(",")) throw Error(ErrorCode::Expected, ";");
         spec.question = tok_.is(";");
         advance();
     }
@@ -1037,11 +1032,11 @@ void Loader::parseLineInput() {
         p_.texts.push_back(tok_.text);
         prompt = static_cast<std::int32_t>(p_.texts.size() - 1);
         advance();
-        if (!tok_.is(";") && !tok_.is(",")) throw SyntaxError{ErrorCode::Expected, ";"};
+        if (!tok_.is(";") && !tok_.is(",")) throw Error(ErrorCode::Expected, ";");
         advance();
     }
     Instr target = parseTarget();
-    if (target.op != Op::LetStr && target.op != Op::LetStrElem) throw SyntaxError{ErrorCode::NumberForText, {}};
+    if (target.op != Op::LetStr && target.op != Op::LetStrElem) throw Error(ErrorCode::NumberForText);
     emit(Op::LineInput, 0, prompt);
     store(target);
 }
@@ -1195,7 +1190,7 @@ void Loader::parseSwap() {
     emit(text ? Op::StrVar : Op::NumVar, tmp.a);
     if ((a.op == Op::LetStr || a.op == Op::LetStrElem) != text ||
         (b.op == Op::LetStr || b.op == Op::LetStrElem) != text)
-        throw SyntaxError{text ? ErrorCode::NumberForText : ErrorCode::TextForNumber, {}};
+        throw Error(text ? ErrorCode::NumberForText : ErrorCode::TextForNumber);
     store(b);
 }
 
@@ -1207,7 +1202,7 @@ void Loader::parseWhile() {
 }
 
 void Loader::parseWend() {
-    if (whiles_.empty()) throw SyntaxError{ErrorCode::WendWithoutWhile, {}};
+    if (whiles_.empty()) throw Error(ErrorCode::WendWithoutWhile);
     OpenWhile w = whiles_.back();
     whiles_.pop_back();
     emit(Op::Goto, w.start, w.line);
@@ -1224,7 +1219,7 @@ std::int32_t Loader::function(const std::string& name) {
 // the body is skipped over.
 void Loader::parseDef() {
     if (tok_.kind != Token::Name || tok_.text.rfind("FN", 0) != 0 || tok_.text.size() < 3)
-        throw SyntaxError{ErrorCode::Expected, "FN"};
+        throw Error(ErrorCode::Expected, "FN");
     Function def;
     def.name = function(tok_.text);
     const bool textResult = tok_.isText();
@@ -1232,7 +1227,7 @@ void Loader::parseDef() {
     if (tok_.is("(")) {
         advance();
         for (;;) {
-            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            if (tok_.kind != Token::Name) throw Error(ErrorCode::VariableExpected);
             bool text = tok_.isText();
             def.kinds += text ? 's' : 'n';
             def.params.push_back(text ? slot(strSlots_, p_.strNames, tok_.text)
@@ -1276,12 +1271,12 @@ void Loader::parseDef() {
 void Loader::parseDefType() {
     const char type = statement_ == Keyword::Defint ? '%' : statement_ == Keyword::Defstr ? '$' : 0;
     for (;;) {
-        if (tok_.kind != Token::Name || tok_.text.empty()) throw SyntaxError{ErrorCode::VariableExpected, {}};
+        if (tok_.kind != Token::Name || tok_.text.empty()) throw Error(ErrorCode::VariableExpected);
         char from = tok_.text[0], to = from;
         advance();
         if (tok_.is("-")) {
             advance();
-            if (tok_.kind != Token::Name) throw SyntaxError{ErrorCode::VariableExpected, {}};
+            if (tok_.kind != Token::Name) throw Error(ErrorCode::VariableExpected);
             to = tok_.text[0];
             advance();
         }
@@ -1544,7 +1539,7 @@ Type Loader::parsePrimary() {
     default:
         break;
     }
-    throw SyntaxError{ErrorCode::ExpressionExpected, {}};
+    throw Error(ErrorCode::ExpressionExpected);
 }
 
 Type Loader::parseFunction() {
@@ -1593,7 +1588,7 @@ Type Loader::parseFunction() {
         }
         return form->text ? Type::Text : Type::Number;
     }
-    throw SyntaxError{ErrorCode::ArgumentCount, name};
+    throw Error(ErrorCode::ArgumentCount, name);
 }
 
 } // namespace

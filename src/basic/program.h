@@ -2,6 +2,8 @@
 // DATA items and jump tables it refers to. The loader builds it; the executor only reads it.
 #pragma once
 
+#include "runtime/error.h"
+
 #include "basic/instructions.h"
 
 #include <cstdint>
@@ -49,49 +51,9 @@ struct Function {
     int numStack = 0, strStack = 0;   // how deep the body takes each stack
 };
 
-// Every error the interpreter reports, at loading or at run time.
-enum class ErrorCode : std::uint8_t {
-    LineNumberExpected,
-    LineNumberOrder,
-    LineNumberRange,
-    Expected,   // arg: what was expected (a keyword or a sign)
-    Unexpected, // arg: what was found
-    ExpressionExpected,
-    VariableExpected,
-    UnknownStatement,
-    TextForNumber, // a text where a number belongs
-    NumberForText, // a number where a text belongs
-    QuoteMissing,
-    ArgumentCount, // arg: the function
-    TooComplex,
-    ReturnWithoutGosub,
-    NextWithoutFor,
-    MissingLine, // arg: the line number
-    OutOfData,
-    BadIndex,
-    DivisionByZero,
-    MissingWave, // arg: the wave's name
-    BadArgument, // arg: the function
-    AlreadyDimensioned,
-    TooLarge,
-    TooManyGosubs,
-    Overflow,
-    WaveRange, // arg: the wave as the program gave it
-    WendWithoutWhile,
-    WhileWithoutWend,
-    UndefinedFunction, // arg: the function
-    BadCharacter,      // arg: the character's code point, U+XXXX
-    Failure,           // arg: the runtime's own message (a malformed hexadecimal number given to VAL)
-    ForWithoutNext,    // a FOR whose body is to be skipped has no NEXT
-};
-
-struct Error {
-    ErrorCode code;
-    std::int32_t line = 0; // the BASIC line; 0 when the source line has no usable number
-    std::int32_t row = 0;  // the line of the file, from 1
-    std::string arg;       // Windows-1250
-    bool reached = false;  // a mistake found when the program loaded, met as it ran: said the classic way
-};
+// The engine's one error (runtime/error.h): the loader's mistakes and a run's errors alike.
+using ErrorCode = vkl::ErrorCode;
+using Error = vkl::Error;
 
 struct Program {
     std::vector<Instr> code;

@@ -405,7 +405,8 @@ double val(const std::string& text) {
         std::replace(converted.begin(), converted.end(), '%', '$');
         std::int32_t v = 0;
         if (!toInt32(converted, v))
-            throw RuntimeError("'" + loc::fromCp1250(converted) + "' is not a valid integer value");
+            throw Error::failure("'" + converted + "' is not a valid integer value",
+                                 "'" + loc::fromCp1250(converted) + "' is not a valid integer value");
         return v;
     }
     return toDecimal(text);

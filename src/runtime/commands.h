@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error.h"
 #include "runtime/screen.h"
 
 namespace snd {
@@ -23,13 +24,6 @@ namespace vkl {
 
 class Host;
 class RuntimeObserver;
-
-// An error raised inside a run (a conversion error of val); it ends the run like a missing wave. Its text is
-// UTF-8, like every error's: the program's text it quotes is converted when it is raised.
-class RuntimeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Stop was asked for while a program ran: thrown by the wait or the statement that notices it, and caught
 // where the run is started, which then says where the program was.

@@ -268,8 +268,10 @@ TEST(Val, MalformedHexadecimalRaisesTheConversionError) {
         try {
             vkl::val(c.text);
             ADD_FAILURE() << c.text;
-        } catch (const vkl::RuntimeError& e) {
+        } catch (const vkl::Error& e) {
+            EXPECT_EQ(e.code, vkl::ErrorCode::Failure);
             EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.arg, c.message) << "the program's message, Windows-1250";
         }
     }
 }
