@@ -1,4 +1,4 @@
-// sources: src/basic/loader.cpp src/basic/executor.cpp src/runtime/commands.cpp
+// sources: src/basic/loader.cpp src/basic/executor.cpp src/runtime/commands.cpp src/runtime/screen.cpp
 // sources: src/localization/cp1250.cpp src/localization/string_table.cpp
 // seeds: tests/basic/cases examples
 // Fuzz target: the program loader on arbitrary bytes; the program refers only to what it has, and then runs
