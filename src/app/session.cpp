@@ -14,9 +14,7 @@
 
 namespace app {
 
-SessionState::SessionState() : previousInput_(input::setstate(&input)) { input.runtime = &runtime; }
-
-SessionState::~SessionState() { input::setstate(previousInput_); }
+SessionState::SessionState() { input.runtime = &runtime; }
 
 Session::Session(std::function<void(const std::string&)> warn) : warn_(std::move(warn)) {}
 
@@ -42,7 +40,7 @@ void Session::readsettings(const std::function<bool()>& voicesAvailable, bool ma
     if (!makeFile && !isfile(settings::inifilepath())) return;
     withsettings([&] {
         try {
-            stored = settings::loadstored(runtime(), voicesAvailable);
+            stored = settings::loadstored(runtime(), input(), voicesAvailable);
         } catch (const settings::IniError&) {
             stored = settings::Stored{};
             throw;

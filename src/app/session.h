@@ -21,21 +21,16 @@ class SoundDevice;
 
 namespace app {
 
-// The session's runtime (its screen, keys, memory image and sounds), handed by reference to whatever runs on it,
-// and the keyboard's Braille state, in use while this lives; a session ends by putting back the keyboard's state
-// that was in use before it.
+// The session's runtime (its screen, keys, memory image and sounds) and the keyboard's state, handed by
+// reference to whatever runs on them or types into them. The keyboard's keys go to this runtime.
 class SessionState {
 public:
     SessionState();
-    ~SessionState();
     SessionState(const SessionState&) = delete;
     SessionState& operator=(const SessionState&) = delete;
 
     vkl::Runtime runtime;    // a fresh start's: the screen empty, the sounds on at full volume
-    input::InputState input;   // the Braille table, the Braille mode and the keys between press and release
-
-private:
-    input::InputState* previousInput_;
+    input::InputState input; // the Braille table, the Braille mode and the keys between press and release
 };
 
 class Session {
@@ -77,6 +72,7 @@ public:
 
     SessionState state;
     vkl::Runtime& runtime() { return state.runtime; }
+    input::InputState& input() { return state.input; }
     settings::Stored stored;
     std::unique_ptr<vkl::Host> host;              // the window's channel, or the console's
     std::unique_ptr<braille::LineOutput> braille; // the window's own Braille display (the console has none)

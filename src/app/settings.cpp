@@ -24,10 +24,10 @@ IniFile ini() {
     return IniFile(path);
 }
 
-void apply(vkl::Runtime& runtime, const Stored& v) {
+void apply(vkl::Runtime& runtime, input::InputState& keys, const Stored& v) {
     runtime.vokalasounds = v.vokalasounds;
     runtime.sndvolume = v.sndvolume;
-    input::state().brailleKeys = v.braillekeys;
+    keys.brailleKeys = v.braillekeys;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void loadlanguage() {
 
 void savelanguage() { ini().writeInteger("environment", "language", loc::language); }
 
-Stored loadstored(vkl::Runtime& runtime, const std::function<bool()>& voicesAvailable) {
+Stored loadstored(vkl::Runtime& runtime, input::InputState& keys, const std::function<bool()>& voicesAvailable) {
     IniFile f = ini();
     Stored v;
     if (!f.exists()) {
@@ -65,19 +65,19 @@ Stored loadstored(vkl::Runtime& runtime, const std::function<bool()>& voicesAvai
         v.braillekeys = f.readBool("keyboard", "braillekeys", v.braillekeys);
         v.sapi5 = f.readBool("Voice", "sapi5", v.sapi5);
     } catch (const IniError&) {
-        apply(runtime, Stored{});
+        apply(runtime, keys, Stored{});
         throw;
     }
-    apply(runtime, v);
+    apply(runtime, keys, v);
     return v;
 }
 
-void savestored(const vkl::Runtime& runtime, bool voiceAllowed) {
+void savestored(const vkl::Runtime& runtime, const input::InputState& keys, bool voiceAllowed) {
     IniFile f = ini();
     f.writeBool("voice", "voiceallowed", voiceAllowed);
     f.writeBool("sounds", "vokalasounds", runtime.vokalasounds);
     f.writeInteger("sounds", "sndvolume", runtime.sndvolume);
-    f.writeBool("keyboard", "braillekeys", input::state().brailleKeys);
+    f.writeBool("keyboard", "braillekeys", keys.brailleKeys);
 }
 
 std::string loadscreenreader() { return ini().readString("voice", "screenreader", "auto"); }

@@ -9,6 +9,9 @@
 namespace vkl {
 class Runtime;
 }
+namespace input {
+struct InputState;
+}
 
 namespace settings {
 
@@ -32,12 +35,12 @@ struct Stored {
     bool braillekeys = false;
     bool sapi5 = false;
 };
-// Reads them and puts the sounds' in use in the runtime and the keyboard's in input::state(). On the first start
+// Reads them and puts the sounds' in use in the runtime and the keyboard's in `keys`. On the first start
 // (no ini file) voiceallowed becomes what voicesAvailable says (whether the older speech interface has
 // voices), and writing it creates the file. A file that cannot be read puts the defaults in use and throws.
-Stored loadstored(vkl::Runtime& runtime, const std::function<bool()>& voicesAvailable);
+Stored loadstored(vkl::Runtime& runtime, input::InputState& keys, const std::function<bool()>& voicesAvailable);
 // voiceallowed, vokalasounds, sndvolume, braillekeys, in this order.
-void savestored(const vkl::Runtime& runtime, bool voiceAllowed);
+void savestored(const vkl::Runtime& runtime, const input::InputState& keys, bool voiceAllowed);
 
 // The chosen voice and its pitch, speed and volume as the file keeps them (missing entries: none, 0, 0, 255).
 speech::VoiceSettings readvoicesettings();

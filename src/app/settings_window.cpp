@@ -18,7 +18,9 @@ void showstored(const Stored& v, QAction* desktopVoiceItem, QAction* brailleKeyb
     if (brailleKeyboardItem) brailleKeyboardItem->setChecked(v.braillekeys);
 }
 
-void savesettings(const vkl::Runtime& runtime) { savestored(runtime, speech::state().voiceAllowed); }
+void savesettings(const vkl::Runtime& runtime, const input::InputState& keys) {
+    savestored(runtime, keys, speech::state().voiceAllowed);
+}
 
 void loadvoicesettings(VoiceSettingsView& view) {
     if (!speech::state().voiceAllowed) return;

@@ -9,6 +9,9 @@ class QAction;
 namespace vkl {
 class Runtime;
 }
+namespace input {
+struct InputState;
+}
 
 namespace settings {
 
@@ -17,7 +20,7 @@ namespace settings {
 // item may be null.
 void showstored(const Stored& stored, QAction* desktopVoiceItem, QAction* brailleKeyboardItem);
 // savestored with the speech state's voice switch.
-void savesettings(const vkl::Runtime& runtime);
+void savesettings(const vkl::Runtime& runtime, const input::InputState& keys);
 
 // Where the voice settings are shown and chosen: the voice dialog.
 class VoiceSettingsView {

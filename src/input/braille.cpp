@@ -13,17 +13,6 @@
 namespace input {
 
 namespace {
-InputState* theState = nullptr;
-} // namespace
-
-InputState* setstate(InputState* s) { return std::exchange(theState, s); }
-InputState& state() {
-    if (!theState) throw std::logic_error("input state not set");
-    return *theState;
-}
-InputState* stateinuse() { return theState; }
-
-namespace {
 
 const std::string kCapPrefix = "#cap";
 
@@ -95,42 +84,42 @@ bool parseCode(std::string_view s, std::int32_t& out) {
 
 } // namespace
 
-std::string translatechord(const std::string& c) {
+std::string translatechord(InputState& state, const std::string& c) {
     if (c == " ") {
-        state().currentPrefix.clear();
+        state.currentPrefix.clear();
         return " ";
     }
-    for (std::size_t i = 0; i < state().braille.prefixCount; ++i) {
-        if (state().braille.prefixes[i].dots == c) {
-            state().currentPrefix = state().braille.prefixes[i].name;
+    for (std::size_t i = 0; i < state.braille.prefixCount; ++i) {
+        if (state.braille.prefixes[i].dots == c) {
+            state.currentPrefix = state.braille.prefixes[i].name;
             return {};
         }
     }
-    for (std::size_t i = 0; i < state().braille.charCount; ++i) {
-        const BrailleChar& e = state().braille.chars[i];
-        if (e.dots == c && e.prefix == state().currentPrefix) {
+    for (std::size_t i = 0; i < state.braille.charCount; ++i) {
+        const BrailleChar& e = state.braille.chars[i];
+        if (e.dots == c && e.prefix == state.currentPrefix) {
             // The capital sign applies to one character; every other prefix stays until ended.
-            if (state().currentPrefix == kCapPrefix) state().currentPrefix.clear();
+            if (state.currentPrefix == kCapPrefix) state.currentPrefix.clear();
             return e.character;
         }
     }
     return {};
 }
 
-std::vector<std::string> parsebrailletable(std::string_view text, const std::string& name) {
+std::vector<std::string> parsebrailletable(std::string_view text, const std::string& name, BrailleTable& into) {
     enum class Section { None, Prefixes, Characters, Prefixed, Other };
     std::vector<std::string> warnings;
     Overflow prefixOverflow, charOverflow;
     Section section = Section::None;
     std::string sectionName;
-    state().braille.charCount = 0;
+    into.charCount = 0;
     forEachLine(text, [&](std::string_view line, std::size_t number) {
         if (!line.empty() && line.front() == '[') {
             // The name is the line without its first and last character, untrimmed and case-sensitive.
             sectionName = line.size() >= 2 ? std::string(line.substr(1, line.size() - 2)) : std::string();
             if (sectionName == "prefixes") {
                 section = Section::Prefixes;
-                state().braille.prefixCount = 0;
+                into.prefixCount = 0;
             } else if (sectionName == "characters") {
                 section = Section::Characters;
             } else if (!sectionName.empty() && sectionName.front() == '#') {
@@ -143,24 +132,23 @@ std::vector<std::string> parsebrailletable(std::string_view text, const std::str
         switch (section) {
         case Section::Prefixes:
             if (line.empty() || line.front() != '#') return;
-            if (state().braille.prefixCount >= kMaxPrefixes) return prefixOverflow.add(number);
+            if (into.prefixCount >= kMaxPrefixes) return prefixOverflow.add(number);
             {
                 auto [entryName, dots] = splitEntry(line);
-                state().braille.prefixes[state().braille.prefixCount] = {std::move(entryName), std::move(dots)};
+                into.prefixes[into.prefixCount] = {std::move(entryName), std::move(dots)};
             }
-            ++state().braille.prefixCount;
+            ++into.prefixCount;
             return;
         case Section::Characters:
         case Section::Prefixed:
             if (line.empty()) return;
-            if (state().braille.charCount >= kMaxChars) return charOverflow.add(number);
+            if (into.charCount >= kMaxChars) return charOverflow.add(number);
             {
                 auto [character, dots] = splitEntry(line);
                 std::string prefix = section == Section::Prefixed ? sectionName : std::string();
-                state().braille.chars[state().braille.charCount] = {std::move(prefix), std::move(character),
-                                                                    std::move(dots)};
+                into.chars[into.charCount] = {std::move(prefix), std::move(character), std::move(dots)};
             }
-            ++state().braille.charCount;
+            ++into.charCount;
             return;
         case Section::None:
         case Section::Other:
@@ -189,7 +177,9 @@ std::vector<std::string> parsekeynames(std::string_view text, const std::string&
     return {};
 }
 
-std::vector<std::string> loadbrailletable(const std::string& path) { return parsebrailletable(readFile(path), path); }
+std::vector<std::string> loadbrailletable(const std::string& path, BrailleTable& into) {
+    return parsebrailletable(readFile(path), path, into);
+}
 
 std::vector<std::string> loadkeynames(const std::string& path, common::KeyNameTable& into) {
     return parsekeynames(readFile(path), path, into);

@@ -65,8 +65,8 @@ struct KeyHooks {
 
 // The keyboard's state: the Braille table in use, the Braille mode and the chord being typed, the keys held,
 // and what the main window's key handlers remember between a press and its release and call around them.
-// The session owns one and puts it in use with setstate; the handlers and the table loader work on the one in
-// use.
+// The session owns one (app::SessionState::input) and hands it by reference to the key handlers, the key
+// filter and tracker, the input dialog and the settings. Two states keep their own chords, prefixes and held keys.
 struct InputState {
     BrailleTable braille;
     bool brailleKeys = false;    // the Braille keyboard mode is on
@@ -75,27 +75,21 @@ struct InputState {
     std::string lastChar;        // the character typed at the latest key press, delivered at a release
     bool programStarted = false; // set by the first Start; Up or Down alone then opens the virtual screen
     HeldKeys held;
-    KeyHooks keyHooks; // set by whoever shows the keys' window (setKeyHooks); none in a fresh state
+    KeyHooks keyHooks;               // set by whoever shows the keys' window (setKeyHooks); none in a fresh state
     vkl::Runtime* runtime = nullptr; // where the typed keys go: the session's runtime (not owned)
 };
 
-// Puts a state in use and returns the one that was (null for none); state() throws when none is in use,
-// stateinuse() returns null then.
-InputState* setstate(InputState* s);
-InputState& state();
-InputState* stateinuse();
-
-// Translates a chord through the Braille table and updates currentPrefix.
-std::string translatechord(const std::string& chord);
+// Translates a chord through the state's Braille table and updates its currentPrefix.
+std::string translatechord(InputState& state, const std::string& chord);
 
 // Both loaders return warnings for lines that did not fit in the tables (UTF-8, to be shown to the
 // user) and throw TableError when the file cannot be read or a line is malformed. Entries read before
 // an error stay in the tables.
-std::vector<std::string> loadbrailletable(const std::string& path = "czech.vbt");
+std::vector<std::string> loadbrailletable(const std::string& path, BrailleTable& into);
 std::vector<std::string> loadkeynames(const std::string& path, common::KeyNameTable& into);
 
 // The same parsers over text already in memory; `name` is the file name used in messages.
-std::vector<std::string> parsebrailletable(std::string_view text, const std::string& name);
+std::vector<std::string> parsebrailletable(std::string_view text, const std::string& name, BrailleTable& into);
 std::vector<std::string> parsekeynames(std::string_view text, const std::string& name, common::KeyNameTable& into);
 
 } // namespace input

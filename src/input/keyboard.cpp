@@ -22,11 +22,10 @@ namespace input {
 namespace {
 
 // The runtime that typed keys go to: the session's.
-vkl::Runtime& target() {
-    if (!state().runtime) throw std::logic_error("no runtime takes the keys");
-    return *state().runtime;
+vkl::Runtime& target(const InputState& state) {
+    if (!state.runtime) throw std::logic_error("no runtime takes the keys");
+    return *state.runtime;
 }
-
 
 // ---------------------------------------------------------------- the key table
 
@@ -124,51 +123,6 @@ constexpr std::array<KeyCode, kTableSize> kKeyTable = makeKeyTable();
 
 // ---------------------------------------------------------------- held keys
 
-HeldKeys& heldKeys() { return state().held; }
-
-// The application's one tracker is its child of this name.
-const char* const kTrackerName = "keyStateTracker";
-
-class KeyStateTracker : public QObject {
-public:
-    explicit KeyStateTracker(QObject* parent) : QObject(parent) { setObjectName(kTrackerName); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        InputState* const s = stateinuse();
-        if (!s) return false;
-        HeldKeys& held = s->held;
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            // A key event that travels from a child to its parents passes here once per step: the
-            // updates below are idempotent.
-            auto* e = static_cast<QKeyEvent*>(event);
-            std::uint16_t code = virtualKey(e->key(), e->modifiers());
-            if (e->nativeScanCode() != 0) held.codeOfScan[e->nativeScanCode()] = code;
-            if (code < 256) {
-                held.typed[code] = keytochar(*e);
-                if (!e->isAutoRepeat()) held.down[code] = true;
-            }
-            break;
-        }
-        case QEvent::KeyRelease: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (e->isAutoRepeat()) break; // X11 releases a held key before each repeat
-            std::uint16_t code = virtualKey(*e);
-            if (code < 256) held.down[code] = false;
-            break;
-        }
-        case QEvent::ApplicationDeactivate:
-            // Releases made in another application never reach us.
-            held.down.fill(false);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
 constexpr std::array<std::uint16_t, 6> kDotKeys = {0x46, 0x44, 0x53, 0x4A, 0x4B, 0x4C}; // F D S J K L
 
 } // namespace
@@ -187,13 +141,12 @@ std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m) {
     return 0;
 }
 
-std::uint16_t virtualKey(const QKeyEvent& e) {
-    // Outside a session no press has been tracked: the release has the code of its own key.
-    if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0)
-        if (const InputState* s = stateinuse()) {
-            auto it = s->held.codeOfScan.find(e.nativeScanCode());
-            if (it != s->held.codeOfScan.end()) return it->second;
-        }
+std::uint16_t virtualKey(const QKeyEvent& e, const InputState& state) {
+    // A release whose press no tracker has seen has the code of its own key.
+    if (e.type() == QEvent::KeyRelease && e.nativeScanCode() != 0) {
+        auto it = state.held.codeOfScan.find(e.nativeScanCode());
+        if (it != state.held.codeOfScan.end()) return it->second;
+    }
     return virtualKey(e.key(), e.modifiers());
 }
 
@@ -204,29 +157,62 @@ std::string typedText(const QKeyEvent& e) {
 }
 
 std::string keytochar(const QKeyEvent& e) {
-    if (virtualKey(e) == vk::Oem2) return {};
+    if (virtualKey(e.key(), e.modifiers()) == vk::Oem2) return {};
     return typedText(e);
 }
 
-std::string keytochar(int code) {
+std::string keytochar(const InputState& state, int code) {
     if (code == vk::Oem2 || code < 0 || code > 255) return {};
-    return heldKeys().typed[static_cast<std::size_t>(code)];
+    return state.held.typed[static_cast<std::size_t>(code)];
 }
 
 // ---------------------------------------------------------------- held keys
 
-void installKeyStateTracker(QApplication& app) {
-    if (app.findChild<QObject*>(kTrackerName, Qt::FindDirectChildrenOnly)) return;
-    app.installEventFilter(new KeyStateTracker(&app));
+KeyStateTracker::KeyStateTracker(QApplication& app, InputState& state) : QObject(nullptr), state_(state) {
+    app.installEventFilter(this);
 }
 
-bool isKeyDown(int code) { return code >= 0 && code < 256 && heldKeys().down[static_cast<std::size_t>(code)]; }
-
-void setKeyDown(int code, bool down) {
-    if (code >= 0 && code < 256) heldKeys().down[static_cast<std::size_t>(code)] = down;
+bool KeyStateTracker::eventFilter(QObject*, QEvent* event) {
+    HeldKeys& held = state_.held;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // A key event that travels from a child to its parents passes here once per step: the
+        // updates below are idempotent.
+        auto* e = static_cast<QKeyEvent*>(event);
+        std::uint16_t code = virtualKey(e->key(), e->modifiers());
+        if (e->nativeScanCode() != 0) held.codeOfScan[e->nativeScanCode()] = code;
+        if (code < 256) {
+            held.typed[code] = keytochar(*e);
+            if (!e->isAutoRepeat()) held.down[code] = true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->isAutoRepeat()) break; // X11 releases a held key before each repeat
+        std::uint16_t code = virtualKey(*e, state_);
+        if (code < 256) held.down[code] = false;
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        // Releases made in another application never reach us.
+        held.down.fill(false);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
-void releaseAllKeys() { heldKeys().down.fill(false); }
+bool isKeyDown(const InputState& state, int code) {
+    return code >= 0 && code < 256 && state.held.down[static_cast<std::size_t>(code)];
+}
+
+void setKeyDown(InputState& state, int code, bool down) {
+    if (code >= 0 && code < 256) state.held.down[static_cast<std::size_t>(code)] = down;
+}
+
+void releaseAllKeys(InputState& state) { state.held.down.fill(false); }
 
 namespace {
 // A physical key by its scan code; without one (synthetic events) by the key Qt names.
@@ -248,37 +234,37 @@ Qt::KeyboardModifiers ModifiersAtPress::released(const QKeyEvent& e) {
 
 // ---------------------------------------------------------------- Braille steps
 
-std::string heldDots() {
+std::string heldDots(const InputState& state) {
     std::string dots;
     for (std::size_t i = 0; i < kDotKeys.size(); ++i)
-        if (isKeyDown(kDotKeys[i])) dots += static_cast<char>('1' + i);
+        if (isKeyDown(state, kDotKeys[i])) dots += static_cast<char>('1' + i);
     return dots;
 }
 
-void keydownstep() { state().chord.clear(); }
+void keydownstep(InputState& state) { state.chord.clear(); }
 
-void chordstep() {
-    state().chord = heldDots();
-    if (!state().chord.empty()) return;
-    if (isKeyDown(vk::Space)) state().chord.assign(1, ' ');
-    state().currentPrefix.clear();
+void chordstep(InputState& state) {
+    state.chord = heldDots(state);
+    if (!state.chord.empty()) return;
+    if (isKeyDown(state, vk::Space)) state.chord.assign(1, ' ');
+    state.currentPrefix.clear();
 }
 
-void releasestep() {
-    state().lastChar = translatechord(state().chord);
-    state().chord.clear();
+void releasestep(InputState& state) {
+    state.lastChar = translatechord(state, state.chord);
+    state.chord.clear();
 }
 
 // ---------------------------------------------------------------- handlers
 
-void setKeyHooks(KeyHooks h) { state().keyHooks = std::move(h); }
+void setKeyHooks(InputState& state, KeyHooks h) { state.keyHooks = std::move(h); }
 
 namespace {
 
 // 0x80 plus 1, 2, 4, 8 for Up, Down, Left, Right held; the key of the event counts as held.
-int arrowChord(std::uint16_t key) {
+int arrowChord(const InputState& state, std::uint16_t key) {
     int code = 0;
-    auto held = [key](std::uint16_t k) { return key == k || isKeyDown(k); };
+    auto held = [&state, key](std::uint16_t k) { return key == k || isKeyDown(state, k); };
     if (held(vk::Up)) code |= 1;
     if (held(vk::Down)) code |= 2;
     if (held(vk::Left)) code |= 4;
@@ -289,12 +275,12 @@ int arrowChord(std::uint16_t key) {
 std::string byte(int code) { return std::string(1, static_cast<char>(code)); }
 
 // The key-down's effect on keybuffer, the virtual screen and Alt+F4.
-void storekey(std::uint16_t key, Modifiers shift);
+void storekey(InputState& state, std::uint16_t key, Modifiers shift);
 
 } // namespace
 
-void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
-    if (state().brailleKeys) keydownstep();
+void mainWindowKeyDown(InputState& state, std::uint16_t key, Modifiers shift) {
+    if (state.brailleKeys) keydownstep(state);
     // A speech engine that fails to stop must not cost the key: it is stored first, the error told after.
     std::exception_ptr stopError;
     try {
@@ -304,53 +290,53 @@ void mainWindowKeyDown(std::uint16_t key, Modifiers shift) {
     }
     // A modifier alone leaves a waited tone sounding: it is the start of a shortcut (Ctrl+Break stops the
     // program inside the tone, Alt+P opens a menu), not a key for the program.
-    if (key != vk::Shift && key != vk::Control && key != vk::Menu) target().endtonewait();
-    storekey(key, shift);
+    if (key != vk::Shift && key != vk::Control && key != vk::Menu) target(state).endtonewait();
+    storekey(state, key, shift);
     if (stopError) std::rethrow_exception(stopError);
 }
 
 namespace {
 
-void storekey(std::uint16_t key, Modifiers shift) {
+void storekey(InputState& state, std::uint16_t key, Modifiers shift) {
     switch (key) {
     case vk::Back:
     case vk::F6:
-        target().putkey(byte(shift.shift ? 0x19 : 0x08));
+        target(state).putkey(byte(shift.shift ? 0x19 : 0x08));
         break;
     case vk::Return:
     case vk::F8:
-        target().putkey(byte(0x0D));
+        target(state).putkey(byte(0x0D));
         break;
     case vk::F7:
-        target().putkey(byte(0x07));
+        target(state).putkey(byte(0x07));
         break;
     case vk::Escape:
-        target().putkey(byte(0x1B));
+        target(state).putkey(byte(0x1B));
         break;
     case vk::Shift:
     case vk::Control:
     case vk::Menu:
-        target().clearkeys();
+        target(state).clearkeys();
         break;
     case vk::Left:
     case vk::Up:
     case vk::Right:
     case vk::Down: {
-        int arrows = arrowChord(key);
-        bool space = isKeyDown(vk::Space);
+        int arrows = arrowChord(state, key);
+        bool space = isKeyDown(state, vk::Space);
         int code = 0x80 + arrows;
         if (shift.shift) code += 16;
         if (space) code += 32;
-        target().putkey(byte(code));
+        target(state).putkey(byte(code));
         // The virtual screen empties keybuffer when it opens, so the arrow reaches the program only
         // when the screen declines.
-        const KeyHooks& hooks = state().keyHooks;
-        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && state().programStarted && hooks.showvirtualscreen)
+        const KeyHooks& hooks = state.keyHooks;
+        if ((arrows == 1 || arrows == 2) && !shift.shift && !space && state.programStarted && hooks.showvirtualscreen)
             hooks.showvirtualscreen();
         break;
     }
     case vk::F4:
-        if (shift.alt && state().keyHooks.saveAndExit) state().keyHooks.saveAndExit();
+        if (shift.alt && state.keyHooks.saveAndExit) state.keyHooks.saveAndExit();
         break;
     default:
         break;
@@ -359,22 +345,22 @@ void storekey(std::uint16_t key, Modifiers shift) {
 
 } // namespace
 
-void mainWindowKeyPress(char key) {
-    state().lastChar = std::string(1, key);
-    if (state().brailleKeys) chordstep();
+void mainWindowKeyPress(InputState& state, char key) {
+    state.lastChar = std::string(1, key);
+    if (state.brailleKeys) chordstep(state);
 }
 
-void mainWindowKeyUp(std::uint16_t key, Modifiers) {
+void mainWindowKeyUp(InputState& state, std::uint16_t key, Modifiers) {
     // Fast typists and key-injection tools let go of Shift before the key it shifted: the character
     // typed at the press must survive until its own key's release.
     if (key == vk::Shift || key == vk::Control || key == vk::Menu) return;
-    if (state().brailleKeys) releasestep();
+    if (state.brailleKeys) releasestep(state);
     // Control keys below 32 keep their key-down code; every other release delivers the typed text.
-    if (key >= 0x20) target().putkey(state().lastChar);
-    state().lastChar.clear();
+    if (key >= 0x20) target(state).putkey(state.lastChar);
+    state.lastChar.clear();
 }
 
-void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds) {
+void brailleKeyboardItemClick(InputState& state, QAction& item, vkl::SoundPlayer& sounds) {
     if (item.isChecked()) {
         item.setChecked(false);
         sounds.tones({600}, 50, 3);
@@ -384,13 +370,13 @@ void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds) {
         sounds.tones({600}, 50, 3);
         item.setChecked(true);
     }
-    state().brailleKeys = item.isChecked();
-    if (state().keyHooks.savesettings) state().keyHooks.savesettings();
+    state.brailleKeys = item.isChecked();
+    if (state.keyHooks.savesettings) state.keyHooks.savesettings();
 }
 
 // ---------------------------------------------------------------- key preview filter
 
-MainWindowKeyFilter::MainWindowKeyFilter(QObject* parent) : QObject(parent) {}
+MainWindowKeyFilter::MainWindowKeyFilter(InputState& state, QObject* parent) : QObject(parent), state_(state) {}
 
 bool MainWindowKeyFilter::seenBefore(QObject* watched, const QKeyEvent& e) {
     // An event that a child ignores is passed, the same object, to its parent: it arrives here again
@@ -413,22 +399,22 @@ bool MainWindowKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const auto& e = *static_cast<QKeyEvent*>(event);
     if (seenBefore(watched, e)) return false;
     try {
-        std::uint16_t code = virtualKey(e);
+        std::uint16_t code = virtualKey(e, state_);
         Modifiers mods = modifiersOf(e.modifiers());
         if (event->type() == QEvent::KeyPress) {
             // The key-down stores its key before it raises; the typed character must follow all the same.
             std::exception_ptr downError;
             try {
-                mainWindowKeyDown(code, mods);
+                mainWindowKeyDown(state_, code, mods);
             } catch (...) {
                 downError = std::current_exception();
             }
             // Alt with a key is a menu key and types nothing; AltGr types.
             if (!(mods.alt && !mods.ctrl))
-                for (char c : typedText(e)) mainWindowKeyPress(c);
+                for (char c : typedText(e)) mainWindowKeyPress(state_, c);
             if (downError) std::rethrow_exception(downError);
         } else if (!e.isAutoRepeat()) {
-            mainWindowKeyUp(code, mods);
+            mainWindowKeyUp(state_, code, mods);
         }
     } catch (const std::exception& ex) {
         if (onError) onError(ex);

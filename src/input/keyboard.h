@@ -43,28 +43,38 @@ Modifiers modifiersOf(Qt::KeyboardModifiers m);
 // their own when the keypad modifier is given.
 std::uint16_t virtualKey(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier);
 // The code of a key event. A release gets the code that its press got (the key Qt names can change with
-// Shift between the two: "1" pressed, "!" released) when the tracker has seen that press.
-std::uint16_t virtualKey(const QKeyEvent& e);
+// Shift between the two: "1" pressed, "!" released) when the state's tracker has seen that press.
+std::uint16_t virtualKey(const QKeyEvent& e, const InputState& state);
 // The Windows-1250 text that the key event types; empty for keys that type nothing (and for Delete,
 // whose DEL character a program never reads as a key).
 std::string typedText(const QKeyEvent& e);
 
-// --- held keys, tracked from the key events of the whole application into the input state in use
-// Installs the application-wide tracker (once; later calls do nothing); the application owns it. Application
-// event filters run before the filters of the receiving widget, so the state is current in every key handler:
-// the key of a key-down is held, the key of a release is not. Auto-repeat events change nothing. Keys that
-// come while no input state is in use are not tracked.
-void installKeyStateTracker(QApplication& app);
-bool isKeyDown(int vk);
+// --- held keys, tracked from the key events of the whole application into an input state
+// Tracks the keys of the whole application into the state it is given, for as long as it lives (its owner
+// keeps it no longer than the state; going, it leaves the application's filters). Application event filters
+// run before the filters of the receiving widget, so the state is current in every key handler: the key of a
+// key-down is held, the key of a release is not. Auto-repeat events change nothing.
+class KeyStateTracker : public QObject {
+public:
+    KeyStateTracker(QApplication& app, InputState& state);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    InputState& state_;
+};
+
+bool isKeyDown(const InputState& state, int vk);
 // Sets the state of one key directly (tests, and callers that feed the handlers without Qt events).
-void setKeyDown(int vk, bool down);
+void setKeyDown(InputState& state, int vk, bool down);
 // Forgets every held key (done as well when the application loses the keyboard).
-void releaseAllKeys();
+void releaseAllKeys(InputState& state);
 
 // The text that the layout typed for the key at its latest press (the whole key state applied), empty
 // for 0xBF and for keys that type nothing. Valid inside the handlers of that key's events.
-std::string keytochar(int vk);
-// The same, from the event itself.
+std::string keytochar(const InputState& state, int vk);
+// The same, from the event of the press itself.
 std::string keytochar(const QKeyEvent& e);
 
 // The modifiers that were down at each key's latest press. Dialog keys act at their release with these,
@@ -81,23 +91,23 @@ private:
 
 // --- Braille steps run by the handlers while brailleKeys is on
 // The digits of the held dot keys F D S J K L, ascending ("" when none is held).
-std::string heldDots();
-void keydownstep(); // empties chord
-void chordstep();   // chord from the held dot keys, or " " for Space alone; no dot key ends the prefix
-void releasestep(); // lastChar := translatechord(chord); chord emptied
+std::string heldDots(const InputState& state);
+void keydownstep(InputState& state); // empties chord
+void chordstep(InputState& state);   // chord from the held dot keys, or " " for Space alone; no dot key ends the prefix
+void releasestep(InputState& state); // lastChar := translatechord(chord); chord emptied
 
-// --- the main window's handlers
+// --- the main window's handlers, on the state of the window's session
 
-// Sets the hooks (KeyHooks, with the input state) of the input state in use.
-void setKeyHooks(KeyHooks hooks);
+// Sets the state's hooks (what the handlers call in the window around them).
+void setKeyHooks(InputState& state, KeyHooks hooks);
 
-void mainWindowKeyDown(std::uint16_t key, Modifiers shift);
-void mainWindowKeyPress(char key);
-void mainWindowKeyUp(std::uint16_t key, Modifiers shift);
+void mainWindowKeyDown(InputState& state, std::uint16_t key, Modifiers shift);
+void mainWindowKeyPress(InputState& state, char key);
+void mainWindowKeyUp(InputState& state, std::uint16_t key, Modifiers shift);
 
 // The menu command Settings / Braille keyboard. `item` shows the state before the click (see the
 // notes of the main window: a checkable QAction toggles itself before `triggered`).
-void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds);
+void brailleKeyboardItemClick(InputState& state, QAction& item, vkl::SoundPlayer& sounds);
 
 // Key preview for the main window: install it on the window and on every focusable child (the screen
 // memo) so that it sees each key before the child does. It hands each key event once to the three
@@ -108,7 +118,7 @@ void brailleKeyboardItemClick(QAction& item, vkl::SoundPlayer& sounds);
 class MainWindowKeyFilter : public QObject {
     Q_OBJECT
 public:
-    explicit MainWindowKeyFilter(QObject* parent = nullptr);
+    explicit MainWindowKeyFilter(InputState& state, QObject* parent = nullptr);
     // Exceptions from the handlers never leave the filter: they go here (default: a message box).
     std::function<void(const std::exception&)> onError;
 
@@ -117,6 +127,7 @@ protected:
 
 private:
     bool seenBefore(QObject* watched, const QKeyEvent& e);
+    InputState& state_;
     const QKeyEvent* lastEvent_ = nullptr;
     QObject* lastWatched_ = nullptr;
     int lastType_ = 0;

@@ -43,5 +43,4 @@ public:
     virtual void holdpoint() {}
 };
 
-
 } // namespace vkl

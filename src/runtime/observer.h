@@ -70,5 +70,4 @@ private:
     std::vector<RuntimeObserver*> observers_;
 };
 
-
 } // namespace vkl

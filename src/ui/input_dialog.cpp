@@ -55,7 +55,7 @@ void speakcharof(const std::string& text, Said what) {
 
 using namespace input;
 
-InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
+InputDialog::InputDialog(input::InputState& keys, QWidget* parent) : QDialog(parent), keys_(keys) {
     SelfVoicing::leaveTo(this);
     lineEdit = new QLineEdit(this);
     enterButton = new QPushButton(this);
@@ -95,7 +95,7 @@ void InputDialog::startUp() {
 
 void InputDialog::onClose() {
     speakonenter = false;
-    input::state().currentPrefix.clear();
+    keys_.currentPrefix.clear();
 }
 
 void InputDialog::done(int result) {
@@ -158,7 +158,7 @@ void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string
         else beep();
     } else if (key == vk::Up && alt) {
         speakfield(fieldtext());
-    } else if (!input::state().brailleKeys) {
+    } else if (!keys_.brailleKeys) {
         speakcharof(typed, Said::TypedKey);
     }
     if ((key == vk::Up || key == vk::Down) && !alt) {
@@ -169,25 +169,25 @@ void InputDialog::lineEditKeyDown(std::uint16_t key, bool alt, const std::string
 }
 
 char InputDialog::lineEditKeyPress(char key) {
-    if (!input::state().brailleKeys) return key;
+    if (!keys_.brailleKeys) return key;
     brlpending.clear();
-    input::state().chord.clear();
+    keys_.chord.clear();
     // The dot keys type letters of their own; in Braille mode only control characters reach the field.
     if (static_cast<unsigned char>(key) >= 32) key = '\0';
-    chordstep();
-    input::state().currentPrefix = savedprefix;
-    brlpending = translatechord(input::state().chord);
+    chordstep(keys_);
+    keys_.currentPrefix = savedprefix;
+    brlpending = translatechord(keys_, keys_.chord);
     if (!brlpending.empty()) speech::speakchar(brlpending.substr(0, 1));
     return key;
 }
 
 void InputDialog::lineEditKeyUp(std::uint16_t key, bool ctrl) {
-    if (input::state().brailleKeys) {
+    if (keys_.brailleKeys) {
         // The preview translated the same chord under the same prefix, so what is inserted is what was heard.
-        input::state().currentPrefix = savedprefix;
-        brlpending = translatechord(input::state().chord);
-        savedprefix = input::state().currentPrefix;
-        input::state().chord.clear();
+        keys_.currentPrefix = savedprefix;
+        brlpending = translatechord(keys_, keys_.chord);
+        savedprefix = keys_.currentPrefix;
+        keys_.chord.clear();
         if (!brlpending.empty()) {
             QString text = lineEdit->text();
             const QString piece = qs(brlpending);
@@ -235,7 +235,7 @@ void InputDialog::lineEditKeyUp(std::uint16_t key, bool ctrl) {
 }
 
 void InputDialog::lineEditEnter() {
-    input::state().currentPrefix.clear();
+    keys_.currentPrefix.clear();
     if (speakonenter) {
         speech::stopspeech();
         enterSpeech([this] { speakfield(fieldtext()); });
@@ -269,7 +269,7 @@ bool InputDialog::guardedKey(QObject* watched, QKeyEvent* event) {
     if (qtkey == Qt::Key_Return || qtkey == Qt::Key_Enter ||
         ((qtkey == Qt::Key_Tab || qtkey == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)))
         return false;
-    const std::uint16_t key = virtualKey(*event);
+    const std::uint16_t key = virtualKey(*event, keys_);
     if (event->type() == QEvent::KeyPress) {
         modifiersAtPress_.pressed(*event);
         const Modifiers mods = modifiersOf(event->modifiers());

@@ -35,7 +35,9 @@ struct InputDialogHooks {
 class InputDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit InputDialog(QWidget* parent = nullptr);
+    // `keys`: the keyboard's state (Braille mode, table, chord and prefix) that the field types with; it
+    // outlives the dialog.
+    explicit InputDialog(input::InputState& keys, QWidget* parent = nullptr);
 
     QLineEdit* lineEdit = nullptr;
     QPushButton* enterButton = nullptr;
@@ -102,6 +104,7 @@ private:
     bool deferKey(QKeyEvent* event);
     void replayDeferredKey();
 
+    input::InputState& keys_;
     input::ModifiersAtPress modifiersAtPress_;
     int keyDepth_ = 0;
     bool replaying_ = false;

@@ -121,12 +121,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                            [this] { return greeting(startItem, programfile); }});
 
     // Key preview: the handlers see every key before the screen memo does.
-    auto* keys = new input::MainWindowKeyFilter(this);
+    auto* keys = new input::MainWindowKeyFilter(run_.input(), this);
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks(
-        {[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
+    input::setKeyHooks(run_.input(), {[this] { showreview(); }, [this] { saveAndExit(); },
+                                      [this] { settings::savesettings(run_.runtime(), run_.input()); }});
     setRunItemsEnabled(true);
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
@@ -137,7 +137,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
     endrun();
     // The key handlers and the input dialog must not reach a window that has gone.
-    input::setKeyHooks({});
+    input::setKeyHooks(run_.input(), {});
     if (dialogs.input) dialogs.input->hooks = {};
     run_.runtime().setobserver(nullptr);
     speech::setSystemVoiceLostHook({});
@@ -230,11 +230,11 @@ void MainWindow::startUp() {
     // Unit-level state before the settings are read, so that a missing entry leaves its default.
     speech::state().voiceReady = false;
     speech::state().systemVoiceInUse = false;
-    input::state().programStarted = false;
+    run_.input().programStarted = false;
     speech::state().voiceAllowed = false;
     run_.runtime().vokalasounds = true;
     run_.runtime().sndvolume = 0;
-    input::state().brailleKeys = false;
+    run_.input().brailleKeys = false;
     // The voice engine is listed before the settings are read: on a first start voiceallowed depends on it.
     speech::speechinit();
     desktopVoiceItem->setVisible(true);
@@ -275,8 +275,9 @@ void MainWindow::startUp() {
     followreader();
     followprint();
     // The Braille table and the key names; a broken table is reported and start-up goes on.
-    loadtable("czech.vbt", input::loadbrailletable);
-    input::state().currentPrefix.clear();
+    loadtable("czech.vbt",
+              [this](const std::string& path) { return input::loadbrailletable(path, run_.input().braille); });
+    run_.input().currentPrefix.clear();
     loadtable(loc::GetString(24) + ".vkt",
               [](const std::string& path) { return input::loadkeynames(path, speech::state().keyNames); });
 }
@@ -411,7 +412,7 @@ void MainWindow::startthread(bool direct) {
     running_ = true;
     setRunItemsEnabled(false);
     if (!desktopVoiceItem->isChecked()) preparevoice();
-    input::state().programStarted = true;
+    run_.input().programStarted = true;
     run_.runtime().runreset();
     run_.runtime().clearstop();
     program_ = std::thread([this, direct] { runthread(direct); });
@@ -623,7 +624,7 @@ void MainWindow::desktopVoiceItemClick() {
 void MainWindow::brailleKeyboardItemClick() {
     // The command switches the check mark itself: undo the switch the checkable item has already made.
     brailleKeyboardItem->setChecked(!brailleKeyboardItem->isChecked());
-    input::brailleKeyboardItemClick(*brailleKeyboardItem, sounds_);
+    input::brailleKeyboardItemClick(run_.input(), *brailleKeyboardItem, sounds_);
 }
 
 void MainWindow::voiceDialogItemClick() {
@@ -645,7 +646,7 @@ void MainWindow::environmentItemClick() {
 
 InputDialog& MainWindow::inputDialog() {
     if (!dialogs.input) {
-        dialogs.input = new InputDialog(this);
+        dialogs.input = new InputDialog(run_.input(), this);
         dialogs.input->sounds = &sounds_;
     }
     return *dialogs.input;

@@ -94,8 +94,10 @@ int windowmain(int argc, char** argv) {
     qInstallMessageHandler(qtHandler);
     // Before the main window reads its settings and data files.
     paths::use(paths::layoutfor(paths::fromProcess()));
-    input::installKeyStateTracker(application);
     MainWindow form1;
+    // The held keys of the whole application go into the window's keyboard state; the tracker goes before the
+    // window that owns that state.
+    input::KeyStateTracker heldKeys(application, form1.session().input());
     form1.programfile = outcome.program;
     form1.showtitle();
     app::createDialogs(form1);

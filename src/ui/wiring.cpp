@@ -20,7 +20,7 @@ namespace app {
 
 void createDialogs(MainWindow& form1) {
     Dialogs& d = form1.dialogs;
-    d.input = new InputDialog(&form1);
+    d.input = new InputDialog(form1.session().input(), &form1);
     d.input->sounds = &form1.sounds();
     d.input->hooks = {[&form1] { form1.showreview(); }, {}, [&form1] { form1.saveAndExit(); }};
     d.environment = new EnvironmentDialog(
@@ -40,7 +40,7 @@ void createDialogs(MainWindow& form1) {
     h.voiceselected = [&voice] { return voice.voiceList->currentRow() >= 0; };
     h.selectvoice = [&voice] { voice.selectvoice(); };
     h.savevoicesettings = [&voice] { settings::savevoicesettings(voice); };
-    h.savesettings = [&form1] { settings::savesettings(form1.session().runtime()); };
+    h.savesettings = [&form1] { settings::savesettings(form1.session().runtime(), form1.session().input()); };
     h.setvoicemenuenabled = [&form1](bool enabled) { form1.voiceDialogItem->setEnabled(enabled); };
     d.review = new ScreenReview(&form1);
     d.review->sounds = &form1.sounds();

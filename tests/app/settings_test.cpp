@@ -9,7 +9,6 @@
 #include "ui/voice_dialog.h"
 #include "input/braille.h"
 #include "runtime/commands.h"
-#include "support/input_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,10 +34,10 @@ using testing_support::writeAll;
 
 namespace {
 
-void resetStartupState(vkl::Runtime& runtime) {
+void resetStartupState(vkl::Runtime& runtime, input::InputState& keys) {
     runtime = vkl::Runtime{};
     speech::state().voiceAllowed = false;
-    input::state().brailleKeys = false;
+    keys.brailleKeys = false;
 }
 
 std::unique_ptr<speech::TtsEnum> voices(std::vector<std::string> names) {
@@ -52,7 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         settings::setinifilepath(path);
-        resetStartupState(runtime);
+        resetStartupState(runtime, keys);
         loc::language = loc::kEnglish;
         desktopVoiceItem.setCheckable(true);
         brailleKeyboardItem.setCheckable(true);
@@ -66,11 +65,11 @@ protected:
     QAction desktopVoiceItem, brailleKeyboardItem;
     // As the window reads them at its start.
     void load() {
-        settings::showstored(settings::loadstored(runtime, speech::olderInterfaceAvailable), &desktopVoiceItem,
+        settings::showstored(settings::loadstored(runtime, keys, speech::olderInterfaceAvailable), &desktopVoiceItem,
                              &brailleKeyboardItem);
     }
     vkl::Runtime runtime;
-    testing_support::UseInputState input;
+    input::InputState keys;
 };
 
 } // namespace
@@ -96,7 +95,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
     } cases[] = {{true, "[voice]\nvoiceallowed=1\n"}, {false, "[voice]\nvoiceallowed=0\n"}};
     for (const auto& c : cases) {
         QFile::remove(QString::fromStdString(path));
-        resetStartupState(runtime);
+        resetStartupState(runtime, keys);
         speech::state().voiceAllowed = !c.withVoices;
         speech::speechinit([&] { return c.withVoices ? voices({"Jakub"}) : std::unique_ptr<speech::TtsEnum>(); });
         desktopVoiceItem.setChecked(false);
@@ -106,7 +105,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyWhetherTheVoiceIsAllowed) {
         // everything else keeps its start-up value
         EXPECT_TRUE(runtime.vokalasounds);
         EXPECT_EQ(runtime.sndvolume, 0);
-        EXPECT_FALSE(input::state().brailleKeys);
+        EXPECT_FALSE(keys.brailleKeys);
         EXPECT_FALSE(desktopVoiceItem.isChecked());
     }
 }
@@ -134,7 +133,7 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
     };
     for (const auto& c : cases) {
         writeAll(path, c.file);
-        resetStartupState(runtime);
+        resetStartupState(runtime, keys);
         speech::state().voiceAllowed = !c.voiceallowed;
         desktopVoiceItem.setChecked(!c.sapi5);
         brailleKeyboardItem.setChecked(!c.braillekeys);
@@ -142,7 +141,7 @@ TEST_F(SettingsTest, LoadReadsEveryEntryWithItsDefault) {
         EXPECT_EQ(speech::state().voiceAllowed, c.voiceallowed) << c.name;
         EXPECT_EQ(runtime.vokalasounds, c.vokalasounds) << c.name;
         EXPECT_EQ(runtime.sndvolume, c.sndvolume) << c.name;
-        EXPECT_EQ(input::state().brailleKeys, c.braillekeys) << c.name;
+        EXPECT_EQ(keys.brailleKeys, c.braillekeys) << c.name;
         EXPECT_EQ(desktopVoiceItem.isChecked(), c.sapi5) << c.name;
         EXPECT_EQ(brailleKeyboardItem.isChecked(), c.braillekeys) << c.name;
         EXPECT_EQ(readAll(path), c.file) << c.name << ": reading writes nothing";
@@ -154,8 +153,8 @@ TEST_F(SettingsTest, SavesGoIntoTheSectionsTheFileAlreadyHas) {
     speech::state().voiceAllowed = false;
     runtime.vokalasounds = false;
     runtime.sndvolume = -200;
-    input::state().brailleKeys = true;
-    settings::savesettings(runtime);
+    keys.brailleKeys = true;
+    settings::savesettings(runtime, keys);
     settings::savesapi5(false);
     EXPECT_EQ(readAll(path),
               "[Voice]\nvoiceallowed=0\nSAPI5=0\nperson=Jakub\n\n[sounds]\nvokalasounds=0\nsndvolume=-200\n\n"
@@ -208,7 +207,7 @@ TEST_F(SettingsTest, AFailedSaveReportsTheFileAndKeepsTheOldOne) {
     writeAll(dir.filePath("blocker"), "x");
     settings::setinifilepath(dir.filePath("blocker/vokala.ini").toStdString());
     try {
-        settings::savesettings(runtime);
+        settings::savesettings(runtime, keys);
         FAIL() << "no error";
     } catch (const settings::IniError& e) {
         EXPECT_NE(std::string(e.what()).find("blocker/vokala.ini"), std::string::npos) << e.what();

@@ -9,21 +9,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     input::InputState state; // a fresh table for every input
-    input::setstate(&state);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        input::parsebrailletable(text, "fuzz.vbt");
+        input::parsebrailletable(text, "fuzz.vbt", state.braille);
     } catch (const input::TableError&) {}
-    if (input::state().braille.prefixCount > input::kMaxPrefixes || input::state().braille.charCount > input::kMaxChars)
-        __builtin_trap();
+    if (state.braille.prefixCount > input::kMaxPrefixes || state.braille.charCount > input::kMaxChars) __builtin_trap();
     // Every chord text, through whatever prefixes the table defines.
-    input::state().currentPrefix.clear();
+    state.currentPrefix.clear();
     for (unsigned mask = 0; mask < 64; ++mask) {
         std::string chord;
         for (int dot = 0; dot < 6; ++dot)
             if (mask & (1u << dot)) chord += static_cast<char>('1' + dot);
-        input::translatechord(chord.empty() ? std::string(" ") : chord);
+        input::translatechord(state, chord.empty() ? std::string(" ") : chord);
     }
-    input::setstate(nullptr);
     return 0;
 }

@@ -1,6 +1,5 @@
 // Tests of the Braille table: the chord translation and the loaders of the table and key-name files.
 #include "input/braille.h"
-#include "support/input_state.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,7 +17,7 @@ protected:
         return path;
     }
     QTemporaryDir dir;
-    testing_support::UseInputState input;
+    input::InputState keys;
     common::KeyNameTable keyNames{};
 };
 
@@ -29,7 +28,7 @@ TEST_F(TableFiles, TranslationRules) {
                              "[characters]\na=1\nb=12\n"
                              "[#cap]\nB=12\n"
                              "[#num]\n2=12\n",
-                             "t.vbt");
+                             "t.vbt", keys.braille);
     struct Step {
         const char* chord;
         const char* prefixBefore;
@@ -46,15 +45,15 @@ TEST_F(TableFiles, TranslationRules) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.chord);
-        input::state().currentPrefix = s.prefixBefore;
-        EXPECT_EQ(input::translatechord(s.chord), s.result);
-        EXPECT_EQ(input::state().currentPrefix, s.prefixAfter);
+        keys.currentPrefix = s.prefixBefore;
+        EXPECT_EQ(input::translatechord(keys, s.chord), s.result);
+        EXPECT_EQ(keys.currentPrefix, s.prefixAfter);
     }
 }
 
 TEST_F(TableFiles, WithNoTableOnlySpaceTypes) {
-    EXPECT_EQ(input::translatechord("1"), "");
-    EXPECT_EQ(input::translatechord(" "), " ");
+    EXPECT_EQ(input::translatechord(keys, "1"), "");
+    EXPECT_EQ(input::translatechord(keys, " "), " ");
 }
 
 // ---------------------------------------------------------------- Braille table file
@@ -70,13 +69,13 @@ TEST_F(TableFiles, BrailleTableSections) {
                              "[#cap]\r\nA=1\r\n"
                              "[\r\nw=6\r\n"  // a lone "[" names the empty section
                              "[#num]\n1=1"); // LF line ends and no final one
-    EXPECT_TRUE(input::loadbrailletable(path).empty());
+    EXPECT_TRUE(input::loadbrailletable(path, keys.braille).empty());
 
-    ASSERT_EQ(input::state().braille.prefixCount, 2);
-    EXPECT_EQ(input::state().braille.prefixes[0].name, "#cap");
-    EXPECT_EQ(input::state().braille.prefixes[0].dots, "46");
-    EXPECT_EQ(input::state().braille.prefixes[1].name, "#num");
-    EXPECT_EQ(input::state().braille.prefixes[1].dots, "3456");
+    ASSERT_EQ(keys.braille.prefixCount, 2);
+    EXPECT_EQ(keys.braille.prefixes[0].name, "#cap");
+    EXPECT_EQ(keys.braille.prefixes[0].dots, "46");
+    EXPECT_EQ(keys.braille.prefixes[1].name, "#num");
+    EXPECT_EQ(keys.braille.prefixes[1].dots, "3456");
 
     struct Entry {
         const char* prefix;
@@ -85,20 +84,20 @@ TEST_F(TableFiles, BrailleTableSections) {
     } const expected[] = {
         {"", "a", "1"}, {"", "12", "12"}, {"", "", "2"}, {"", "x", "y=3"}, {"#cap", "A", "1"}, {"#num", "1", "1"},
     };
-    ASSERT_EQ(input::state().braille.charCount, std::size(expected));
+    ASSERT_EQ(keys.braille.charCount, std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(input::state().braille.chars[i].prefix, expected[i].prefix);
-        EXPECT_EQ(input::state().braille.chars[i].character, expected[i].character);
-        EXPECT_EQ(input::state().braille.chars[i].dots, expected[i].dots);
+        EXPECT_EQ(keys.braille.chars[i].prefix, expected[i].prefix);
+        EXPECT_EQ(keys.braille.chars[i].character, expected[i].character);
+        EXPECT_EQ(keys.braille.chars[i].dots, expected[i].dots);
     }
-    EXPECT_EQ(input::translatechord("12"), "12");
+    EXPECT_EQ(input::translatechord(keys, "12"), "12");
 }
 
 TEST_F(TableFiles, ALaterPrefixesSectionStartsThePrefixTableAnew) {
-    input::parsebrailletable("[prefixes]\n#a=1\n#b=2\n[prefixes]\n#c=3\n", "t.vbt");
-    ASSERT_EQ(input::state().braille.prefixCount, 1);
-    EXPECT_EQ(input::state().braille.prefixes[0].name, "#c");
+    input::parsebrailletable("[prefixes]\n#a=1\n#b=2\n[prefixes]\n#c=3\n", "t.vbt", keys.braille);
+    ASSERT_EQ(keys.braille.prefixCount, 1);
+    EXPECT_EQ(keys.braille.prefixes[0].name, "#c");
 }
 
 TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
@@ -108,25 +107,25 @@ TEST_F(TableFiles, TooManyEntriesAreDroppedWithAWarning) {
     for (int i = 0; i < 300; ++i) text += "c" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     std::string path = write("big.vbt", text);
 
-    auto warnings = input::loadbrailletable(path);
+    auto warnings = input::loadbrailletable(path, keys.braille);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find(path + ": line 12:"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("2 lines"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find(": line 270:"), std::string::npos) << warnings[1];
     EXPECT_NE(warnings[1].find("45 lines"), std::string::npos) << warnings[1];
-    EXPECT_EQ(input::state().braille.prefixCount, 10);
-    EXPECT_EQ(input::state().braille.prefixes[9].name, "#p9");
-    EXPECT_EQ(input::state().braille.charCount, 255);
-    EXPECT_EQ(input::state().braille.chars[254].character, "c254");
-    EXPECT_TRUE(input::state().braille.chars[255].character.empty());
-    EXPECT_EQ(input::translatechord("254"), "c254");
-    EXPECT_EQ(input::translatechord("255"), "");
+    EXPECT_EQ(keys.braille.prefixCount, 10);
+    EXPECT_EQ(keys.braille.prefixes[9].name, "#p9");
+    EXPECT_EQ(keys.braille.charCount, 255);
+    EXPECT_EQ(keys.braille.chars[254].character, "c254");
+    EXPECT_TRUE(keys.braille.chars[255].character.empty());
+    EXPECT_EQ(input::translatechord(keys, "254"), "c254");
+    EXPECT_EQ(input::translatechord(keys, "255"), "");
 }
 
 TEST_F(TableFiles, MissingBrailleTableNamesTheFile) {
     std::string path = dir.filePath("nothing.vbt").toStdString();
     try {
-        input::loadbrailletable(path);
+        input::loadbrailletable(path, keys.braille);
         FAIL() << "no error";
     } catch (const input::TableError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();

@@ -1,5 +1,4 @@
 // Tests of the main window's keyboard: key codes, arrow chords, Braille chords, the key filter and tracker.
-#include "support/input_state.h"
 #include "speech/speech.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
@@ -31,21 +30,18 @@ struct CountingSpeech : speech::SpeechRecorder {
 
 std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 
-// A main window with its read-only screen memo, the filter installed on both.
+QApplication& application() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+// A main window with its read-only screen memo, the filter installed on both, and its keyboard's state with the
+// keys of the application tracked into it.
 class KeyboardTest : public ::testing::Test {
 protected:
     testing_support::FakeHost host;
-    testing_support::UseInputState input;
+    input::InputState keys;
+    input::KeyStateTracker tracker{application(), keys};
     void SetUp() override {
-        input::state().runtime = &host.state;
-        input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        input::releaseAllKeys();
-        input::state().lastChar.clear();
-        input::state().brailleKeys = false;
-        input::state().chord.clear();
-        input::state().currentPrefix.clear();
-        input::state().programStarted = false;
-        input::setKeyHooks({[this] { ++screens; }, [this] { ++exits; }, [this] { ++saves; }});
+        keys.runtime = &host.state;
+        input::setKeyHooks(keys, {[this] { ++screens; }, [this] { ++exits; }, [this] { ++saves; }});
         speech::setRecorder(&speechRec);
 
         auto* layout = new QVBoxLayout(&window);
@@ -56,14 +52,7 @@ protected:
         memo->installEventFilter(&filter);
         filter.onError = [this](const std::exception& e) { errors.push_back(e.what()); };
     }
-    void TearDown() override {
-        speech::setRecorder(nullptr);
-        input::setKeyHooks({});
-        input::releaseAllKeys();
-        input::state().brailleKeys = false;
-        input::state().braille.prefixCount = 0;
-        input::state().braille.charCount = 0;
-    }
+    void TearDown() override { speech::setRecorder(nullptr); }
 
     void press(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::sendKeyEvent(QTest::Press, memo, key, text, m);
@@ -75,14 +64,14 @@ protected:
         // X11 reports each repeat of a held key as a release and a press, both marked.
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
         QApplication::sendEvent(memo, &up);
-        EXPECT_TRUE(input::isKeyDown(input::virtualKey(key)));
+        EXPECT_TRUE(input::isKeyDown(keys, input::virtualKey(key)));
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, true);
         QApplication::sendEvent(memo, &down);
     }
 
     QWidget window;
     QPlainTextEdit* memo = nullptr;
-    input::MainWindowKeyFilter filter;
+    input::MainWindowKeyFilter filter{keys};
     CountingSpeech speechRec;
     int screens = 0, exits = 0, saves = 0;
     std::vector<std::string> errors;
@@ -128,7 +117,7 @@ TEST_F(KeyboardTest, ControlKeysAndTypedCharacters) {
         EXPECT_EQ(host.state.keybuffer, c.afterPress);
         release(c.key, QString::fromUtf8(c.text), c.mods);
         EXPECT_EQ(host.state.keybuffer, c.afterRelease);
-        EXPECT_FALSE(input::isKeyDown(input::virtualKey(c.key)));
+        EXPECT_FALSE(input::isKeyDown(keys, input::virtualKey(c.key)));
     }
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(screens, 0);
@@ -178,7 +167,7 @@ TEST_F(KeyboardTest, ModifierReleasedBeforeTheKeyStillDeliversItsCharacter) {
         EXPECT_EQ(host.state.keybuffer, "");
         release(c.released, QString::fromUtf8(c.releasedText));
         EXPECT_EQ(host.state.keybuffer, c.delivered);
-        input::releaseAllKeys();
+        input::releaseAllKeys(keys);
     }
 }
 
@@ -198,12 +187,12 @@ TEST_F(KeyboardTest, EachKeyIsHandledOnceAndStopsSpeech) {
 TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     press(Qt::Key_A, "a");
     for (int i = 0; i < 3; ++i) autoRepeat(Qt::Key_A, "a");
-    EXPECT_TRUE(input::isKeyDown(0x41));
+    EXPECT_TRUE(input::isKeyDown(keys, 0x41));
     EXPECT_EQ(host.state.keybuffer, "");
     EXPECT_EQ(speechRec.stops, 4); // the repeats are key-downs
     release(Qt::Key_A, "a");
     EXPECT_EQ(host.state.keybuffer, "a");
-    EXPECT_FALSE(input::isKeyDown(0x41));
+    EXPECT_FALSE(input::isKeyDown(keys, 0x41));
 
     // A held arrow repeats its code, as any held key repeats.
     press(Qt::Key_Left);
@@ -212,20 +201,25 @@ TEST_F(KeyboardTest, AutoRepeatKeepsTheKeyHeldAndDeliversItOnce) {
     EXPECT_EQ(host.state.keybuffer, b(0x84));
 }
 
-// The keys held are the input state's: a session begun inside another starts with none held, and the keys
-// it sees pressed are not the outer one's.
-TEST_F(KeyboardTest, HeldKeysBelongToTheInputStateInUse) {
+// The keys held are an input state's own: a state tracked from later on starts with none held, forgetting its
+// keys leaves the other's, and its tracker leaves the application with it.
+TEST_F(KeyboardTest, HeldKeysBelongToTheirInputState) {
     press(Qt::Key_A, "a");
     {
-        testing_support::UseInputState inner;
-        EXPECT_FALSE(input::isKeyDown(0x41));
+        input::InputState other;
+        input::KeyStateTracker otherTracker(application(), other);
+        EXPECT_FALSE(input::isKeyDown(other, 0x41));
         press(Qt::Key_B, "b");
-        EXPECT_TRUE(input::isKeyDown(0x42));
+        EXPECT_TRUE(input::isKeyDown(other, 0x42));
+        input::releaseAllKeys(other);
+        EXPECT_FALSE(input::isKeyDown(other, 0x42));
+        EXPECT_TRUE(input::isKeyDown(keys, 0x41));
+        EXPECT_TRUE(input::isKeyDown(keys, 0x42));
     }
-    EXPECT_TRUE(input::isKeyDown(0x41));
-    EXPECT_FALSE(input::isKeyDown(0x42));
+    release(Qt::Key_B, "b");
     release(Qt::Key_A, "a");
-    EXPECT_FALSE(input::isKeyDown(0x41));
+    EXPECT_FALSE(input::isKeyDown(keys, 0x41));
+    EXPECT_FALSE(input::isKeyDown(keys, 0x42));
 }
 
 // ---------------------------------------------------------------- arrow chords
@@ -255,10 +249,10 @@ TEST_F(KeyboardTest, ArrowChordCodes) {
     };
     for (const ArrowCase& c : cases) {
         SCOPED_TRACE(c.code);
-        input::releaseAllKeys();
-        for (int k : c.held) input::setKeyDown(k, true);
-        input::setKeyDown(Space, c.space);
-        input::mainWindowKeyDown(static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
+        input::releaseAllKeys(keys);
+        for (int k : c.held) input::setKeyDown(keys, k, true);
+        input::setKeyDown(keys, Space, c.space);
+        input::mainWindowKeyDown(keys, static_cast<std::uint16_t>(*(c.held.end() - 1)), Modifiers{.shift = c.shift});
         EXPECT_EQ(host.state.keybuffer, b(c.code));
     }
 }
@@ -278,41 +272,41 @@ TEST_F(KeyboardTest, ArrowChordThroughEvents) {
 }
 
 TEST_F(KeyboardTest, UpOrDownAloneOpensTheVirtualScreenOnceStarted) {
-    input::mainWindowKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(keys, input::vk::Up, {});
     EXPECT_EQ(host.state.keybuffer, b(0x81));
     EXPECT_EQ(screens, 0);
 
-    input::state().programStarted = true;
+    keys.programStarted = true;
     // The virtual screen empties keybuffer when it opens.
-    input::setKeyHooks({[this] {
-                            ++screens;
-                            host.state.keybuffer.clear();
-                        },
-                        {},
-                        {}});
-    input::mainWindowKeyDown(input::vk::Down, {});
+    input::setKeyHooks(keys, {[this] {
+                                  ++screens;
+                                  host.state.keybuffer.clear();
+                              },
+                              {},
+                              {}});
+    input::mainWindowKeyDown(keys, input::vk::Down, {});
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(host.state.keybuffer, "");
 
-    input::mainWindowKeyDown(input::vk::Up, Modifiers{.shift = true});
-    input::setKeyDown(input::vk::Space, true);
-    input::mainWindowKeyDown(input::vk::Up, {});
-    input::setKeyDown(input::vk::Space, false);
-    input::setKeyDown(input::vk::Left, true);
-    input::mainWindowKeyDown(input::vk::Up, {});
+    input::mainWindowKeyDown(keys, input::vk::Up, Modifiers{.shift = true});
+    input::setKeyDown(keys, input::vk::Space, true);
+    input::mainWindowKeyDown(keys, input::vk::Up, {});
+    input::setKeyDown(keys, input::vk::Space, false);
+    input::setKeyDown(keys, input::vk::Left, true);
+    input::mainWindowKeyDown(keys, input::vk::Up, {});
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(host.state.keybuffer, b(0x85));
 
     // Declining leaves the code for the program.
-    input::setKeyHooks({[this] { ++screens; }, {}, {}});
-    input::releaseAllKeys();
-    input::mainWindowKeyDown(input::vk::Up, {});
+    input::setKeyHooks(keys, {[this] { ++screens; }, {}, {}});
+    input::releaseAllKeys(keys);
+    input::mainWindowKeyDown(keys, input::vk::Up, {});
     EXPECT_EQ(screens, 2);
     EXPECT_EQ(host.state.keybuffer, b(0x81));
 }
 
 TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
-    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(0x41, {}); }});
+    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(keys, 0x41, {}); }});
     host.state.playtones({440}, 3000, 1);
     EXPECT_EQ(host.now, 100);
     EXPECT_FALSE(host.state.tonewait);
@@ -322,16 +316,16 @@ TEST_F(KeyboardTest, AKeyEndsAWaitedToneAtOnce) {
 }
 
 TEST_F(KeyboardTest, AKeyThatOpensTheReviewSilencesTheWaitedToneBeforeTheReviewOpens) {
-    input::state().programStarted = true;
+    keys.programStarted = true;
     std::vector<snd::WaveEvent> whenOpened;
     // The review: its own signal on the tone's wave, then a long modal wait.
-    input::setKeyHooks({[&] {
-                            whenOpened = host.recorder().events;
-                            host.state.playtones({300}, 50, 5);
-                        },
-                        {},
-                        {}});
-    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(input::vk::Up, {}); }});
+    input::setKeyHooks(keys, {[&] {
+                                  whenOpened = host.recorder().events;
+                                  host.state.playtones({300}, 50, 5);
+                              },
+                              {},
+                              {}});
+    host.scheduled.push_back({100, [this] { input::mainWindowKeyDown(keys, input::vk::Up, {}); }});
     host.state.playtones({700}, 3000, 5);
     ASSERT_EQ(whenOpened.size(), 2u);
     EXPECT_EQ(whenOpened[1].kind, snd::WaveEvent::Stop);
@@ -358,7 +352,7 @@ TEST_F(KeyboardTest, AKeyReachesTheBufferEvenWhenTheSpeechCannotStop) {
 }
 
 TEST_F(KeyboardTest, HandlerErrorsStayInsideTheFilter) {
-    input::setKeyHooks({{}, [] { throw std::runtime_error("disk full"); }, {}});
+    input::setKeyHooks(keys, {{}, [] { throw std::runtime_error("disk full"); }, {}});
     press(Qt::Key_F4, {}, Qt::AltModifier);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "disk full");
@@ -400,8 +394,8 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
         {Qt::Key_Left, "", ""},          {Qt::Key_Delete, "\x7f", ""},
         {Qt::Key_Backspace, "\b", "\b"}, {static_cast<Qt::Key>(0x17D), "\xc5\xbd", b(0x8E)}, // Ž
     };
-    testing_support::UseInputState input; // the tracker keeps the keys of the state in use
-    input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    input::InputState keys;
+    input::KeyStateTracker tracker(application(), keys);
     QWidget w;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -409,9 +403,8 @@ TEST(KeyToCharTest, TextTypedByTheKey) {
         EXPECT_EQ(input::keytochar(e), c.expected);
         // The tracker remembers it for the code-based form, inside the handlers of that key.
         QApplication::sendEvent(&w, &e);
-        EXPECT_EQ(input::keytochar(input::virtualKey(e)), c.expected);
+        EXPECT_EQ(input::keytochar(keys, input::virtualKey(e, keys)), c.expected);
     }
-    input::releaseAllKeys();
 }
 
 // ---------------------------------------------------------------- Braille keyboard
@@ -420,13 +413,12 @@ class BrailleKeysTest : public KeyboardTest {
 protected:
     void SetUp() override {
         KeyboardTest::SetUp();
-        input::state().braille.prefixCount = 0;
         input::parsebrailletable("[prefixes]\n#cap=46\n#num=3456\n"
                                  "[characters]\na=1\nb=12\nc=14\nx=13\nall=123456\n"
                                  "[#cap]\nA=1\nB=12\n"
                                  "[#num]\n1=1\n2=12\n",
-                                 "test.vbt");
-        input::state().brailleKeys = true;
+                                 "test.vbt", keys.braille);
+        keys.brailleKeys = true;
     }
     void pressDot(Qt::Key key) { press(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
     void releaseDot(Qt::Key key) { release(key, QString(QChar(QChar::toLower(static_cast<char32_t>(key))))); }
@@ -450,7 +442,7 @@ TEST_F(BrailleKeysTest, ChordsOfHeldKeys) {
     for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.chord);
         for (Qt::Key k : c.keys) k == Qt::Key_Space ? press(k, " ") : pressDot(k);
-        EXPECT_EQ(input::state().chord, c.chord);
+        EXPECT_EQ(keys.chord, c.chord);
         host.state.keybuffer = "z";
         // The first release translates the whole chord; the others deliver nothing.
         Qt::Key first = *c.keys.begin();
@@ -467,40 +459,40 @@ TEST_F(BrailleKeysTest, AutoRepeatOfAHeldChordChangesNothing) {
     pressDot(Qt::Key_F);
     pressDot(Qt::Key_D);
     autoRepeat(Qt::Key_D, "d");
-    EXPECT_EQ(input::state().chord, "12");
+    EXPECT_EQ(keys.chord, "12");
     releaseDot(Qt::Key_D);
     EXPECT_EQ(host.state.keybuffer, "b");
 }
 
 TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
-    auto chord = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys) pressDot(k);
-        for (Qt::Key k : keys) releaseDot(k);
+    auto chord = [this](std::initializer_list<Qt::Key> dots) {
+        for (Qt::Key k : dots) pressDot(k);
+        for (Qt::Key k : dots) releaseDot(k);
     };
-    auto chordFirstRelease = [this](std::initializer_list<Qt::Key> keys) {
-        for (Qt::Key k : keys) pressDot(k);
-        releaseDot(*keys.begin());
+    auto chordFirstRelease = [this](std::initializer_list<Qt::Key> dots) {
+        for (Qt::Key k : dots) pressDot(k);
+        releaseDot(*dots.begin());
         std::string got = host.state.keybuffer;
-        for (auto it = keys.begin() + 1; it != keys.end(); ++it) releaseDot(*it);
+        for (auto it = dots.begin() + 1; it != dots.end(); ++it) releaseDot(*it);
         return got;
     };
     // #cap applies to one character.
     EXPECT_EQ(chordFirstRelease({Qt::Key_K, Qt::Key_J}), ""); // "45" has no entry
     EXPECT_EQ(chordFirstRelease({Qt::Key_J, Qt::Key_L}), "");
-    EXPECT_EQ(input::state().currentPrefix, "#cap");
+    EXPECT_EQ(keys.currentPrefix, "#cap");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "A");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "a");
     // Another prefix stays in force; a chord without an entry under it types nothing and keeps it.
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
-    EXPECT_EQ(input::state().currentPrefix, "#num");
+    EXPECT_EQ(keys.currentPrefix, "#num");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F}), "1");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_J}), "");
-    EXPECT_EQ(input::state().currentPrefix, "#num");
+    EXPECT_EQ(keys.currentPrefix, "#num");
     EXPECT_EQ(chordFirstRelease({Qt::Key_F, Qt::Key_D}), "2");
     // Enter delivers its code and ends the prefix.
     press(Qt::Key_Return, "\r");
     EXPECT_EQ(host.state.keybuffer, b(0x0D));
-    EXPECT_EQ(input::state().currentPrefix, "");
+    EXPECT_EQ(keys.currentPrefix, "");
     release(Qt::Key_Return, "\r");
     EXPECT_EQ(host.state.keybuffer, b(0x0D));
     // A letter that is no dot key ends the prefix and delivers nothing; so does Space, typing a space.
@@ -508,16 +500,16 @@ TEST_F(BrailleKeysTest, PrefixesThroughTheHandlers) {
     press(Qt::Key_Q, "q");
     release(Qt::Key_Q, "q");
     EXPECT_EQ(host.state.keybuffer, "");
-    EXPECT_EQ(input::state().currentPrefix, "");
+    EXPECT_EQ(keys.currentPrefix, "");
     chord({Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L});
     press(Qt::Key_Space, " ");
     release(Qt::Key_Space, " ");
     EXPECT_EQ(host.state.keybuffer, " ");
-    EXPECT_EQ(input::state().currentPrefix, "");
+    EXPECT_EQ(keys.currentPrefix, "");
 }
 
 TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
-    input::state().brailleKeys = false;
+    keys.brailleKeys = false;
     QAction item;
     item.setCheckable(true);
     auto freqs = [&] {
@@ -528,21 +520,21 @@ TEST_F(BrailleKeysTest, MenuItemTonesCheckMarkAndSettings) {
     };
     using Played = std::vector<std::pair<std::string, int>>;
 
-    input::brailleKeyboardItemClick(item, host.player());
+    input::brailleKeyboardItemClick(keys, item, host.player());
     EXPECT_EQ(freqs(), (Played{{"snd13", 400 * 64}, {"snd13", 600 * 64}}));
     EXPECT_TRUE(item.isChecked());
-    EXPECT_TRUE(input::state().brailleKeys);
+    EXPECT_TRUE(keys.brailleKeys);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(host.now, 0) << "the window's signal never waits through the program's host";
 
     host.recorder().events.clear();
-    input::state().currentPrefix = "#num";
-    input::brailleKeyboardItemClick(item, host.player());
+    keys.currentPrefix = "#num";
+    input::brailleKeyboardItemClick(keys, item, host.player());
     EXPECT_EQ(freqs(), (Played{{"snd13", 600 * 64}, {"snd13", 400 * 64}}));
     EXPECT_FALSE(item.isChecked());
-    EXPECT_FALSE(input::state().brailleKeys);
+    EXPECT_FALSE(keys.brailleKeys);
     EXPECT_EQ(saves, 2);
-    EXPECT_EQ(input::state().currentPrefix, "#num");
+    EXPECT_EQ(keys.currentPrefix, "#num");
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "speech/speech_state.h"
 #include "input/braille.h"
 #include "localization/cp1250.h"
-#include "support/input_state.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +20,18 @@ std::string readyPath(const std::string& file) {
 
 class BrailleTableFile : public ::testing::Test {
 protected:
-    testing_support::UseInputState input;
+    input::InputState keys;
     void SetUp() override {
         ASSERT_NE(std::getenv("VOKALA_READY_DIR"), nullptr);
         std::vector<std::string> warnings;
-        ASSERT_NO_THROW(warnings = input::loadbrailletable(readyPath("czech.vbt")));
+        ASSERT_NO_THROW(warnings = input::loadbrailletable(readyPath("czech.vbt"), keys.braille));
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
 
     // Types the chords one after the other and joins what they type.
-    static std::string type(const std::vector<std::string>& chords) {
+    std::string type(const std::vector<std::string>& chords) {
         std::string typed;
-        for (const std::string& c : chords) typed += input::translatechord(c);
+        for (const std::string& c : chords) typed += input::translatechord(keys, c);
         return typed;
     }
 };
@@ -50,9 +49,9 @@ TEST_F(BrailleTableFile, TypesTheGameKeysOnTheChordsItsRulesAnnounce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chord);
-        input::state().currentPrefix.clear();
-        EXPECT_EQ(input::translatechord(c.chord), c.key);
-        EXPECT_EQ(input::state().currentPrefix, "");
+        keys.currentPrefix.clear();
+        EXPECT_EQ(input::translatechord(keys, c.chord), c.key);
+        EXPECT_EQ(keys.currentPrefix, "");
     }
 }
 
@@ -74,25 +73,25 @@ TEST_F(BrailleTableFile, PrefixesShiftTheNextChords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        input::state().currentPrefix.clear();
+        keys.currentPrefix.clear();
         EXPECT_EQ(type(c.chords), loc::toCp1250(c.typed));
-        EXPECT_EQ(input::state().currentPrefix, c.prefixAfter);
+        EXPECT_EQ(keys.currentPrefix, c.prefixAfter);
     }
 }
 
 TEST_F(BrailleTableFile, EveryEntryIsTypableOnItsOwnChord) {
     // A chord listed twice in one section, or equal to a prefix chord, would hide an entry.
-    ASSERT_GT(input::state().braille.charCount, 0);
-    for (std::size_t i = 0; i < input::state().braille.charCount; ++i) {
-        const input::BrailleChar& e = input::state().braille.chars[i];
+    ASSERT_GT(keys.braille.charCount, 0);
+    for (std::size_t i = 0; i < keys.braille.charCount; ++i) {
+        const input::BrailleChar& e = keys.braille.chars[i];
         SCOPED_TRACE(loc::fromCp1250(e.prefix + " " + e.character + "=" + e.dots));
         EXPECT_FALSE(e.character.empty());
-        input::state().currentPrefix = e.prefix;
-        EXPECT_EQ(input::translatechord(e.dots), e.character);
+        keys.currentPrefix = e.prefix;
+        EXPECT_EQ(input::translatechord(keys, e.dots), e.character);
         if (!e.prefix.empty()) {
             bool prefixHasChord = false;
-            for (std::size_t p = 0; p < input::state().braille.prefixCount; ++p)
-                prefixHasChord |= input::state().braille.prefixes[p].name == e.prefix;
+            for (std::size_t p = 0; p < keys.braille.prefixCount; ++p)
+                prefixHasChord |= keys.braille.prefixes[p].name == e.prefix;
             EXPECT_TRUE(prefixHasChord) << "section without a prefix chord";
         }
     }

@@ -8,7 +8,6 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "support/fake_host.h"
-#include "support/input_state.h"
 #include "support/fake_reader.h"
 #include "input/keyboard.h"
 #include "runtime/commands.h"
@@ -43,10 +42,10 @@ public:
 
 class InputDialogTest : public ::testing::Test {
 protected:
-    testing_support::UseInputState input;
+    // The keyboard's state that the dialog types with, the application's keys tracked into it.
+    input::InputState keys;
+    input::KeyStateTracker tracker{*qobject_cast<QApplication*>(QCoreApplication::instance()), keys};
     void SetUp() override {
-        input::installKeyStateTracker(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        input::releaseAllKeys();
         host.recorder().onEvent = [this](const snd::WaveEvent& e) {
             if (e.kind == snd::WaveEvent::Play) heard.lines.push_back("play " + e.name);
         };
@@ -55,13 +54,10 @@ protected:
         speech::state().wordDelimiters = {'\r', ' ', ','};
         loc::language = loc::kEnglish;
         host.state.vokalasounds = true;
-        input::state().brailleKeys = false;
-        input::state().chord.clear();
-        input::state().currentPrefix.clear();
         delete form;
-        form = new InputDialog;
+        form = new InputDialog(keys);
         form->sounds = &host.player();
-        input::state().runtime = &host.state;
+        keys.runtime = &host.state;
         form->hooks = {[this] { heard.lines.push_back("review"); }, [this] { heard.lines.push_back("saveram"); },
                        [this] { heard.lines.push_back("end"); }};
     }
@@ -69,11 +65,8 @@ protected:
         speech::setRecorder(nullptr);
         speech::state().voiceReady = false;
         loc::language = loc::kCzech;
-        input::state().brailleKeys = false;
-        input::parsebrailletable("", "none.vbt");
         delete form;
         form = nullptr;
-        input::releaseAllKeys();
     }
 
     // The dialog shown without its modal loop, the field holding `text` with the caret at `caret`.
@@ -235,8 +228,9 @@ class BrailleInput : public InputDialogTest {
 protected:
     void SetUp() override {
         InputDialogTest::SetUp();
-        input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt");
-        input::state().brailleKeys = true;
+        input::parsebrailletable("[prefixes]\n#cap=46\n[characters]\na=1\nb=12\n[#cap]\nA=1\n", "test.vbt",
+                                 keys.braille);
+        keys.brailleKeys = true;
         form->savedprefix.clear();
     }
 };
@@ -316,14 +310,14 @@ TEST_F(InputDialogTest, InputLineReturnsTheTextOnOkOnly) {
     EXPECT_EQ(form->readLine(), "ab");
     EXPECT_FALSE(form->speakonenter) << "every close forgets the focus history";
 
-    input::state().currentPrefix = "#cap";
+    keys.currentPrefix = "#cap";
     QTimer::singleShot(0, [this] {
         EXPECT_EQ(form->lineEdit->text(), "") << "each opening starts with an empty field";
         QTest::keyClicks(form->lineEdit, "cd");
         form->reject();
     });
     EXPECT_EQ(form->readLine(), "");
-    EXPECT_EQ(input::state().currentPrefix, "");
+    EXPECT_EQ(keys.currentPrefix, "");
 }
 
 TEST_F(InputDialogTest, EscapeIsAKeyLikeOthersAndKeepsTheLine) {

@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, TheMenuDuringAndAfterARun) {
     }
     EXPECT_TRUE(form.startItem->isEnabled() && form.soundsItem->isEnabled() &&
                 form.helpMenu->menuAction()->isEnabled());
-    EXPECT_TRUE(input::state().programStarted);
+    EXPECT_TRUE(form.session().input().programStarted);
     QString screen = form.screenView->toPlainText();
     EXPECT_TRUE(screen.contains(QString::fromUtf8(";základný program; hraj!")));
     EXPECT_TRUE(screen.contains("tak, ahoj!"));
@@ -695,9 +695,9 @@ TEST_F(MainWindowTest, ALostSystemVoiceFallsBackToTheChosenVoiceWithOneMessage) 
         reachable = false; // the daemon goes away
         messages.clear();
         for (const char* key : {"a", "b"}) {
-            input::mainWindowKeyDown(0x41, {});
-            input::mainWindowKeyPress(key[0]);
-            input::mainWindowKeyUp(0x41, {});
+            input::mainWindowKeyDown(form.session().input(), 0x41, {});
+            input::mainWindowKeyPress(form.session().input(), key[0]);
+            input::mainWindowKeyUp(form.session().input(), 0x41, {});
             EXPECT_EQ(form.session().runtime().keybuffer, key) << "every key reaches the key buffer";
         }
         ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
