@@ -16,6 +16,7 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "app/data_files.h"
+#include "common/handover.h"
 #include "app/console_host.h"
 #include "app/guard.h"
 #include "app/paths.h"
@@ -125,7 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     keys->onError = [this](const std::exception& e) { app::showError(this, e); };
     installEventFilter(keys);
     screenView->installEventFilter(keys);
-    input::setKeyHooks({[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
+    input::setKeyHooks(
+        {[this] { showreview(); }, [this] { saveAndExit(); }, [this] { settings::savesettings(run_.runtime()); }});
     setRunItemsEnabled(true);
 
     // Wide enough for the 80 columns and high enough for the 24 lines of the screen.
@@ -440,8 +442,7 @@ void MainWindow::runthread(bool direct) {
         error = QString::fromUtf8(e.what());
         if (error.isEmpty()) error = QStringLiteral("error");
     }
-    QMetaObject::invokeMethod(
-        this, [this, error] { finishrun(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, common::handover([this, error] { finishrun(error); }), Qt::QueuedConnection);
 }
 
 void MainWindow::directmode() {
@@ -467,12 +468,10 @@ void MainWindow::directmode() {
             session_->interrupted();
         }
         // LOAD and SAVE name the program anew.
-        QMetaObject::invokeMethod(
-            this, [this] { showtitle(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, common::handover([this] { showtitle(); }), Qt::QueuedConnection);
     }
     // SYSTEM leaves Vokala Basic.
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, common::handover([this] { close(); }), Qt::QueuedConnection);
 }
 
 void MainWindow::finishrun(const QString& error) {
@@ -546,7 +545,8 @@ void MainWindow::runprogram() {
         return;
     }
     // Read at every Start, so that a program edited between runs runs as it is now.
-    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString())) basic::runsource(run_.runtime(), *bytes);
+    if (std::optional<std::string> bytes = app::readprogramfile(programfile.toStdString()))
+        basic::runsource(run_.runtime(), *bytes);
     else run_.runtime().printtext(loc::GetString(42) + " " + loc::toCp1250(programfile.toStdString()), 0);
 }
 
