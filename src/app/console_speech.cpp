@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "app/ini_file.h"
+#include "common/handover.h"
 #include "localization/string_table.h"
 #include "sound/openal_device.h"
 #include "speech/speech.h"
@@ -109,7 +110,7 @@ public:
 
 private:
     void post(std::function<void()> work) {
-        QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(context_, common::handover(std::move(work)), Qt::QueuedConnection);
     }
 
     void run() {

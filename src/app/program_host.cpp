@@ -1,6 +1,7 @@
 // The program's side of the channel: posts to the window's thread, and waits that sleep on the meeting point.
 #include "app/program_host.h"
 
+#include "common/handover.h"
 #include "runtime/commands.h"
 #include "sound/wave_bank.h"
 
@@ -57,7 +58,7 @@ template <class T> void await(vkl::Runtime& rt, const std::shared_ptr<Reply<T>>&
 ProgramHost::ProgramHost(vkl::Runtime& runtime, Parts parts) : rt_(runtime), parts_(std::move(parts)) {}
 
 void ProgramHost::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(parts_.window, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(parts_.window, common::handover(std::move(work)), Qt::QueuedConnection);
 }
 
 bool ProgramHost::onWindowThread() const { return QThread::currentThread() == parts_.window->thread(); }

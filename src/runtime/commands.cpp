@@ -159,7 +159,13 @@ std::string Runtime::inkey() {
     Host& h = host();
     h.holdpoint();
     h.checkInput();
-    if (keybuffer.empty()) h.idle();
+    // The window's thread types into the buffer under the lock: looking at it takes the lock too.
+    bool none = false;
+    {
+        std::lock_guard lock(meeting->mutex);
+        none = keybuffer.empty();
+    }
+    if (none) h.idle();
     std::string key;
     {
         std::lock_guard lock(meeting->mutex);

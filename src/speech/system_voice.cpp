@@ -2,6 +2,8 @@
 // posted to the user-interface thread, where the stream events run.
 #include "speech/system_voice.h"
 
+#include "common/handover.h"
+
 #include <libspeechd.h>
 
 #include <QCoreApplication>
@@ -69,13 +71,11 @@ private:
         SpeechdVoice* self = current();
         if (!self) return;
         bool start = type == SPD_EVENT_BEGIN;
-        QMetaObject::invokeMethod(
-            &self->context_,
-            [self, start] {
-                auto& handler = start ? self->onStreamStart : self->onStreamEnd;
-                if (handler) handler();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&self->context_, common::handover([self, start] {
+            auto& handler = start ? self->onStreamStart : self->onStreamEnd;
+            if (handler) handler();
+        }),
+                                  Qt::QueuedConnection);
     }
 
     SPDConnection* conn_;

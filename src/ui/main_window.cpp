@@ -16,6 +16,7 @@
 #include "input/braille.h"
 #include "localization/cp1250.h"
 #include "app/data_files.h"
+#include "common/handover.h"
 #include "app/console_host.h"
 #include "app/guard.h"
 #include "app/paths.h"
@@ -442,8 +443,7 @@ void MainWindow::runthread(bool direct) {
         error = QString::fromUtf8(e.what());
         if (error.isEmpty()) error = QStringLiteral("error");
     }
-    QMetaObject::invokeMethod(
-        this, [this, error] { finishrun(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, common::handover([this, error] { finishrun(error); }), Qt::QueuedConnection);
 }
 
 void MainWindow::directmode() {
@@ -469,12 +469,10 @@ void MainWindow::directmode() {
             session_->interrupted();
         }
         // LOAD and SAVE name the program anew.
-        QMetaObject::invokeMethod(
-            this, [this] { showtitle(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, common::handover([this] { showtitle(); }), Qt::QueuedConnection);
     }
     // SYSTEM leaves Vokala Basic.
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, common::handover([this] { close(); }), Qt::QueuedConnection);
 }
 
 void MainWindow::finishrun(const QString& error) {
