@@ -182,9 +182,20 @@ std::string Runtime::inputline() {
     return line;
 }
 
-namespace {
-std::string toneWaveName(std::size_t place, int wave) { return "snd" + std::to_string(place) + std::to_string(wave); }
-} // namespace
+std::vector<snd::Wave*> tonewaves(snd::WaveList& bank, const std::vector<double>& tones, int wave,
+                                  std::int32_t volume) {
+    std::vector<snd::Wave*> sounding;
+    for (std::size_t i = 0; i < tones.size(); ++i)
+        sounding.push_back(&bank.find("snd" + std::to_string(i + 1) + std::to_string(wave)));
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        int t = trunc32(tones[i]);
+        if (t == 0) t = 2;
+        sounding[i]->setLooped(true);
+        sounding[i]->setFrequency(t * 64);
+        sounding[i]->setVolume(volume);
+    }
+    return sounding;
+}
 
 void Runtime::endtonewait() {
     Meeting& m = *meeting;
@@ -213,16 +224,7 @@ void Runtime::playtones(const std::vector<double>& tones, double duration, doubl
         tonewait = true;
     }
     snd::WaveList& bank = h.waves();
-    std::vector<snd::Wave*> sounding;
-    for (std::size_t i = 0; i < tones.size(); ++i) sounding.push_back(&bank.find(toneWaveName(i + 1, w)));
-    for (std::size_t i = 0; i < tones.size(); ++i) {
-        int t = trunc32(tones[i]);
-        if (t == 0) t = 2;
-        snd::Wave& sw = *sounding[i];
-        sw.setLooped(true);
-        sw.setFrequency(t * 64);
-        sw.setVolume(sndvolume);
-    }
+    const std::vector<snd::Wave*> sounding = tonewaves(bank, tones, w, sndvolume);
     // The places start together; the duration counts from their first sample.
     std::unique_ptr<snd::ToneJob> job;
     try {

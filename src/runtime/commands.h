@@ -18,7 +18,9 @@
 
 namespace snd {
 class ToneJob;
-}
+class Wave;
+class WaveList;
+} // namespace snd
 
 namespace vkl {
 
@@ -156,6 +158,10 @@ private:
 
 std::string leftstr(const std::string& text, double n);
 double val(const std::string& text);
+
+// The bank's waves for tones sounded together on wave 1..9, set up to sound them: looped, each at its tone's
+// rate (0 Hz sounds as 2 Hz), at the volume. A wave the bank lacks throws before any is changed.
+std::vector<snd::Wave*> tonewaves(snd::WaveList& bank, const std::vector<double>& tones, int wave, std::int32_t volume);
 
 // Truncation toward zero of a number of the program, saturating at the 32-bit range.
 std::int32_t trunc32(double x);

@@ -18,16 +18,7 @@ void SoundPlayer::tones(const std::vector<double>& hertz, int ms, int wave) {
     const Settings s = settings_();
     if (!s.on || hertz.empty()) return;
     snd::WaveList& bank = waves_();
-    std::vector<snd::Wave*> sounding;
-    for (std::size_t i = 0; i < hertz.size(); ++i)
-        sounding.push_back(&bank.find("snd" + std::to_string(i + 1) + std::to_string(wave)));
-    for (std::size_t i = 0; i < hertz.size(); ++i) {
-        int t = trunc32(hertz[i]);
-        if (t == 0) t = 2;
-        sounding[i]->setLooped(true);
-        sounding[i]->setFrequency(t * 64);
-        sounding[i]->setVolume(s.volume);
-    }
+    const std::vector<snd::Wave*> sounding = tonewaves(bank, hertz, wave, s.volume);
     const std::unique_ptr<snd::ToneJob> job = bank.startTones(sounding, std::max(ms, 0));
     // Short signals: the window's thread waits for their end, as it always has.
     while (!job->done()) std::this_thread::sleep_for(std::max(job->remaining(), std::chrono::nanoseconds(100000)));
